@@ -1,0 +1,80 @@
+#pragma once
+// A loaded scene: its object tree, the components that are live in it, and what is to be
+// destroyed at the end of the frame.
+//
+// Creation order: when a scene starts, its objects are visited depth first in the order they were
+// built (a parent before its children, siblings in order), and each component of an object that
+// is active in the hierarchy gets Awake then OnEnable, in the order the components were added.
+// Components of inactive objects are created when their object first becomes active. Start runs
+// for every new component at the beginning of its first frame, before any Update of that frame.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene_object.h"
+
+namespace lh {
+
+class RoutineScheduler;
+
+class Scene {
+ public:
+  Scene(std::string name, Services& services, RoutineScheduler& scheduler);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& Name() const { return name_; }
+  Services& Engine() const { return services_; }
+  RoutineScheduler& Scheduler() const { return scheduler_; }
+
+  SceneObject& CreateObject(std::string name);
+  const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
+  // Finds an object by its path from the root ("House/Hall/Door"), or null.
+  SceneObject* Find(std::string_view path) const;
+
+  // Creates every component of the active tree (Awake, OnEnable).
+  void Begin();
+  bool Running() const { return running_; }
+  // Start for new components, then Update for every live one.
+  void UpdateComponents();
+  // Carries out the destructions asked for during the frame.
+  void EndOfFrame();
+  // Every component that has been created, in creation order (destroyed ones removed).
+  const std::vector<Component*>& CreatedComponents() const { return created_; }
+
+  // Called by objects and components.
+  void OnAttached(Component& c);
+  void OnActivated(SceneObject& o);
+  void OnDeactivated(SceneObject& o);
+  void OnEnabledChanged(Component& c);
+  void MarkDestroy(SceneObject& o);
+  void MarkDestroy(Component& c);
+  void ReParent(SceneObject& o, SceneObject* newParent);
+
+ private:
+  void Create(Component& c);
+  void Enable(Component& c);
+  void Disable(Component& c);
+  void Activate(SceneObject& o);
+  void Deactivate(SceneObject& o);
+  void TearDown(SceneObject& o);
+  void TearDown(Component& c);
+  std::unique_ptr<SceneObject> Detach(SceneObject& o);
+
+  std::string name_;
+  Services& services_;
+  RoutineScheduler& scheduler_;
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<Component*> created_;
+  std::vector<Component*> pendingStart_;
+  std::vector<Ref<SceneObject>> destroyObjects_;
+  std::vector<Ref<Component>> destroyComponents_;
+  bool running_ = false;
+  bool tearingDown_ = false;
+};
+
+}  // namespace lh

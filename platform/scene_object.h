@@ -1,0 +1,191 @@
+#pragma once
+// Scene objects and the components on them.
+//
+// A scene is a tree of SceneObjects; each carries components, the game's behaviour. The engine
+// calls a component's hooks: Awake when it is created (on an object active in the hierarchy),
+// OnEnable/OnDisable as it becomes live or stops, Start before its first Update, Update once a
+// frame, the trigger hooks on contacts, OnDestroy at the end of the frame it was destroyed in.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object_ref.h"
+#include "platform/routine.h"
+#include "platform/services.h"
+
+namespace lh {
+
+class Scene;
+class SceneObject;
+
+class Component : public Lifetime {
+ public:
+  Component() = default;
+  virtual ~Component() = default;
+
+  SceneObject& Object() const { return *object_; }
+  Services& Engine() const;
+
+  // Disabled components get no Start, Update or trigger hooks; their routines run on.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, and its object active in the hierarchy.
+  bool IsActiveAndEnabled() const;
+
+  // Runs `routine` now up to its first wait; it then belongs to this component. A name lets
+  // IsRoutineRunning find it, and a routine that restarts itself under the same name counts as
+  // the same routine.
+  RoutineId StartRoutine(TimedRoutine routine, std::string_view name = {});
+  bool IsRoutineRunning(std::string_view name) const;
+  bool IsRoutineRunning(RoutineId id) const;
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines();
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Engine bookkeeping; not for game code.
+  struct Internal;
+
+ protected:
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ public:
+  // Trigger contacts: `other` is the object on the far side of the contact.
+  virtual void OnTriggerEnter(SceneObject& /*other*/) {}
+  virtual void OnTriggerStay(SceneObject& /*other*/) {}
+  virtual void OnTriggerExit(SceneObject& /*other*/) {}
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  friend class RoutineScheduler;
+  SceneObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool live_ = false;  // between OnEnable and OnDisable
+  bool destroyPending_ = false;
+  bool tornDown_ = false;
+  std::uint32_t routineHead_ = 0;  // scheduler's list of this component's routines (slot + 1)
+};
+
+class SceneObject : public Lifetime {
+ public:
+  SceneObject(Scene& scene, std::string name);
+  ~SceneObject();
+  SceneObject(const SceneObject&) = delete;
+  SceneObject& operator=(const SceneObject&) = delete;
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& Tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  int Layer() const { return layer_; }
+  void SetLayer(int layer);  // 0..31; other values are clamped
+
+  bool ActiveSelf() const { return activeSelf_; }
+  bool ActiveInHierarchy() const;
+  void SetActive(bool active);
+
+  SceneObject* Parent() const { return parent_; }
+  int ChildCount() const { return static_cast<int>(children_.size()); }
+  SceneObject* Child(int index) const;  // null when out of range
+  SceneObject* FindChild(std::string_view name) const;  // direct children only
+  // Creates an object as the last child of this one.
+  SceneObject& CreateChild(std::string name);
+  // Moves this object under `parent` (null: to the scene's root), keeping its world pose.
+  void SetParent(SceneObject* parent);
+
+  Vec3 LocalPosition() const { return localPosition_; }
+  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  Quat LocalRotation() const { return localRotation_; }
+  void SetLocalRotation(const Quat& q) { localRotation_ = q.Normalized(); }
+  Vec3 Position() const;
+  void SetPosition(const Vec3& p);
+  Quat Rotation() const;
+  void SetRotation(const Quat& q);
+  Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
+  Vec3 Right() const { return Rotation() * Vec3::Right(); }
+  Vec3 Up() const { return Rotation() * Vec3::Up(); }
+  void LookAt(const Vec3& target, const Vec3& up = Vec3::Up());
+  Vec3 TransformPoint(const Vec3& local) const { return Position() + Rotation() * local; }
+
+  // Adds a component; it is created (Awake) at once if the object is live in a running scene.
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    Attach(std::move(c));
+    return ref;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->tornDown_) return t;
+    return nullptr;
+  }
+  // This object's component, or the nearest ancestor's.
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+      if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out) const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->tornDown_) out.push_back(t);
+    for (const auto& ch : children_) ch->GetComponentsInChildren(out);
+  }
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  const std::vector<std::unique_ptr<SceneObject>>& Children() const { return children_; }
+
+  // Removes one component at the end of the frame.
+  void RemoveComponent(Component& c);
+  // Removes this object and everything below it at the end of the frame.
+  void Destroy();
+  bool IsDestroyPending() const { return destroyPending_; }
+  bool tornDown() const { return tornDown_; }
+
+  Scene& OwnerScene() const { return *scene_; }
+  Services& Engine() const;
+  // The path from the scene's root, "House/Kitchen/Door".
+  std::string Path() const;
+
+ private:
+  friend class Scene;
+  friend class Component;
+  void Attach(std::unique_ptr<Component> c);
+
+  Scene* scene_;
+  SceneObject* parent_ = nullptr;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool destroyPending_ = false;
+  bool tornDown_ = false;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  std::vector<std::unique_ptr<SceneObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return object_->GetComponent<T>();
+}
+
+}  // namespace lh

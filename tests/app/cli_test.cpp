@@ -1,0 +1,63 @@
+// The lockhouse command line.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/cli.h"
+#include "tests/support/temp_dir.h"
+
+namespace lh::test {
+namespace {
+
+struct Captured {
+  int code;
+  std::string out, err;
+};
+
+Captured RunCli(const std::vector<std::string>& args) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int code = app::Main(args, out, err);
+  const auto read = [](std::FILE* f) {
+    std::string s;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) s.push_back(static_cast<char>(c));
+    std::fclose(f);
+    return s;
+  };
+  return {code, read(out), read(err)};
+}
+
+TEST(Cli, HelpVersionAndHeadlessRun) {
+  TempDir dir;
+  const auto help = RunCli({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("run --headless"), std::string::npos);
+  EXPECT_EQ(RunCli({"--version"}).out, "lockhouse 0.1.0\n");
+  const auto run = RunCli({"run", "--headless", "--seconds", "2", "--store",
+                        (dir / "prefs.sqlite").string()});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("Ran 120 frames"), std::string::npos) << run.out;
+}
+
+TEST(Cli, BadArgumentsSayWhatIsWrong) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"run", "--headless", "--seconds", "abc"}, "--seconds wants a number"},
+      {{"run", "--headless", "--seconds", "-1"}, "--seconds wants a number"},
+      {{"run", "--headless", "--seconds"}, "--seconds needs a value"},
+      {{"run", "--headless", "--seed", "1.5"}, "--seed wants a whole number"},
+      {{"run", "--headless", "--frobnicate"}, "unknown option \"--frobnicate\""},
+      {{"run"}, "add --headless"},
+      {{"dance"}, "unknown command \"dance\""},
+  };
+  for (const auto& [args, message] : cases) {
+    const auto r = RunCli(args);
+    EXPECT_EQ(r.code, 2) << message;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace lh::test

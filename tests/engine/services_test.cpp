@@ -1,0 +1,105 @@
+// Clocks, randomness, float text, rotations and the application services.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/text.h"
+#include "tests/support/test_world.h"
+
+namespace lh::test {
+namespace {
+
+TEST(Clock, FixedStepAndTimeScale) {
+  TestWorld w;
+  w.Start("Empty", [](Scene&) {});
+  auto& clock = *w.engine().clock;
+  w.Frames(60);
+  EXPECT_EQ(clock.FrameCount(), 60);
+  EXPECT_NEAR(clock.Time(), 1.0, 1e-9);
+  clock.SetTimeScale(0.5f);
+  w.Frames(60);
+  EXPECT_NEAR(clock.Time(), 1.5, 1e-9);
+  EXPECT_NEAR(clock.RealTime(), 2.0, 1e-9);
+  clock.SetTimeScale(-1);
+  EXPECT_EQ(clock.TimeScale(), 0.0f);
+}
+
+TEST(Random, SeededUniformAndInRange) {
+  SeededRandom a(42), b(42), c(43);
+  std::vector<int> ra, rb, rc;
+  std::vector<int> counts(5);
+  for (int i = 0; i < 5000; ++i) {
+    ra.push_back(a.Range(0, 5));
+    rb.push_back(b.Range(0, 5));
+    rc.push_back(c.Range(0, 5));
+    ASSERT_GE(ra.back(), 0);
+    ASSERT_LT(ra.back(), 5);
+    ++counts[static_cast<std::size_t>(ra.back())];
+  }
+  EXPECT_EQ(ra, rb);
+  EXPECT_NE(ra, rc);
+  for (int n : counts) EXPECT_NEAR(n, 1000, 150);
+  EXPECT_EQ(a.Range(3, 3), 3);  // empty range
+  EXPECT_EQ(a.Range(-2, -1), -2);
+}
+
+TEST(Text, FloatsAsTheLogShowsThem) {
+  const std::vector<std::pair<float, std::string>> cases = {
+      {300.0f / 11.0f, "27.27273"}, {100.0f / 11.0f, "9.090909"}, {100.0f, "100"},
+      {0.0f, "0"},                  {-0.0f, "0"},                 {0.5f, "0.5"},
+      {1.0f / 3.0f, "0.3333333"},   {-2.25f, "-2.25"},
+  };
+  for (const auto& [v, text] : cases) EXPECT_EQ(FormatFloat(v), text) << v;
+}
+
+TEST(Rotation, LookAtAndParentChildPoses) {
+  TestWorld w;
+  SceneObject* child = nullptr;
+  w.Start("Poses", [&](Scene& s) {
+    auto& parent = s.CreateObject("Parent");
+    parent.SetLocalPosition({10, 0, 0});
+    parent.SetLocalRotation(Quat::Euler(0, 90, 0));
+    child = &parent.CreateChild("Child");
+    child->SetLocalPosition({0, 0, 2});
+  });
+  EXPECT_TRUE(ApproxEqual(child->Position(), {12, 0, 0}));  // +Z turned to +X
+  EXPECT_TRUE(ApproxEqual(child->Forward(), {1, 0, 0}));
+  child->SetPosition({0, 0, 0});
+  EXPECT_TRUE(ApproxEqual(child->Position(), {0, 0, 0}));
+  child->LookAt({0, 0, -5});
+  EXPECT_TRUE(ApproxEqual(child->Forward(), {0, 0, -1}));
+  child->LookAt({0, 5, 0});  // straight up still gives a valid rotation
+  EXPECT_TRUE(ApproxEqual(child->Forward(), {0, 1, 0}));
+  child->SetParent(nullptr);  // keeps its world pose
+  EXPECT_TRUE(ApproxEqual(child->Position(), {0, 0, 0}));
+  EXPECT_TRUE(ApproxEqual(child->Forward(), {0, 1, 0}));
+}
+
+TEST(Application, HeadlessOpenIsLoggedAndOptionLikeAddressesRefused) {
+  TestWorld w;
+  auto& app = *w.engine().application;
+  app.OpenURL("https://example.org/lockhouse?a=1&b=$(rm -rf /)");
+  app.OpenURL("--help");
+  app.OpenURL("https://x\n--y");
+  EXPECT_EQ(w.runtime.App().OpenedAddresses().size(), 1u);
+  EXPECT_TRUE(w.log().Contains("Open address: https://example.org/lockhouse?a=1&b=$(rm -rf /)"));
+  EXPECT_FALSE(app.IsAndroid());
+  EXPECT_EQ(app.PackageIdentifier(), "com.lockhouse.game");
+  app.Quit();
+  EXPECT_TRUE(w.runtime.QuitRequested());
+}
+
+TEST(Scenes, BrokenSceneKeepsTheOldOne) {
+  TestWorld w;
+  w.Start("Good", [](Scene& s) { s.CreateObject("Thing"); });
+  w.runtime.RegisterScene("Broken", [](Scene&) { throw SceneError("content/broken.json: bad"); });
+  w.engine().scenes->LoadScene("Broken");
+  w.Frames(1);
+  EXPECT_EQ(w.engine().scenes->ActiveSceneName(), "Good");
+  EXPECT_NE(w.scene().Find("Thing"), nullptr);
+  EXPECT_TRUE(w.log().Contains("Scene \"Broken\" was not loaded: content/broken.json: bad"));
+}
+
+}  // namespace
+}  // namespace lh::test

@@ -1,0 +1,30 @@
+#pragma once
+// A small world for tests: a runtime with one scene built in code, stepped by frames or seconds.
+
+#include <functional>
+#include <string>
+
+#include "engine/runtime.h"
+
+namespace lh::test {
+
+class TestWorld {
+ public:
+  explicit TestWorld(RuntimeConfig config = {}) : runtime(std::move(config)) {}
+
+  // Registers `name` with `build` and starts it.
+  Scene& Start(const std::string& name, SceneBuilder build) {
+    runtime.RegisterScene(name, std::move(build));
+    runtime.StartScene(name);
+    return *runtime.ActiveScene();
+  }
+  Scene& scene() { return *runtime.ActiveScene(); }
+  void Frames(std::int64_t n) { runtime.RunFrames(n); }
+  void Seconds(double s) { runtime.RunSeconds(s); }
+  MemoryLog& log() { return runtime.GetLog(); }
+  Services& engine() { return runtime.Engine(); }
+
+  Runtime runtime;
+};
+
+}  // namespace lh::test

@@ -44,8 +44,10 @@ void BM_RoutineFrame(benchmark::State& state) {
   int n = 0;
   for (Component* c : runtime.ActiveScene()->CreatedComponents()) {
     auto* l = static_cast<Looper*>(c);
-    if (n++ % 2) l->StartRoutine(l->Loop(), "Loop");
-    else l->StartRoutine(l->Cycle(), "Cycle");
+    if (n++ % 2)
+      l->StartRoutine(l->Loop(), "Loop");
+    else
+      l->StartRoutine(l->Cycle(), "Cycle");
   }
   runtime.RunFrames(120);  // warm up: every pool and list at its working size
   const std::uint64_t before = bench::Allocations();
@@ -63,5 +65,3 @@ BENCHMARK(BM_RoutineFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lh
-
-BENCHMARK_MAIN();

@@ -15,17 +15,19 @@ namespace lh {
 EngineApplication::EngineApplication(Log& log, bool headless, std::string packageId)
     : log_(log), headless_(headless), packageId_(std::move(packageId)) {}
 
-EngineApplication::~EngineApplication() { ReapChildren(); }
+EngineApplication::~EngineApplication() {
+  ReapChildren();
+}
 
 void EngineApplication::OpenURL(std::string_view address) {
   ReapChildren();
   const std::string url(address);
   // The opener takes one argument; one that looks like an option or holds control characters is
   // not an address.
-  const bool bad = url.empty() || url.front() == '-' ||
-                   std::any_of(url.begin(), url.end(), [](char c) {
-                     return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-                   });
+  const bool bad =
+      url.empty() || url.front() == '-' || std::any_of(url.begin(), url.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+      });
   if (bad) {
     log_.Write("Not opening \"" + url + "\": not an address");
     return;

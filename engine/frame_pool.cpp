@@ -65,7 +65,9 @@ FramePool& Pool() {
 
 }  // namespace
 
-void* TimedRoutine::promise_type::operator new(std::size_t size) { return Pool().Allocate(size); }
+void* TimedRoutine::promise_type::operator new(std::size_t size) {
+  return Pool().Allocate(size);
+}
 
 void TimedRoutine::promise_type::operator delete(void* p, std::size_t size) noexcept {
   Pool().Free(p, size);

@@ -13,7 +13,9 @@ void MemoryLog::Write(std::string_view line) {
   }
 }
 
-bool MemoryLog::Contains(std::string_view line) const { return Count(line) > 0; }
+bool MemoryLog::Contains(std::string_view line) const {
+  return Count(line) > 0;
+}
 
 std::size_t MemoryLog::Count(std::string_view line) const {
   return static_cast<std::size_t>(

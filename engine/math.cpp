@@ -1,7 +1,7 @@
+#include "platform/math.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "platform/math.h"
 
 namespace lh {
 
@@ -65,6 +65,8 @@ bool ApproxEqual(const Quat& a, const Quat& b, float eps) {
   return d > 1.0f - eps;
 }
 
-bool ApproxEqual(const Vec3& a, const Vec3& b, float eps) { return (a - b).Length() <= eps; }
+bool ApproxEqual(const Vec3& a, const Vec3& b, float eps) {
+  return (a - b).Length() <= eps;
+}
 
 }  // namespace lh

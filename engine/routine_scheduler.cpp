@@ -128,13 +128,18 @@ void RoutineScheduler::StopAll(Component& owner) {
   }
 }
 
-void RoutineScheduler::AddWait(TimedRoutine::promise_type& p, detail::WaitKind kind,
-                               double seconds, const std::shared_ptr<SceneLoadState>* load) {
+void RoutineScheduler::AddWait(TimedRoutine::promise_type& p, detail::WaitKind kind, double seconds,
+                               const std::shared_ptr<SceneLoadState>* load) {
   Wait w{p.slot, slots_[p.slot].generation, kind, 0, clock_.FrameCount(), nullptr, nullptr};
   switch (kind) {
-    case detail::WaitKind::kScaled: w.due = clock_.Time() + seconds; break;
-    case detail::WaitKind::kReal: w.due = clock_.RealTime() + seconds; break;
-    case detail::WaitKind::kFrame: break;
+    case detail::WaitKind::kScaled:
+      w.due = clock_.Time() + seconds;
+      break;
+    case detail::WaitKind::kReal:
+      w.due = clock_.RealTime() + seconds;
+      break;
+    case detail::WaitKind::kFrame:
+      break;
     case detail::WaitKind::kSceneLoad:
       if (load && *load) {
         w.keepLoad = *load;
@@ -149,10 +154,14 @@ bool RoutineScheduler::IsDue(const Wait& w) const {
   const std::int64_t frame = clock_.FrameCount();
   if (frame <= w.frame) return false;  // every wait lasts at least until the next frame
   switch (w.kind) {
-    case detail::WaitKind::kScaled: return clock_.Time() >= w.due - 1e-6;  // waits are given as floats
-    case detail::WaitKind::kReal: return clock_.RealTime() >= w.due - 1e-6;
-    case detail::WaitKind::kFrame: return true;
-    case detail::WaitKind::kSceneLoad: return !w.load || (w.load->done && frame > w.load->doneFrame);
+    case detail::WaitKind::kScaled:
+      return clock_.Time() >= w.due - 1e-6;  // waits are given as floats
+    case detail::WaitKind::kReal:
+      return clock_.RealTime() >= w.due - 1e-6;
+    case detail::WaitKind::kFrame:
+      return true;
+    case detail::WaitKind::kSceneLoad:
+      return !w.load || (w.load->done && frame > w.load->doneFrame);
   }
   return true;
 }

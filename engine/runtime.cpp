@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/sqlite_store.h"
+#include "engine/world_services.h"
 
 namespace lh {
 
@@ -20,6 +21,7 @@ Runtime::Runtime(RuntimeConfig config)
   services_.preferences = store_.get();
   services_.scenes = this;
   services_.application = &app_;
+  InstallWorldServices(*this);
 }
 
 Runtime::~Runtime() {
@@ -33,9 +35,13 @@ void Runtime::RegisterScene(std::string name, SceneBuilder build) {
   builders_[std::move(name)] = std::move(build);
 }
 
-bool Runtime::HasScene(std::string_view name) const { return builders_.find(name) != builders_.end(); }
+bool Runtime::HasScene(std::string_view name) const {
+  return builders_.find(name) != builders_.end();
+}
 
-bool Runtime::StartScene(std::string_view name) { return SwitchTo(std::string(name)); }
+bool Runtime::StartScene(std::string_view name) {
+  return SwitchTo(std::string(name));
+}
 
 bool Runtime::SwitchTo(const std::string& name) {
   const auto it = builders_.find(name);
@@ -107,8 +113,8 @@ void Runtime::FinishFrame() {
   if (pendingLoad_) {
     --loadFramesLeft_;
     const int total = config_.asyncLoadFrames > 0 ? config_.asyncLoadFrames : 1;
-    pendingLoad_->progress =
-        std::fmin(0.9f, 0.9f * static_cast<float>(total - loadFramesLeft_) / static_cast<float>(total));
+    pendingLoad_->progress = std::fmin(
+        0.9f, 0.9f * static_cast<float>(total - loadFramesLeft_) / static_cast<float>(total));
     if (loadFramesLeft_ <= 0) {
       auto load = std::move(pendingLoad_);
       pendingLoad_.reset();

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +37,8 @@ struct RuntimeConfig {
   std::string packageId = "com.lockhouse.game";
   int asyncLoadFrames = 3;  // frames an asynchronous load takes
   std::FILE* logEcho = nullptr;
+  int screenWidth = 1920;  // the screen the cameras and the UI draw to
+  int screenHeight = 1080;
 };
 
 // An engine subsystem hooked into the frame.
@@ -67,6 +69,8 @@ class Runtime final : private Clock, private SceneLoader {
   Runtime& operator=(const Runtime&) = delete;
 
   Services& Engine() { return services_; }
+  // Engine systems install themselves here (physics, navigation, ...).
+  Services& MutableServices() { return services_; }
   MemoryLog& GetLog() { return log_; }
   RoutineScheduler& Scheduler() { return scheduler_; }
   EngineApplication& App() { return app_; }

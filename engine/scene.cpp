@@ -158,7 +158,8 @@ void Scene::ReParent(SceneObject& o, SceneObject* newParent) {
 
 std::unique_ptr<SceneObject> Scene::Detach(SceneObject& o) {
   auto& list = o.parent_ ? o.parent_->children_ : roots_;
-  const auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &o; });
+  const auto it =
+      std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &o; });
   if (it == list.end()) return nullptr;
   std::unique_ptr<SceneObject> owned = std::move(*it);
   list.erase(it);
@@ -220,7 +221,8 @@ void Scene::EndOfFrame() {
     for (auto& c : comps)
       if (Component* p = c.get()) {
         auto& list = p->object_->components_;
-        list.erase(std::find_if(list.begin(), list.end(), [&](const auto& u) { return u.get() == p; }));
+        list.erase(
+            std::find_if(list.begin(), list.end(), [&](const auto& u) { return u.get() == p; }));
       }
     for (auto& o : objs)
       if (SceneObject* p = o.get()) Detach(*p);  // frees the subtree

@@ -9,7 +9,9 @@ namespace lh {
 
 // ---- Component ----
 
-Services& Component::Engine() const { return object_->Engine(); }
+Services& Component::Engine() const {
+  return object_->Engine();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -17,7 +19,9 @@ void Component::SetEnabled(bool enabled) {
   object_->scene_->OnEnabledChanged(*this);
 }
 
-bool Component::IsActiveAndEnabled() const { return enabled_ && object_->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+  return enabled_ && object_->ActiveInHierarchy();
+}
 
 RoutineId Component::StartRoutine(TimedRoutine routine, std::string_view name) {
   return object_->scene_->Scheduler().Start(*this, std::move(routine), name);
@@ -31,9 +35,13 @@ bool Component::IsRoutineRunning(RoutineId id) const {
   return object_->scene_->Scheduler().IsRunning(id);
 }
 
-void Component::StopRoutine(RoutineId id) { object_->scene_->Scheduler().Stop(id); }
+void Component::StopRoutine(RoutineId id) {
+  object_->scene_->Scheduler().Stop(id);
+}
 
-void Component::StopAllRoutines() { object_->scene_->Scheduler().StopAll(*this); }
+void Component::StopAllRoutines() {
+  object_->scene_->Scheduler().StopAll(*this);
+}
 
 // ---- SceneObject ----
 
@@ -41,9 +49,13 @@ SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_
 
 SceneObject::~SceneObject() = default;
 
-Services& SceneObject::Engine() const { return scene_->Engine(); }
+Services& SceneObject::Engine() const {
+  return scene_->Engine();
+}
 
-void SceneObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void SceneObject::SetLayer(int layer) {
+  layer_ = std::clamp(layer, 0, 31);
+}
 
 bool SceneObject::ActiveInHierarchy() const {
   for (const SceneObject* o = this; o; o = o->parent_)
@@ -82,7 +94,9 @@ SceneObject& SceneObject::CreateChild(std::string name) {
   return ref;
 }
 
-void SceneObject::SetParent(SceneObject* parent) { scene_->ReParent(*this, parent); }
+void SceneObject::SetParent(SceneObject* parent) {
+  scene_->ReParent(*this, parent);
+}
 
 Vec3 SceneObject::Position() const {
   return parent_ ? parent_->Position() + parent_->Rotation() * localPosition_ : localPosition_;
@@ -117,7 +131,9 @@ void SceneObject::RemoveComponent(Component& c) {
   if (c.object_ == this) scene_->MarkDestroy(c);
 }
 
-void SceneObject::Destroy() { scene_->MarkDestroy(*this); }
+void SceneObject::Destroy() {
+  scene_->MarkDestroy(*this);
+}
 
 std::string SceneObject::Path() const {
   return parent_ ? parent_->Path() + "/" + name_ : name_;

@@ -35,7 +35,9 @@ SqlitePreferenceStore::SqlitePreferenceStore(fs::path path, Log& log)
   OpenInMemory();
 }
 
-SqlitePreferenceStore::~SqlitePreferenceStore() { Close(); }
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+  Close();
+}
 
 bool SqlitePreferenceStore::Open(std::string& why) {
   if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
@@ -70,8 +72,8 @@ bool SqlitePreferenceStore::Open(std::string& why) {
   }
   sqlite3_finalize(check);
   if (!ok) return false;
-  if (sqlite3_prepare_v2(db_, "SELECT value FROM preferences WHERE key = ?1", -1, &get_,
-                         nullptr) != SQLITE_OK ||
+  if (sqlite3_prepare_v2(db_, "SELECT value FROM preferences WHERE key = ?1", -1, &get_, nullptr) !=
+          SQLITE_OK ||
       sqlite3_prepare_v2(db_,
                          "INSERT INTO preferences (key, value) VALUES (?1, ?2) "
                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value",

@@ -25,7 +25,9 @@ struct Vec3 {
     const float l = Length();
     return l > 1e-6f ? *this / l : Vec3{};
   }
-  static constexpr float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+  static constexpr float Dot(const Vec3& a, const Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+  }
   static constexpr Vec3 Cross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   }
@@ -35,6 +37,18 @@ struct Vec3 {
   static constexpr Vec3 Up() { return {0, 1, 0}; }
   static constexpr Vec3 Forward() { return {0, 0, 1}; }
   static constexpr Vec3 Right() { return {1, 0, 0}; }
+};
+
+struct Vec2 {
+  float x = 0, y = 0;
+  constexpr Vec2() = default;
+  constexpr Vec2(float ax, float ay) : x(ax), y(ay) {}
+  constexpr Vec2 operator+(const Vec2& o) const { return {x + o.x, y + o.y}; }
+  constexpr Vec2 operator-(const Vec2& o) const { return {x - o.x, y - o.y}; }
+  constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
+  constexpr bool operator==(const Vec2&) const = default;
+  float Length() const { return std::sqrt(x * x + y * y); }
+  static float Distance(const Vec2& a, const Vec2& b) { return (a - b).Length(); }
 };
 
 inline constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;

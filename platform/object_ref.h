@@ -34,7 +34,7 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* p) : ptr_(p), token_(p ? p->Token() : nullptr) {}  // NOLINT: references convert freely
-  Ref(T& p) : Ref(&p) {}                                     // NOLINT
+  Ref(T& p) : Ref(&p) {}                                    // NOLINT
   template <class U>
   Ref(const Ref<U>& o) : ptr_(o.Raw()), token_(o.TokenPtr()) {}  // NOLINT: upcasts
 

@@ -101,7 +101,7 @@ class SceneObject : public Lifetime {
 
   SceneObject* Parent() const { return parent_; }
   int ChildCount() const { return static_cast<int>(children_.size()); }
-  SceneObject* Child(int index) const;  // null when out of range
+  SceneObject* Child(int index) const;                  // null when out of range
   SceneObject* FindChild(std::string_view name) const;  // direct children only
   // Creates an object as the last child of this one.
   SceneObject& CreateChild(std::string name);

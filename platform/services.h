@@ -103,6 +103,7 @@ class Audio;
 class Input;
 class Ui;
 class AdNetworks;
+class Registry;
 
 struct Services {
   Clock* clock = nullptr;
@@ -118,6 +119,8 @@ struct Services {
   Input* input = nullptr;
   Ui* ui = nullptr;
   AdNetworks* ads = nullptr;
+  // The component types the scene files and handler bindings know, by name.
+  Registry* registry = nullptr;
 };
 
 }  // namespace lh

@@ -1,11 +1,12 @@
 // The lockhouse command line.
 
+#include "app/cli.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "app/cli.h"
 #include "tests/support/temp_dir.h"
 
 namespace lh::test {
@@ -36,8 +37,8 @@ TEST(Cli, HelpVersionAndHeadlessRun) {
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("run --headless"), std::string::npos);
   EXPECT_EQ(RunCli({"--version"}).out, "lockhouse 0.1.0\n");
-  const auto run = RunCli({"run", "--headless", "--seconds", "2", "--store",
-                        (dir / "prefs.sqlite").string()});
+  const auto run =
+      RunCli({"run", "--headless", "--seconds", "2", "--store", (dir / "prefs.sqlite").string()});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.out.find("Ran 120 frames"), std::string::npos) << run.out;
 }

@@ -110,8 +110,8 @@ TEST(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrame) {
   w.Frames(1);
   EXPECT_TRUE(killer->foundDuringFrame);
   // The victim's own update in that frame still ran, then it went.
-  EXPECT_EQ(j, (Journal{"C.Awake", "C.OnEnable", "C.Start", "C.Update", "C.OnDisable",
-                        "C.OnDestroy"}));
+  EXPECT_EQ(
+      j, (Journal{"C.Awake", "C.OnEnable", "C.Start", "C.Update", "C.OnDisable", "C.OnDestroy"}));
   EXPECT_FALSE(victimRef);
   EXPECT_FALSE(childRef);
   EXPECT_EQ(w.scene().Find("Victim"), nullptr);

@@ -46,9 +46,14 @@ TEST(Random, SeededUniformAndInRange) {
 
 TEST(Text, FloatsAsTheLogShowsThem) {
   const std::vector<std::pair<float, std::string>> cases = {
-      {300.0f / 11.0f, "27.27273"}, {100.0f / 11.0f, "9.090909"}, {100.0f, "100"},
-      {0.0f, "0"},                  {-0.0f, "0"},                 {0.5f, "0.5"},
-      {1.0f / 3.0f, "0.3333333"},   {-2.25f, "-2.25"},
+      {300.0f / 11.0f, "27.27273"},
+      {100.0f / 11.0f, "9.090909"},
+      {100.0f, "100"},
+      {0.0f, "0"},
+      {-0.0f, "0"},
+      {0.5f, "0.5"},
+      {1.0f / 3.0f, "0.3333333"},
+      {-2.25f, "-2.25"},
   };
   for (const auto& [v, text] : cases) EXPECT_EQ(FormatFloat(v), text) << v;
 }

@@ -1,0 +1,7 @@
+#include "engine/world_services.h"
+
+namespace lh {
+
+void InstallPhysics(Runtime& /*runtime*/) {}
+
+}  // namespace lh

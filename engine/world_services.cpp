@@ -1,0 +1,15 @@
+#include "engine/world_services.h"
+
+namespace lh {
+
+// Order matters for the frame: physics steps before navigation moves agents, animation poses
+// objects after both, audio last.
+void InstallWorldServices(Runtime& runtime) {
+  InstallRegistry(runtime);
+  InstallPhysics(runtime);
+  InstallNavigation(runtime);
+  InstallAnimationAndAudio(runtime);
+  InstallInput(runtime);
+}
+
+}  // namespace lh

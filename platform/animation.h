@@ -1,0 +1,108 @@
+#pragma once
+// Animation controllers: parameters, states, timed transitions and events, described as data.
+//
+// Each state lasts `length` seconds (looping or holding its last pose) and may drive its object's
+// local position and rotation through keyframes, so a door really swings on its hinge and its
+// collider goes with it. Transitions leave a state when their conditions hold (a boolean equals a
+// value, a trigger is set) and, if `hasExitTime`, once the state has played to `exitTime`
+// (fraction of its length); a transition takes `duration` seconds, during which the base layer
+// "is in a transition" and the pose blends. An event at a time of a state calls the named public
+// handler on the object's components, once each time the state plays past that time.
+// Controllers advance with game time: paused at time scale 0.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/scene_object.h"
+
+namespace lh {
+
+struct AnimationKey {
+  float time = 0;
+  Vec3 localPosition{};
+  Quat localRotation{};
+};
+
+struct AnimationEvent {
+  float time = 0;
+  std::string handler;
+};
+
+struct AnimationState {
+  std::string name;
+  float length = 1;
+  bool loop = false;
+  std::vector<AnimationKey> keys;  // empty: the state does not move the object
+  std::vector<AnimationEvent> events;
+};
+
+struct AnimationCondition {
+  std::string parameter;
+  bool value = true;  // for a boolean; a trigger condition needs the trigger set
+};
+
+struct AnimationTransition {
+  std::string from;  // "" or "*": from any state
+  std::string to;
+  std::vector<AnimationCondition> conditions;
+  float duration = 0.25f;
+  bool hasExitTime = false;
+  float exitTime = 1;
+};
+
+struct AnimationParameter {
+  enum class Kind { kBool, kTrigger };
+  std::string name;
+  Kind kind = Kind::kBool;
+  bool defaultValue = false;
+};
+
+class AnimationController final : public Component {
+ public:
+  std::vector<AnimationParameter> parameters;
+  std::vector<AnimationState> states;
+  std::vector<AnimationTransition> transitions;
+  std::string defaultState;  // empty: the first state
+  float speed = 1;
+
+  // Unknown parameter names are ignored (and logged once).
+  void SetBool(std::string_view name, bool value);
+  bool GetBool(std::string_view name) const;
+  void SetTrigger(std::string_view name);
+  void ResetTrigger(std::string_view name);
+  bool IsInTransition(int layer = 0) const;
+  const std::string& CurrentState() const;
+  float NormalizedTime() const;  // of the current state; above 1 once a loop has wrapped
+
+  // Advances by `dt` seconds of game time (the animation system calls this every frame).
+  void Advance(float dt);
+
+ protected:
+  void Awake() override;
+
+ private:
+  struct Param {
+    std::string name;
+    AnimationParameter::Kind kind;
+    bool value;
+  };
+  Param* FindParam(std::string_view name);
+  const Param* FindParam(std::string_view name) const;
+  int FindState(std::string_view name) const;
+  void Enter(int state);
+  void Pose(int state, float t, AnimationKey& out) const;
+  void FireEvents(int state, float from, float to);
+
+  std::vector<Param> params_;
+  int current_ = -1;
+  float time_ = 0;
+  int next_ = -1;  // target of the transition under way
+  float nextTime_ = 0;
+  float transitionTime_ = 0;
+  float transitionDuration_ = 0;
+  std::vector<std::string> warned_;
+};
+
+}  // namespace lh

@@ -1,0 +1,57 @@
+#pragma once
+// Audio clips and sources. Sound never follows the time scale; the global pause holds every
+// source. Play restarts the source's own clip; a one-shot layers over whatever the source plays;
+// Stop silences everything the source plays, one-shots included; a disabled source is silent.
+
+#include <memory>
+#include <string>
+
+#include "platform/math.h"
+#include "platform/scene_object.h"
+
+namespace lh {
+
+struct AudioClip {
+  std::string name;
+  float length = 0;  // seconds at pitch 1
+  std::string file;  // sound file for audible playback; empty: silence of `length`
+};
+using AudioClipRef = std::shared_ptr<const AudioClip>;
+
+class AudioSource final : public Component {
+ public:
+  AudioClipRef clip;
+  float volume = 1;
+  float pitch = 1;
+  bool loop = false;
+  bool playOnAwake = false;
+  bool spatial = true;  // heard from the object's position
+
+  void Play();
+  void Stop();
+  void PlayOneShot(const AudioClipRef& clip, float volumeScale = 1);
+  bool IsPlaying() const;
+
+ protected:
+  void Start() override;
+  void OnDisable() override;
+};
+
+// What the headless backend heard: every sound started.
+struct SoundEvent {
+  std::string source;  // path of the source's object
+  std::string clip;
+  double realTime = 0;
+  bool oneShot = false;
+  float pitch = 1;
+  Vec3 position{};
+};
+
+class Audio {
+ public:
+  virtual ~Audio() = default;
+  virtual void SetPaused(bool paused) = 0;  // the global pause
+  virtual bool Paused() const = 0;
+};
+
+}  // namespace lh

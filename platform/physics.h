@@ -1,0 +1,140 @@
+#pragma once
+// Collision shapes, rigid bodies, ray casts and trigger volumes.
+//
+// A collider on an object gives it a shape in the physics world; with `isTrigger` it is a volume
+// that reports contacts instead of blocking. Without a Rigidbody (on the object or an ancestor) a
+// collider is static. A kinematic body follows its object (an animated door pushes and blocks);
+// a non-kinematic body is moved by the simulation and moves its object. Disabling a collider
+// component ("disable the collision volume") takes its shape out of the world.
+//
+// Trigger contacts: while a trigger volume overlaps a collider that belongs to a rigid body (or
+// another trigger that does), both objects' components get OnTriggerEnter once, OnTriggerStay
+// every physics step, and OnTriggerExit when the overlap ends or either side is deactivated,
+// disabled or destroyed. Ray casts never hit triggers, and never hit a shape they start inside.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object_ref.h"
+#include "platform/scene_object.h"
+
+namespace lh {
+
+constexpr std::uint32_t LayerBit(int layer) {
+  return 1u << static_cast<unsigned>(layer);
+}
+constexpr std::uint32_t kAllLayers = 0xffffffffu;
+
+enum class ColliderShape { kBox, kSphere, kCapsule, kMesh };
+
+class Collider : public Component {
+ public:
+  ~Collider() override;
+  bool isTrigger = false;
+  Vec3 center{};  // offset of the shape from the object, in its local frame
+  // Static colliders are part of the geometry the navigation mesh is baked from, unless this is
+  // false (furniture the enemy may walk around but that should not shape the mesh, say).
+  bool navigationStatic = true;
+
+  virtual ColliderShape Shape() const = 0;
+  // The shape changed (a new size): rebuild it in the world.
+  void MarkShapeChanged();
+
+  // Engine side.
+  struct Impl;
+  Impl* EngineData() const { return impl_.get(); }
+  void SetEngineData(std::unique_ptr<Impl> impl);
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+class BoxCollider final : public Collider {
+ public:
+  Vec3 size{1, 1, 1};
+  ColliderShape Shape() const override { return ColliderShape::kBox; }
+};
+
+class SphereCollider final : public Collider {
+ public:
+  float radius = 0.5f;
+  ColliderShape Shape() const override { return ColliderShape::kSphere; }
+};
+
+// Upright capsule (along the object's Y axis); the height includes both caps.
+class CapsuleCollider final : public Collider {
+ public:
+  float radius = 0.5f;
+  float Height() const { return height_; }
+  void SetHeight(float h) {
+    height_ = h;
+    MarkShapeChanged();
+  }
+  void InitHeight(float h) { height_ = h; }  // scene set-up, before the shape exists
+  ColliderShape Shape() const override { return ColliderShape::kCapsule; }
+
+ private:
+  float height_ = 2.0f;
+};
+
+// A fixed triangle mesh (floors, stairs, walls); always static.
+class MeshCollider final : public Collider {
+ public:
+  std::vector<Vec3> vertices;  // local frame
+  std::vector<int> indices;    // three per triangle
+  ColliderShape Shape() const override { return ColliderShape::kMesh; }
+};
+
+class Rigidbody final : public Component {
+ public:
+  ~Rigidbody() override;
+  float mass = 1.0f;
+  bool useGravity = true;
+  bool freezeRotation = false;
+
+  bool IsKinematic() const { return kinematic_; }
+  void SetKinematic(bool kinematic);
+  Vec3 Velocity() const;
+  void SetVelocity(const Vec3& v);
+  void AddImpulse(const Vec3& impulse);
+  bool IsSleeping() const;
+
+  struct Impl;
+  Impl* EngineData() const { return impl_.get(); }
+  void SetEngineData(std::unique_ptr<Impl> impl);
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  bool kinematic_ = false;
+  std::unique_ptr<Impl> impl_;
+};
+
+struct RaycastHit {
+  Ref<SceneObject> object;  // the object that owns the shape hit
+  Collider* collider = nullptr;
+  Vec3 point{};
+  Vec3 normal{};
+  float distance = 0;
+};
+
+class Physics {
+ public:
+  virtual ~Physics() = default;
+  // The first non-trigger shape along the ray, within `maxDistance`, on a layer in `layerMask`.
+  virtual bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                       std::uint32_t layerMask, RaycastHit& hit) = 0;
+  virtual Vec3 Gravity() const = 0;
+};
+
+}  // namespace lh

@@ -1,0 +1,42 @@
+#pragma once
+// The player's view probe and carried-item record.
+
+#include <cstdint>
+
+#include "platform/input.h"
+#include "platform/math.h"
+#include "platform/object_ref.h"
+#include "platform/physics.h"
+#include "platform/scene_object.h"
+
+namespace lh {
+
+class InteractableObjects;
+
+class PlayerHandler : public Component {
+ public:
+  Ref<SceneObject> playerCamera;
+  Ref<SceneObject> dropPosition;
+  Ref<RigidbodyFirstPersonController> rigidbodyFirstPersonController;
+  Ref<CapsuleCollider> playerCapsuleCollider;
+  Ref<SceneObject> playerHand;
+  Vec3 position_1{}, position_2{}, position_3{};
+  float rayCastDistance = 3;
+  std::uint32_t detectionLayerMask = 0xffffffffu;
+
+  bool has_SecretBook = false, has_Hammer = false, has_SilverKey = false, has_OldKey = false,
+       has_GoldenKey = false, has_RedKey = false, has_GreenKey = false, has_BlueKey = false,
+       has_Ax = false, has_BoltCutter = false, has_KeyCode = false;
+
+  Ref<SceneObject> gb_SecretBook, gb_KeyCode, gb_RedKey, gb_GreenKey, gb_BlueKey, gb_GoldenKey,
+      gb_SilverKey, gb_OldKey, gb_Hammer, gb_Ax, gb_BoltCutter;
+
+  Ref<SceneObject> currentObjectInHand;
+  Ref<SceneObject> secondaryItem;
+  bool haveItem = false;
+  Ref<Rigidbody> _rigidBody;
+  RaycastHit hit;
+  Ref<InteractableObjects> interactableObjects;
+};
+
+}  // namespace lh

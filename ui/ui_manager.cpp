@@ -1,0 +1,120 @@
+#include "ui/ui_manager.h"
+
+#include "ads/ad_network_script.h"
+#include "level/game_manager.h"
+#include "platform/audio.h"
+#include "ui/preference_keys.h"
+
+namespace lh {
+namespace {
+
+void RequestInterstitial() {
+  if (AdNetworkScript* ads = AdNetworkScript::instance()) ads->ShowInterstitialFacebook();
+}
+
+}  // namespace
+
+// Registered at creation (the manager is listed before the level controller), so the level
+// controller's own start-up can already show its panels.
+void UIManager::Awake() { SingleInstance<UIManager>::Register(*this); }
+
+void UIManager::LevelComplete() {
+  RequestInterstitial();
+  PreferenceStore& store = *Engine().preferences;
+  const int level = store.GetInt(prefs::kSelectedLevelNumber, 0);
+  if (level <= 6)
+    store.SetInt(prefs::kTotalUnlockedLevels, store.GetInt(prefs::kTotalUnlockedLevels, 0) + 1);
+  if (level == 7) {
+    if (!nextButton) return;
+    nextButton->interactable = false;
+  }
+  if (!playerControls) return;
+  playerControls->SetActive(false);
+  if (!wonDialogue) return;
+  wonDialogue->SetActive(true);
+  GameManager* game = GameManager::instance();
+  if (!game || !game->gamePlay_AudioSource) return;
+  game->gamePlay_AudioSource->Stop();
+  if (!game->complete_AudioSource) return;
+  game->complete_AudioSource->Play();
+}
+
+void UIManager::LevelFail() {
+  if (!playerControls) return;
+  playerControls->SetActive(false);
+  if (!failDialogue) return;
+  failDialogue->SetActive(true);
+  GameManager* game = GameManager::instance();
+  if (!game || !game->gamePlay_AudioSource) return;
+  game->gamePlay_AudioSource->Stop();
+  if (!game->fail_AudioSource) return;
+  game->fail_AudioSource->Play();
+  if (!bloodImage) return;
+  bloodImage->SetEnabled(false);
+}
+
+void UIManager::Pause() {
+  RequestInterstitial();
+  Engine().clock->SetTimeScale(0);
+  if (pauseDialogue) pauseDialogue->SetActive(true);
+}
+
+void UIManager::Resume() {
+  Engine().clock->SetTimeScale(1);
+  if (pauseDialogue) pauseDialogue->SetActive(false);
+}
+
+void UIManager::Home() {
+  RequestInterstitial();
+  if (!loading) return;
+  loading->SetActive(true);
+  StartRoutine(Wait("MainMenu"), "Wait");
+}
+
+void UIManager::Restart() {
+  if (!loading) return;
+  loading->SetActive(true);
+  StartRoutine(Wait("GamePlay"), "Wait");
+}
+
+void UIManager::Next() {
+  PreferenceStore& store = *Engine().preferences;
+  store.SetInt(prefs::kSelectedLevelNumber, store.GetInt(prefs::kSelectedLevelNumber, 0) + 1);
+  if (!loading) return;
+  loading->SetActive(true);
+  StartRoutine(Wait("GamePlay"), "Wait");
+}
+
+void UIManager::WatchVideoCancelButton() {
+  RequestInterstitial();
+  if (!timeOverPanel) return;
+  timeOverPanel->SetActive(false);
+  if (!watchVideoPanel) return;
+  watchVideoPanel->SetActive(false);
+  LevelFail();
+}
+
+void UIManager::ShowNoAdsAvailable_Panel() {
+  if (noAdsAvailablePanel) noAdsAvailablePanel->SetActive(true);
+}
+
+void UIManager::FaderControl() {
+  if (!fader) return;
+  fader->SetActive(true);
+  Ref<AnimationController> animator(fader->GetComponent<AnimationController>());
+  if (!animator) return;
+  animator->SetBool("Out", true);
+  StartRoutine(FaderOut(animator), "FaderOut");
+}
+
+TimedRoutine UIManager::FaderOut(Ref<AnimationController> animator) {
+  co_await WaitForSeconds{1.5f};
+  if (animator) animator->SetBool("Out", false);
+}
+
+TimedRoutine UIManager::Wait(std::string name) {
+  const SceneLoad load = Engine().scenes->LoadSceneAsync(name);
+  while (load.IsValid() && !load.IsDone()) co_await NextFrame{};
+}
+
+}  // namespace lh

@@ -1,14 +1,253 @@
 #include "characters/enemy_controller.h"
 
+#include "characters/player_handler.h"
+#include "level/game_manager.h"
+#include "puzzle/door_controller.h"
+#include "ui/ui_manager.h"
+
 namespace lh {
+namespace {
 
-// Registered at creation, so that the level controller (listed after the enemy in the scene)
-// finds it from its own start-up on.
-void EnemyController::Awake() { SingleInstance<EnemyController>::Register(*this); }
+constexpr const char* kFrontSight = "StartRayCast_Coroutine";
+constexpr const char* kBackSight = "StartRayCast_Coroutine_Back";
+constexpr const char* kFollow = "FollowPlayer";
+constexpr const char* kGiveUp = "CheckDistanceBTW_Enemy_And_Target";
 
-// The patrol, the sight and the chase arrive with the enemy's navigation; until then the enemy
-// stands where the level placed it.
-void EnemyController::SetDestinationAtStart() {}
-void EnemyController::GoIdle() {}
+void Play(const Ref<AudioSource>& source) {
+  if (source) source->Play();
+}
+
+}  // namespace
+
+void EnemyController::Start() {
+  Singleton();
+  Initialize();
+}
+
+void EnemyController::Singleton() {
+  EnemyController* current = instance();
+  if (current && current != this) {
+    Object().Destroy();
+    return;
+  }
+  SingleInstance<EnemyController>::Register(*this);
+}
+
+void EnemyController::Initialize() {
+  waitForSeconds_RayCastRight = WaitForSeconds{0.1f};
+  waitForSeconds_RayCastLeft = WaitForSeconds{0.05f};
+  waitForSeconds_RayCastMiddle = WaitForSeconds{0.05f};
+  waitForSeconds_Back = WaitForSeconds{0.5f};
+  if (agent) agent->SetAutoBraking(false);
+  currentPatrolPoints = patrolPoints.empty() ? nullptr : &patrolPoints[0];
+}
+
+void EnemyController::SetDestinationAtStart() {
+  GoToDestination();
+}
+
+void EnemyController::GoToDestination() {
+  if (!isPlayerDetected && OnMesh() && currentPatrolPoints &&
+      !currentPatrolPoints->patrolPoints.empty()) {
+    const auto& points = currentPatrolPoints->patrolPoints;
+    // A smaller set than the index we were at: carry on from the same place in the new set.
+    const int count = static_cast<int>(points.size());
+    destinationPoint = ((destinationPoint % count) + count) % count;
+    agent->SetStopped(false);
+    agent->SetSpeed(agentSpeed);
+    if (const Ref<SceneObject>& point = points[static_cast<std::size_t>(destinationPoint)])
+      agent->SetDestination(point->Position());
+    destinationPoint = (destinationPoint + 1) % count;
+    if (animator) {
+      animator->SetBool("Walk", true);
+      animator->SetBool("Idle", false);
+    }
+  }
+  if (!IsRoutineRunning(kFrontSight)) StartRoutine(StartRayCast_Coroutine(), kFrontSight);
+  if (isBackRayCast && !IsRoutineRunning(kBackSight))
+    StartRoutine(StartRayCast_Coroutine_Back(), kBackSight);
+}
+
+void EnemyController::GoIdle() {
+  isIdle = true;
+  isPlayerDetected = false;
+  if (OnMesh()) agent->SetStopped(true);
+  if (animator) {
+    animator->SetBool("Idle", true);
+    animator->SetBool("Walk", false);
+  }
+  StartRoutine(StartMovingAgain(), "StartMovingAgain");
+}
+
+TimedRoutine EnemyController::StartMovingAgain() {
+  co_await WaitForSeconds{idleTime};
+  isIdle = false;
+  if (OnMesh()) agent->SetStopped(false);
+  GoToDestination();
+}
+
+void EnemyController::OnTriggerEnter(SceneObject& other) {
+  if (other.CompareTag("IdleWayPoint")) {
+    if (!isPlayerDetected) GoIdle();
+  } else if (other.CompareTag("WalkWayPoint")) {
+    GoToDestination();
+  }
+}
+
+void EnemyController::Update() {
+  if (!isIdle && !isPlayerDetected && OnMesh() && !agent->PathPending() &&
+      agent->RemainingDistance() < 0.5f)
+    GoToDestination();
+  GameManager* game = GameManager::instance();
+  if (isPlayerDetected && game && !game->isGameOver && target &&
+      Vec3::Distance(target->Position(), Object().Position()) < attackDistance)
+    Strike();
+  game = GameManager::instance();
+  if (game && game->isGameOver && game->playerHandler && lookAtTransform) {
+    SceneObject& player = game->playerHandler->Object();
+    Vec3 to = lookAtTransform->Position() - player.Position();
+    to.y = 0;
+    if (to.Length() > 1e-4f) player.SetRotation(Quat::LookRotation(to));
+  }
+}
+
+TimedRoutine EnemyController::StartRayCast_Coroutine() {
+  co_await waitForSeconds_RayCastMiddle;
+  RayCast(rayCastPosition_Middle, {});
+  co_await waitForSeconds_RayCastRight;
+  RayCast(rayCastPosition_Right, {});
+  co_await waitForSeconds_RayCastLeft;
+  RayCast(rayCastPosition_Left, {});
+  StartRoutine(StartRayCast_Coroutine(), kFrontSight);
+}
+
+TimedRoutine EnemyController::StartRayCast_Coroutine_Back() {
+  co_await waitForSeconds_Back;
+  RayCast(rayCastPosition_Back_Middle, {});
+  co_await waitForSeconds_Back;
+  RayCast(rayCastPosition_Back_Right, {});
+  co_await waitForSeconds_Back;
+  RayCast(rayCastPosition_Back_Left, {});
+  StartRoutine(StartRayCast_Coroutine_Back(), kBackSight);
+}
+
+void EnemyController::RayCast(const Ref<SceneObject>& startPos, RaycastHit hit) {
+  Physics* physics = Engine().physics;
+  if (!startPos || !physics) return;
+  if (!physics->Raycast(startPos->Position(), startPos->Forward(), rayCastDistance, detectionLayer,
+                        hit) ||
+      !hit.object)
+    return;
+  SceneObject& seen = *hit.object;
+  if (seen.CompareTag("Player")) {
+    if (isPlayerDetected) return;
+    Engine().log->Write("Player Detected");
+    target = &seen;
+    isPlayerDetected = true;
+    if (GameManager* game = GameManager::instance()) Play(game->player_Detected_AudioSource);
+    StartChaseLoops();
+  } else if (seen.CompareTag("Door") || seen.CompareTag("Drawer")) {
+    auto* door = seen.GetComponent<DoorController>();
+    doorController = door;
+    if (!door) return;
+    door->isEnemy = true;
+    door->DoorOpen();
+  }
+}
+
+void EnemyController::StartChaseLoops() {
+  StartRoutine(CheckDistanceBTW_Enemy_And_Target(), kGiveUp);
+  StartRoutine(FollowPlayer(), kFollow);
+}
+
+TimedRoutine EnemyController::FollowPlayer() {
+  if (!isPlayerDetected) co_return;
+  co_await WaitForSeconds{0.1f};
+  if (OnMesh()) {
+    agent->SetSpeed(agentSpeed);
+    if (animator) {
+      animator->SetBool("Walk", true);
+      animator->SetBool("Idle", false);
+    }
+    if (target) agent->SetDestination(target->Position());
+  }
+  if (runWhileFollow) {
+    if (animator) animator->SetTrigger("Run");
+    if (agent) agent->SetSpeed(agentRunningSpeed);
+  }
+  Engine().log->Write("Player Detected Follow Coroutine");
+  StartRoutine(FollowPlayer(), kFollow);
+}
+
+TimedRoutine EnemyController::CheckDistanceBTW_Enemy_And_Target() {
+  co_await WaitForSeconds{10};
+  const float distance = target ? Vec3::Distance(target->Position(), Object().Position()) : 0.0f;
+  if (distance > distanceBTWPlayerandEnemy_X_Axis) {
+    StopRoutines(kFollow);
+    isPlayerDetected = false;
+    GoIdle();
+    co_return;
+  }
+  StartRoutine(CheckDistanceBTW_Enemy_And_Target(), kGiveUp);
+}
+
+void EnemyController::GoToPlayerCustom(SceneObject& targetPos, bool value) {
+  isPlayerDetected = true;
+  target = &targetPos;
+  if (!value)
+    if (GameManager* game = GameManager::instance()) Play(game->player_Detected_AudioSource);
+  StartChaseLoops();
+}
+
+void EnemyController::SetDestinationAfter_Drop(SceneObject& position) {
+  if (isPlayerDetected || !agent) return;
+  agent->SetDestination(position.Position());
+  agent->SetSpeed(agentSpeed);
+  if (animator) {
+    animator->SetBool("Walk", true);
+    animator->SetBool("Idle", false);
+  }
+}
+
+void EnemyController::Strike() {
+  StopAllRoutines();
+  Engine().log->Write("Attacking Player");
+  isPlayerDetected = false;
+  GameManager* game = GameManager::instance();
+  PlayerHandler* player = game && game->playerHandler ? game->playerHandler.get() : nullptr;
+  if (player) player->Object().SetTag("Untagged");
+  if (UIManager* ui = UIManager::instance(); ui && ui->playerControls)
+    ui->playerControls->SetActive(false);
+  if (target) {
+    Vec3 to = target->Position() - Object().Position();
+    to.y = 0;
+    if (to.Length() > 1e-4f) Object().SetRotation(Quat::LookRotation(to));
+  }
+  if (agent) {
+    agent->SetStopped(true);
+    agent->SetSpeed(0);
+  }
+  if (animator) {
+    animator->SetBool("Walk", false);
+    animator->SetBool("Idle", false);
+    animator->SetTrigger("Attack");
+  }
+  if (!game) return;
+  game->isGameOver = true;
+  if (player && player->_rigidBody) player->_rigidBody->SetKinematic(true);
+  StartRoutine(game->WatchVideoAfterSomeSeconds(6), "WatchVideoAfterSomeSeconds");
+  StartRoutine(TauntSoundSomeSeconds(2.07f), "TauntSoundSomeSeconds");
+}
+
+TimedRoutine EnemyController::TauntSoundSomeSeconds(float time) {
+  co_await WaitForSeconds{time};
+  if (GameManager* game = GameManager::instance()) Play(game->taunt_AudioSource);
+}
+
+void EnemyController::PlayHitSound() {
+  GameManager* game = GameManager::instance();
+  if (game) Play(game->hit_AudioSource);
+  if (UIManager* ui = UIManager::instance(); ui && ui->bloodImage) ui->bloodImage->SetEnabled(true);
+}
 
 }  // namespace lh

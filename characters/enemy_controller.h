@@ -1,24 +1,87 @@
 #pragma once
-// The enemy: patrols, sees, chases and strikes.
+// The enemy: walks its patrol sets on the navigation mesh, sees the player with timed rays, opens
+// doors in its way, chases, gives up, and catches the player with one strike.
 
+#include <vector>
+
+#include "platform/animation.h"
+#include "platform/navigation.h"
+#include "platform/object_ref.h"
+#include "platform/physics.h"
+#include "platform/routine.h"
 #include "platform/scene_object.h"
 #include "platform/single_instance.h"
 
 namespace lh {
 
+class DoorController;
+
+// One patrol set: the points the enemy walks in order.
+struct LevelPatrolPoints {
+  std::vector<Ref<SceneObject>> patrolPoints;
+};
+
 class EnemyController : public Component {
  public:
   static EnemyController* instance() { return SingleInstance<EnemyController>::Get(); }
 
+  Ref<NavAgent> agent;
+  Ref<AnimationController> animator;
+  Ref<SceneObject> lookAtTransform;
+  float agentSpeed = 3.5f;
+  float agentRunningSpeed = 6;
+  float idleTime = 3;
+  float rayCastDistance = 20;
+  float attackDistance = 1.5f;
+  float distanceBTWPlayerandEnemy_X_Axis = 15;
+  std::vector<LevelPatrolPoints> patrolPoints;
+  Ref<SceneObject> rayCastPosition_Right, rayCastPosition_Middle, rayCastPosition_Left;
+  Ref<SceneObject> rayCastPosition_Back_Right, rayCastPosition_Back_Middle,
+      rayCastPosition_Back_Left;
+  bool isBackRayCast = false;
+  std::uint32_t detectionLayer = 0xffffffffu;
+  int destinationPoint = 0;
+  bool isIdle = false;
   bool isPlayerDetected = false;
+  bool runWhileFollow = false;
+  WaitForSeconds waitForSeconds_RayCastRight{0}, waitForSeconds_RayCastLeft{0},
+      waitForSeconds_RayCastMiddle{0}, waitForSeconds_Back{0};
+  Ref<DoorController> doorController;
+  Ref<SceneObject> target;
+  // The active patrol set: an entry of patrolPoints, or null when there is none.
+  const LevelPatrolPoints* currentPatrolPoints = nullptr;
 
   // Starts or restarts the patrol.
   void SetDestinationAtStart();
-  // Stands idle for a while, then walks on along the patrol.
+  // Stands idle for idleTime, then walks on along the patrol.
   void GoIdle();
+  // Chases `targetPos`; `value` true is a silent alert (no detection sound).
+  void GoToPlayerCustom(SceneObject& targetPos, bool value);
+  // Unless chasing, walks to where `position` stands now (an item was dropped there).
+  void SetDestinationAfter_Drop(SceneObject& position);
+  TimedRoutine TauntSoundSomeSeconds(float time);
+  // The strike's moment of impact (an animation event).
+  void PlayHitSound();
+
+  void OnTriggerEnter(SceneObject& other) override;
 
  protected:
-  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  void Singleton();
+  void Initialize();
+  void GoToDestination();
+  TimedRoutine StartMovingAgain();
+  TimedRoutine StartRayCast_Coroutine();
+  TimedRoutine StartRayCast_Coroutine_Back();
+  void RayCast(const Ref<SceneObject>& startPos, RaycastHit hit);
+  TimedRoutine FollowPlayer();
+  TimedRoutine CheckDistanceBTW_Enemy_And_Target();
+  void StartChaseLoops();
+  void Strike();
+  bool OnMesh() const { return agent && agent->IsOnNavMesh(); }
 };
 
 }  // namespace lh

@@ -37,6 +37,28 @@ class PlayerHandler : public Component {
   Ref<Rigidbody> _rigidBody;
   RaycastHit hit;
   Ref<InteractableObjects> interactableObjects;
+
+  // The carry flag and the hand model of a carried kind (given as its ObjectType number), or null
+  // for a kind that is not carried.
+  bool* CarryFlag(int objectType);
+  Ref<SceneObject>* HandModel(int objectType);
+  bool AnyCarryFlag() const;
+
+  void Crouch();
+  void Stand();
+  // Places the peek camera for the screen's aspect ratio.
+  void SetPeekCameraPortraitPosition();
+
+  void OnTriggerEnter(SceneObject& other) override;
+  void OnTriggerStay(SceneObject& other) override;
+  void OnTriggerExit(SceneObject& other) override;
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  void RayCast();
 };
 
 }  // namespace lh

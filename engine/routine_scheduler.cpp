@@ -128,6 +128,17 @@ void RoutineScheduler::StopAll(Component& owner) {
   }
 }
 
+void RoutineScheduler::StopNamed(Component& owner, std::string_view name) {
+  const std::uint64_t hash = HashRoutineName(name);
+  if (hash == 0) return;
+  std::uint32_t i = owner.routineHead_;
+  while (i) {
+    const std::uint32_t next = slots_[i - 1].nextOwned;
+    if (slots_[i - 1].nameHash == hash) Release(i - 1);
+    i = next;
+  }
+}
+
 void RoutineScheduler::AddWait(TimedRoutine::promise_type& p, detail::WaitKind kind, double seconds,
                                const std::shared_ptr<SceneLoadState>* load) {
   Wait w{p.slot, slots_[p.slot].generation, kind, 0, clock_.FrameCount(), nullptr, nullptr};

@@ -28,6 +28,7 @@ class RoutineScheduler {
   bool IsRunning(const Component& owner, std::string_view name) const;
   void Stop(RoutineId id);
   void StopAll(Component& owner);
+  void StopNamed(Component& owner, std::string_view name);
 
   // Resumes every routine whose wait is due this frame.
   void Tick();

@@ -39,6 +39,10 @@ void Component::StopRoutine(RoutineId id) {
   object_->scene_->Scheduler().Stop(id);
 }
 
+void Component::StopRoutines(std::string_view name) {
+  object_->scene_->Scheduler().StopNamed(*this, name);
+}
+
 void Component::StopAllRoutines() {
   object_->scene_->Scheduler().StopAll(*this);
 }

@@ -13,7 +13,9 @@ void GameManager::Awake() {
   Initialized();
 }
 
-bool GameManager::Singleton() { return SingleInstance<GameManager>::Register(*this); }
+bool GameManager::Singleton() {
+  return SingleInstance<GameManager>::Register(*this);
+}
 
 void GameManager::Initialized() {
   Engine().clock->SetTimeScale(0);

@@ -57,19 +57,42 @@ class GameManager : public Component {
 
   // The objective dialogue's OK: the level proper begins.
   void ObjectiveOKButton();
+  // The pick-up and drop buttons.
+  void PickUp_InteractableObjects();
+  void Drop_InteractableObjects();
+  // The perform-task and door buttons.
+  void PerformTask();
+  void Open_Close_Door();
+  // Every task counts itself here once.
+  void IncrementTaskNumberAndSave();
+  // The revive offer, shown `time` seconds after a catch; the enemy starts it on itself.
+  TimedRoutine WatchVideoAfterSomeSeconds(float time);
+  // The watch-video button.
+  void WatchVideo();
+  // Brings the enemy back after a door-opening task switched it off (enemy mode only).
+  void EnableEnemyAfterSomeTask();
   // The ghost-mode ad panel's button.
   void ShowGhostModeAd();
   void ShowInterstitial();
 
  protected:
   void Awake() override;
+  void Update() override;
 
  private:
   bool Singleton();
   void Initialized();
   void StartLevel();
+  bool PickUpObjects();  // false: stopped at a missing reference
+  bool DropObjects();
+  void PerfomDifferentTask();
   TimedRoutine PlayGamePlaySound_Coroutine();
   TimedRoutine Enable_Tips_Panel();
+  TimedRoutine WaitBeforeCutScene(float time);
+  TimedRoutine LevelWonAfterSomeSeconds(float time);
+  void VantorVideoFailToLoad();
+  void RetryAgainAfterWatchedVideo();
+  TimedRoutine EnableEnemy();
   TimedRoutine AdCoroutine();
   TimedRoutine DisableAdAlertDialogue();
 };

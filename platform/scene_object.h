@@ -44,6 +44,8 @@ class Component : public Lifetime {
   bool IsRoutineRunning(std::string_view name) const;
   bool IsRoutineRunning(RoutineId id) const;
   void StopRoutine(RoutineId id);
+  // Stops every routine of this component started under `name`.
+  void StopRoutines(std::string_view name);
   void StopAllRoutines();
 
   template <class T>

@@ -4,7 +4,9 @@
 
 namespace lh {
 
-void MainMenuManeger::Start() { SingleInstance<MainMenuManeger>::Register(*this); }
+void MainMenuManeger::Start() {
+  SingleInstance<MainMenuManeger>::Register(*this);
+}
 
 void MainMenuManeger::Play() {
   if (SharedContentHandler* menu = SharedContentHandler::instance())

@@ -16,7 +16,8 @@ void SharedContentHandler::Awake() {
 void SharedContentHandler::Start() {
   if (!SingleInstance<SharedContentHandler>::Register(*this)) return;
   Engine().clock->SetTimeScale(1);
-  if (playerCash) playerCash->text = std::to_string(Engine().preferences->GetInt(prefs::kPlayerCash, 0));
+  if (playerCash)
+    playerCash->text = std::to_string(Engine().preferences->GetInt(prefs::kPlayerCash, 0));
 }
 
 void SharedContentHandler::Update() {
@@ -55,9 +56,13 @@ void SharedContentHandler::BackToMainMenuFromModeSelection() {
   if (modeSelectionPanel) modeSelectionPanel->SetActive(false);
 }
 
-void SharedContentHandler::GhostMode() { Engine().preferences->SetInt(prefs::kGhost, 1); }
+void SharedContentHandler::GhostMode() {
+  Engine().preferences->SetInt(prefs::kGhost, 1);
+}
 
-void SharedContentHandler::EnemyMode() { Engine().preferences->SetInt(prefs::kGhost, 0); }
+void SharedContentHandler::EnemyMode() {
+  Engine().preferences->SetInt(prefs::kGhost, 0);
+}
 
 void SharedContentHandler::Go_To_GamePlay_From_LevelSelection() {
   if (AdNetworkScript* ads = AdNetworkScript::instance()) ads->ShowInterstitialFacebook();

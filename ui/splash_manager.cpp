@@ -2,7 +2,9 @@
 
 namespace lh {
 
-void SplashManager::Start() { StartRoutine(LoadMainMenu(), "LoadMainMenu"); }
+void SplashManager::Start() {
+  StartRoutine(LoadMainMenu(), "LoadMainMenu");
+}
 
 TimedRoutine SplashManager::LoadMainMenu() {
   co_await WaitForSeconds{4};

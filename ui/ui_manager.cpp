@@ -16,7 +16,9 @@ void RequestInterstitial() {
 
 // Registered at creation (the manager is listed before the level controller), so the level
 // controller's own start-up can already show its panels.
-void UIManager::Awake() { SingleInstance<UIManager>::Register(*this); }
+void UIManager::Awake() {
+  SingleInstance<UIManager>::Register(*this);
+}
 
 void UIManager::LevelComplete() {
   RequestInterstitial();

@@ -135,6 +135,18 @@ TEST_F(Routines, EveryStopRule) {
   }
 }
 
+TEST_F(Routines, StopByNameLeavesOtherNames) {
+  host->StartRoutine(host->Loop(), "Loop");
+  host->StartRoutine(host->Loop(), "Loop");
+  host->StartRoutine(host->Wait(0.2f, "kept"), "Other");
+  host->StopRoutines("Loop");
+  EXPECT_FALSE(host->IsRoutineRunning("Loop"));
+  EXPECT_TRUE(host->IsRoutineRunning("Other"));
+  w.Seconds(0.5);
+  EXPECT_EQ(host->ticks, 0);
+  EXPECT_EQ(host->events, (std::vector<std::string>{"kept"}));
+}
+
 TEST_F(Routines, StopOneById) {
   const RoutineId a = host->StartRoutine(host->Wait(0.1f, "a"));
   const RoutineId b = host->StartRoutine(host->Wait(0.1f, "b"));

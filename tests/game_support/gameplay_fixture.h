@@ -88,15 +88,22 @@ struct Gameplay {
       game->enemy = enemy;
       game->enemySpawnPoints = &enemySpawns;
       game->traps = traps;
-      Ref<AudioSource>* sources[] = {
-          &game->gamePlay_AudioSource,   &game->doorOpen_AudioSource,
-          &game->doorClose_AudioSource,  &game->doorLocked_AudioSource,
-          &game->trap_AudioSource,       &game->planksDrop_AudioSource,
-          &game->pickUp_Drop_AudioSource, &game->hit_AudioSource,
-          &game->player_Detected_AudioSource, &game->taunt_AudioSource,
-          &game->drawerOpen_AudioSource, &game->drawerClose_AudioSource,
-          &game->wireCut_AudioSource,    &game->locks_Open_AudioSource,
-          &game->fail_AudioSource,       &game->complete_AudioSource};
+      Ref<AudioSource>* sources[] = {&game->gamePlay_AudioSource,
+                                     &game->doorOpen_AudioSource,
+                                     &game->doorClose_AudioSource,
+                                     &game->doorLocked_AudioSource,
+                                     &game->trap_AudioSource,
+                                     &game->planksDrop_AudioSource,
+                                     &game->pickUp_Drop_AudioSource,
+                                     &game->hit_AudioSource,
+                                     &game->player_Detected_AudioSource,
+                                     &game->taunt_AudioSource,
+                                     &game->drawerOpen_AudioSource,
+                                     &game->drawerClose_AudioSource,
+                                     &game->wireCut_AudioSource,
+                                     &game->locks_Open_AudioSource,
+                                     &game->fail_AudioSource,
+                                     &game->complete_AudioSource};
       int n = 0;
       for (Ref<AudioSource>* src : sources) {
         auto& a = sounds.CreateChild("Source" + std::to_string(n++)).AddComponent<AudioSource>();

@@ -31,11 +31,12 @@ TEST(LevelStart, ModeFromTheStore) {
   };
   const std::vector<Case> cases = {
       {"absent: enemy mode", {}, false, true, false, false, 0},
-      {"ghost", [](PreferenceStore& s) { s.SetInt(prefs::kGhost, 1); }, false, false, false, true, 1},
+      {"ghost", [](PreferenceStore& s) { s.SetInt(prefs::kGhost, 1); }, false, false, false, true,
+       1},
       {"2: neither mode", [](PreferenceStore& s) { s.SetInt(prefs::kGhost, 2); }, false, false,
        true, false, 2},
-      {"isTemp overrides ghost", [](PreferenceStore& s) { s.SetInt(prefs::kGhost, 1); }, true,
-       true, false, false, 0},
+      {"isTemp overrides ghost", [](PreferenceStore& s) { s.SetInt(prefs::kGhost, 1); }, true, true,
+       false, false, 0},
   };
   for (const auto& c : cases) {
     Gameplay g(c.prepare, [&](GameManager& gm) { gm.isTemp = c.temp; });
@@ -95,7 +96,8 @@ TEST(Objective, OkHidesTheDialogueAndTipsShowForFiveSecondsHeldByPause) {
 TEST(LevelStart, MissingSpawnChildStopsStartUpAtThatStep) {
   Gameplay g({}, [](GameManager& gm) { gm.enemySpawnPoints = nullptr; });
   // The player was placed, the rest of start-up did not run: the time scale stays 0.
-  EXPECT_TRUE(ApproxEqual(g.player->Object().Position(), g.game->playerSpawnPoint->Child(0)->Position()));
+  EXPECT_TRUE(
+      ApproxEqual(g.player->Object().Position(), g.game->playerSpawnPoint->Child(0)->Position()));
   EXPECT_FALSE(g.enemy->ActiveSelf());
   EXPECT_EQ(g.clock().TimeScale(), 0.0f);
 }

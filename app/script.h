@@ -1,0 +1,41 @@
+#pragma once
+// Scripts for headless runs: one command a line, `#` starts a comment.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lh::app {
+
+struct ScriptCommand {
+  enum class Kind {
+    kWait,
+    kFrames,
+    kPress,
+    kTeleport,
+    kLook,
+    kWalk,
+    kExpectLog,
+    kExpectActive,
+    kExpectPref,
+    kExpectText,
+    kQuit,
+  };
+  Kind kind;
+  int line = 0;
+  std::string name;   // object name, log text, preference key
+  std::string text;   // expected label text
+  double number = 0;  // seconds, frames, expected value
+  bool flag = false;  // expected active state
+};
+
+struct Script {
+  std::string file;
+  std::vector<ScriptCommand> commands;
+};
+
+// Parses a script; on a bad line returns nothing and sets `error` to "file:line: why".
+std::optional<Script> ParseScript(const std::string& text, const std::string& file,
+                                  std::string& error);
+
+}  // namespace lh::app

@@ -1,0 +1,255 @@
+#include "app/script_runner.h"
+
+#include <cmath>
+#include <functional>
+
+#include "characters/player_handler.h"
+#include "level/game_manager.h"
+#include "platform/input.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+
+namespace lh::app {
+namespace {
+
+SceneObject* FindIn(SceneObject& o, const std::string& name) {
+  if (o.Name() == name) return &o;
+  for (const auto& c : o.Children())
+    if (SceneObject* f = FindIn(*c, name)) return f;
+  return nullptr;
+}
+
+// The yaw (about Y) that faces from `from` toward `to`.
+Quat Facing(const Vec3& from, const Vec3& to) {
+  Vec3 d = to - from;
+  d.y = 0;
+  return d.Length() < 1e-4f ? Quat{} : Quat::LookRotation(d);
+}
+
+}  // namespace
+
+bool ScriptRunner::Run(const Script& script) {
+  logStart_ = runtime_.GetLog().Lines().size();
+  for (const ScriptCommand& c : script.commands) {
+    std::string why;
+    if (!Execute(c, why)) {
+      std::fprintf(err_, "%s:%d: %s\n", script.file.c_str(), c.line, why.c_str());
+      return false;
+    }
+    if (runtime_.QuitRequested()) break;
+  }
+  return true;
+}
+
+SceneObject* ScriptRunner::FindObject(const std::string& name) const {
+  Scene* scene = runtime_.ActiveScene();
+  if (!scene) return nullptr;
+  for (const auto& root : scene->Roots())
+    if (SceneObject* f = FindIn(*root, name)) return f;
+  return nullptr;
+}
+
+SceneObject* ScriptRunner::Player(std::string& why) const {
+  GameManager* game = GameManager::instance();
+  if (!game || !game->playerHandler) {
+    why = "there is no player in scene \"" + runtime_.Engine().scenes->ActiveSceneName() + "\"";
+    return nullptr;
+  }
+  return &game->playerHandler->Object();
+}
+
+void ScriptRunner::FramesFor(double realSeconds) {
+  const double end = runtime_.GetClock().RealTime() + realSeconds - 1e-9;
+  while (runtime_.GetClock().RealTime() < end && !runtime_.QuitRequested()) runtime_.Frame();
+}
+
+bool ScriptRunner::Execute(const ScriptCommand& c, std::string& why) {
+  using K = ScriptCommand::Kind;
+  switch (c.kind) {
+    case K::kWait:
+      FramesFor(c.number);
+      return true;
+    case K::kFrames:
+      runtime_.RunFrames(static_cast<std::int64_t>(c.number));
+      return true;
+    case K::kQuit:
+      runtime_.App().Quit();
+      return true;
+    case K::kPress: {
+      SceneObject* o = FindObject(c.name);
+      Button* b = o ? o->GetComponent<Button>() : nullptr;
+      if (!b) {
+        why = "press: there is no button \"" + c.name + "\"";
+        return false;
+      }
+      if (!b->Press()) {
+        why = "press: button \"" + c.name + "\" is not active, enabled and interactable";
+        return false;
+      }
+      return true;
+    }
+    case K::kTeleport:
+      return Teleport(c.name, why);
+    case K::kLook:
+      return Look(c.name, why);
+    case K::kWalk:
+      return Walk(c.name, why);
+    case K::kExpectLog: {
+      const auto& lines = runtime_.GetLog().Lines();
+      for (std::size_t i = logStart_; i < lines.size(); ++i)
+        if (lines[i].find(c.name) != std::string::npos) return true;
+      why = "expect-log: no log line contains \"" + c.name + "\"";
+      return false;
+    }
+    case K::kExpectActive: {
+      SceneObject* o = FindObject(c.name);
+      if (!o) {
+        why = "expect-active: there is no object \"" + c.name + "\"";
+        return false;
+      }
+      if (o->ActiveInHierarchy() != c.flag) {
+        why = "expect-active: \"" + c.name + "\" is " +
+              (o->ActiveInHierarchy() ? "active" : "not active");
+        return false;
+      }
+      return true;
+    }
+    case K::kExpectPref: {
+      const int v = runtime_.Engine().preferences->GetInt(c.name, 0);
+      if (v != static_cast<int>(c.number)) {
+        why = "expect-pref: \"" + c.name + "\" is " + std::to_string(v) + ", not " +
+              std::to_string(static_cast<int>(c.number));
+        return false;
+      }
+      return true;
+    }
+    case K::kExpectText: {
+      SceneObject* o = FindObject(c.name);
+      TextLabel* t = o ? o->GetComponent<TextLabel>() : nullptr;
+      if (!t) {
+        why = "expect-text: there is no label \"" + c.name + "\"";
+        return false;
+      }
+      if (t->text != c.text) {
+        why = "expect-text: \"" + c.name + "\" shows \"" + t->text + "\", not \"" + c.text + "\"";
+        return false;
+      }
+      return true;
+    }
+  }
+  return true;
+}
+
+bool ScriptRunner::Teleport(const std::string& name, std::string& why) {
+  SceneObject* player = Player(why);
+  if (!player) return false;
+  SceneObject* target = FindObject(name);
+  if (!target) {
+    why = "teleport: there is no object \"" + name + "\"";
+    return false;
+  }
+  Navigation* nav = runtime_.Engine().navigation;
+  if (!nav || !nav->HasMesh()) {
+    why = "teleport: the scene has no navigation mesh";
+    return false;
+  }
+  const Vec3 centre = target->Position();
+  Vec3 ahead = target->Forward();
+  ahead.y = 0;
+  if (ahead.Length() < 1e-3f) ahead = Vec3::Forward();
+  ahead = ahead.Normalized();
+  // In front of it if the floor is there, else the nearest side that has floor.
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 dir =
+        Quat::AngleAxis(45.0f * static_cast<float>((i + 1) / 2) * (i % 2 ? 1.0f : -1.0f),
+                        Vec3::Up()) *
+        ahead;
+    Vec3 spot;
+    if (!nav->SamplePosition(centre + dir * 1.2f, 1.0f, spot)) continue;
+    Vec3 flat = spot - centre;
+    flat.y = 0;
+    if (flat.Length() > 2.0f) continue;
+    float lift = 1.0f;
+    if (auto* capsule = player->GetComponent<CapsuleCollider>())
+      lift = capsule->Height() / 2 - capsule->center.y;
+    player->SetPosition(spot + Vec3{0, lift + 0.05f, 0});
+    player->SetRotation(Facing(spot, centre));
+    if (auto* body = player->GetComponent<Rigidbody>()) body->SetVelocity({});
+    return Look(name, why);
+  }
+  why = "teleport: no floor within reach of \"" + name + "\"";
+  return false;
+}
+
+bool ScriptRunner::Look(const std::string& name, std::string& why) {
+  SceneObject* player = Player(why);
+  if (!player) return false;
+  SceneObject* target = FindObject(name);
+  if (!target) {
+    why = "look: there is no object \"" + name + "\"";
+    return false;
+  }
+  Vec3 centre = target->Position();
+  if (auto* box = target->GetComponent<BoxCollider>()) centre = target->TransformPoint(box->center);
+  player->SetRotation(Facing(player->Position(), centre));
+  GameManager* game = GameManager::instance();
+  SceneObject* camera = game->playerHandler->playerCamera.get();
+  if (camera) camera->LookAt(centre);
+  return true;
+}
+
+bool ScriptRunner::Walk(const std::string& name, std::string& why) {
+  SceneObject* player = Player(why);
+  if (!player) return false;
+  SceneObject* target = FindObject(name);
+  if (!target) {
+    why = "walk: there is no object \"" + name + "\"";
+    return false;
+  }
+  Navigation* nav = runtime_.Engine().navigation;
+  auto* controller = player->GetComponent<RigidbodyFirstPersonController>();
+  if (!nav || !nav->HasMesh() || !controller) {
+    why = "walk: the player cannot walk here (no navigation mesh or movement controller)";
+    return false;
+  }
+  Vec3 goal;
+  if (!nav->SamplePosition(target->Position(), 2.0f, goal)) {
+    why = "walk: \"" + name + "\" is not near the floor";
+    return false;
+  }
+  std::vector<Vec3> corners;
+  Vec3 feet;
+  if (!nav->SamplePosition(player->Position(), 2.5f, feet) || !nav->FindPath(feet, goal, corners) ||
+      corners.empty()) {
+    why = "walk: no path to \"" + name + "\"";
+    return false;
+  }
+  const double timeout = 60;  // game seconds
+  const double start = runtime_.GetClock().Time();
+  std::size_t next = 0;
+  while (next < corners.size()) {
+    if (runtime_.QuitRequested()) return true;
+    Vec3 to = corners[next] - player->Position();
+    to.y = 0;
+    const bool last = next + 1 == corners.size();
+    if (to.Length() < (last ? 1.0f : 0.4f)) {
+      ++next;
+      continue;
+    }
+    if (runtime_.GetClock().Time() - start > timeout) {
+      controller->SetMoveInput({});
+      why = "walk: did not reach \"" + name + "\" in " + std::to_string(static_cast<int>(timeout)) +
+            " s";
+      return false;
+    }
+    player->SetRotation(Facing(player->Position(), corners[next]));
+    controller->SetMoveInput({0, 1});
+    runtime_.Frame();
+  }
+  controller->SetMoveInput({});
+  runtime_.Frame();
+  return Look(name, why);
+}
+
+}  // namespace lh::app

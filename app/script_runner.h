@@ -1,0 +1,32 @@
+#pragma once
+// Runs a script against a running game: presses buttons, moves the player, checks what happened.
+
+#include <cstdio>
+#include <string>
+
+#include "app/script.h"
+#include "engine/runtime.h"
+
+namespace lh::app {
+
+class ScriptRunner {
+ public:
+  ScriptRunner(Runtime& runtime, std::FILE* err) : runtime_(runtime), err_(err) {}
+  // Runs every command; false (after printing file, line and why) when one fails.
+  bool Run(const Script& script);
+
+ private:
+  bool Execute(const ScriptCommand& c, std::string& why);
+  bool Teleport(const std::string& name, std::string& why);
+  bool Look(const std::string& name, std::string& why);
+  bool Walk(const std::string& name, std::string& why);
+  SceneObject* Player(std::string& why) const;
+  SceneObject* FindObject(const std::string& name) const;
+  void FramesFor(double realSeconds);
+
+  Runtime& runtime_;
+  std::FILE* err_;
+  std::size_t logStart_ = 0;
+};
+
+}  // namespace lh::app

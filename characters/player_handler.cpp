@@ -1,0 +1,209 @@
+#include "characters/player_handler.h"
+
+#include <string>
+
+#include "characters/enemy_controller.h"
+#include "level/game_manager.h"
+#include "level/interactable_objects.h"
+#include "platform/text.h"
+#include "puzzle/door_controller.h"
+#include "puzzle/hidden_trigger.h"
+#include "ui/ui_manager.h"
+
+namespace lh {
+namespace {
+
+constexpr int kDoorLayer = 9;
+constexpr int kPickUpLayer = 12;
+constexpr int kTaskLayer = 14;
+constexpr int kCrouchLayer = 15;
+constexpr float kStandingHeight = 3.5f;
+constexpr float kCrouchingHeight = 1.5f;
+
+void Show(const Ref<SceneObject>& o, bool visible) {
+  if (o) o->SetActive(visible);
+}
+
+}  // namespace
+
+bool* PlayerHandler::CarryFlag(int objectType) {
+  switch (static_cast<ObjectType>(objectType)) {
+    case ObjectType::Book:
+      return &has_SecretBook;
+    case ObjectType::KeyCode:
+      return &has_KeyCode;
+    case ObjectType::RedKey:
+      return &has_RedKey;
+    case ObjectType::GoldenKey:
+      return &has_GoldenKey;
+    case ObjectType::SilverKey:
+      return &has_SilverKey;
+    case ObjectType::Hammer:
+      return &has_Hammer;
+    case ObjectType::GreenKey:
+      return &has_GreenKey;
+    case ObjectType::BlueKey:
+      return &has_BlueKey;
+    case ObjectType::Ax:
+      return &has_Ax;
+    case ObjectType::OldKey:
+      return &has_OldKey;
+    case ObjectType::BoltCutter:
+      return &has_BoltCutter;
+    default:
+      return nullptr;
+  }
+}
+
+Ref<SceneObject>* PlayerHandler::HandModel(int objectType) {
+  switch (static_cast<ObjectType>(objectType)) {
+    case ObjectType::Book:
+      return &gb_SecretBook;
+    case ObjectType::KeyCode:
+      return &gb_KeyCode;
+    case ObjectType::RedKey:
+      return &gb_RedKey;
+    case ObjectType::GoldenKey:
+      return &gb_GoldenKey;
+    case ObjectType::SilverKey:
+      return &gb_SilverKey;
+    case ObjectType::Hammer:
+      return &gb_Hammer;
+    case ObjectType::GreenKey:
+      return &gb_GreenKey;
+    case ObjectType::BlueKey:
+      return &gb_BlueKey;
+    case ObjectType::Ax:
+      return &gb_Ax;
+    case ObjectType::OldKey:
+      return &gb_OldKey;
+    case ObjectType::BoltCutter:
+      return &gb_BoltCutter;
+    default:
+      return nullptr;
+  }
+}
+
+bool PlayerHandler::AnyCarryFlag() const {
+  return has_SecretBook || has_Hammer || has_SilverKey || has_OldKey || has_GoldenKey ||
+         has_RedKey || has_GreenKey || has_BlueKey || has_Ax || has_BoltCutter || has_KeyCode;
+}
+
+void PlayerHandler::Start() {
+  if (auto* body = GetComponent<Rigidbody>()) _rigidBody = body;
+  Show(playerHand, false);
+}
+
+void PlayerHandler::Update() {
+  RayCast();
+}
+
+void PlayerHandler::RayCast() {
+  UIManager* ui = UIManager::instance();
+  GameManager* game = GameManager::instance();
+  Physics* physics = Engine().physics;
+  if (!playerCamera || !physics || !ui) return;
+  const bool found = physics->Raycast(playerCamera->Position(), playerCamera->Forward(),
+                                      rayCastDistance, detectionLayerMask, hit);
+  if (!found || !hit.object) {
+    hit = {};
+    Show(ui->pickUpHand_BTN, false);
+    Show(ui->performTask_BTN, false);
+    Show(ui->doorOpenClose_BTN, false);
+    interactableObjects = nullptr;
+    secondaryItem = nullptr;
+    if (ui->hintText) ui->hintText->text = "";
+    return;
+  }
+  SceneObject& seen = *hit.object;
+  const int layer = seen.Layer();
+  if (layer == kPickUpLayer) {
+    if (!haveItem) {
+      currentObjectInHand = &seen;
+      Show(ui->pickUpHand_BTN, true);
+    }
+  } else if (layer == kDoorLayer) {
+    if (!secondaryItem) secondaryItem = &seen;
+    Show(ui->doorOpenClose_BTN, true);
+  } else if (layer == kTaskLayer) {
+    if (AnyCarryFlag()) {
+      secondaryItem = &seen;
+      if (game) game->secondaryInterctableObject = seen.GetComponent<InteractableObjects>();
+      Show(ui->performTask_BTN, true);
+    }
+  } else if (layer == kCrouchLayer) {
+    Crouch();
+  } else {
+    Show(ui->pickUpHand_BTN, false);
+    Show(ui->performTask_BTN, false);
+    Show(ui->doorOpenClose_BTN, false);
+    secondaryItem = nullptr;
+    if (game) game->secondaryInterctableObject = nullptr;
+    Stand();
+  }
+  if (layer != kPickUpLayer) Show(ui->pickUpHand_BTN, false);
+  if (auto* marker = seen.GetComponent<InteractableObjects>()) {
+    interactableObjects = marker;
+    marker->ShowHint();
+    return;
+  }
+  interactableObjects = nullptr;
+  if (ui->hintText) ui->hintText->text = "";
+}
+
+void PlayerHandler::Crouch() {
+  if (!playerCapsuleCollider || playerCapsuleCollider->Height() != kStandingHeight) return;
+  playerCapsuleCollider->SetHeight(kCrouchingHeight);
+  if (!rigidbodyFirstPersonController) return;
+  rigidbodyFirstPersonController->forwardSpeed = 4;
+  rigidbodyFirstPersonController->jumpForce = 0;
+  Engine().log->Write("Crouching");
+}
+
+void PlayerHandler::Stand() {
+  if (!playerCapsuleCollider || playerCapsuleCollider->Height() != kCrouchingHeight) return;
+  playerCapsuleCollider->SetHeight(kStandingHeight);
+  if (!rigidbodyFirstPersonController) return;
+  rigidbodyFirstPersonController->forwardSpeed = 10;
+  rigidbodyFirstPersonController->jumpForce = 50;
+  Engine().log->Write("Standing");
+}
+
+void PlayerHandler::SetPeekCameraPortraitPosition() {
+  if (!playerCamera) return;
+  auto* camera = playerCamera->GetComponent<Camera>();
+  if (!camera) return;
+  const float aspect = camera->Aspect();
+  Engine().log->Write(FormatFloat(aspect));
+  const Vec3* chosen = nullptr;
+  if (aspect >= 1.3f && aspect < 1.5f)
+    chosen = &position_1;
+  else if (aspect >= 1.5f && aspect < 2.0f)
+    chosen = &position_2;
+  else if (aspect >= 2.0f)
+    chosen = &position_3;
+  if (!chosen) return;
+  if (SceneObject* peek = playerCamera->Child(0)) peek->SetLocalPosition(*chosen);
+}
+
+void PlayerHandler::OnTriggerEnter(SceneObject& other) {
+  EnemyController* enemy = EnemyController::instance();
+  if (!enemy) return;
+  const std::string& tag = other.Tag();
+  if (tag.size() != 1 || tag[0] < '1' || tag[0] > '8') return;
+  const std::size_t set = static_cast<std::size_t>(tag[0] - '1');
+  if (set < enemy->patrolPoints.size()) enemy->currentPatrolPoints = &enemy->patrolPoints[set];
+}
+
+void PlayerHandler::OnTriggerStay(SceneObject& other) {
+  if (!other.CompareTag("HiddenTrigger")) return;
+  auto* hiding = other.GetComponent<HiddenTrigger>();
+  if (!hiding || !hiding->doorController) return;
+  if (!hiding->doorController->isOpen) Object().SetTag("Untagged");
+}
+
+void PlayerHandler::OnTriggerExit(SceneObject& other) {
+  if (other.CompareTag("HiddenTrigger")) Object().SetTag("Player");
+}
+
+}  // namespace lh

@@ -1,0 +1,69 @@
+#include "puzzle/door_controller.h"
+
+#include "level/game_manager.h"
+
+namespace lh {
+namespace {
+
+// Moves a sound source to the door and plays it, unless the enemy is the one acting.
+void PlayAt(const Ref<AudioSource>& source, const SceneObject& door, bool silent) {
+  if (!source) return;
+  source->Object().SetPosition(door.Position());
+  if (!silent) source->Play();
+}
+
+}  // namespace
+
+void DoorController::Awake() {
+  if (!animator)
+    if (auto* own = GetComponent<AnimationController>()) animator = own;
+}
+
+void DoorController::DoorOpen() {
+  if (isLocked) {
+    GameManager* game = GameManager::instance();
+    if (!isEnemy && game && game->doorLocked_AudioSource) game->doorLocked_AudioSource->Play();
+    return;
+  }
+  if (!animator) return;
+  if (!animator->GetBool("Open") && !animator->IsInTransition(0)) {
+    if (GameManager* game = GameManager::instance()) {
+      if (Object().CompareTag("Door"))
+        PlayAt(game->doorOpen_AudioSource, Object(), isEnemy);
+      else if (Object().CompareTag("Drawer"))
+        PlayAt(game->drawerOpen_AudioSource, Object(), isEnemy);
+    }
+    animator->SetBool("Open", true);
+  }
+  isOpen = true;
+  if (isEnemy) StartRoutine(CloseDoorAfterSomeSeconds(), "CloseDoorAfterSomeSeconds");
+}
+
+void DoorController::DoorClose() {
+  if (!animator) return;
+  if (animator->GetBool("Open") && !animator->IsInTransition(0)) {
+    if (GameManager* game = GameManager::instance()) {
+      if (Object().CompareTag("Door"))
+        PlayAt(game->doorOpen_AudioSource, Object(), isEnemy);
+      else if (Object().CompareTag("Drawer"))
+        PlayAt(game->drawerClose_AudioSource, Object(), isEnemy);
+    }
+    animator->SetBool("Open", false);
+    StartRoutine(CloseSoundSync(), "CloseSoundSync");
+  }
+  isOpen = false;
+}
+
+TimedRoutine DoorController::CloseSoundSync() {
+  co_await WaitForSeconds{0.95f};
+  GameManager* game = GameManager::instance();
+  if (Object().CompareTag("Door") && game && !isEnemy && game->doorClose_AudioSource)
+    game->doorClose_AudioSource->Play();
+}
+
+TimedRoutine DoorController::CloseDoorAfterSomeSeconds() {
+  co_await WaitForSeconds{10};
+  DoorClose();
+}
+
+}  // namespace lh

@@ -1,0 +1,183 @@
+#include "puzzle/perfom_tasks.h"
+
+#include "level/game_manager.h"
+#include "level/interactable_objects.h"
+#include "platform/physics.h"
+#include "puzzle/door_controller.h"
+#include "ui/ui_manager.h"
+
+namespace lh {
+namespace {
+
+bool DisableCollision(SceneObject& o) {
+  auto* collider = o.GetComponent<Collider>();
+  if (!collider) return false;
+  collider->SetEnabled(false);
+  return true;
+}
+
+bool Drop(SceneObject& o) {
+  auto* body = o.GetComponent<Rigidbody>();
+  if (!body) return false;
+  body->SetKinematic(false);
+  return true;
+}
+
+bool PlaySound(Ref<AudioSource> GameManager::*source) {
+  GameManager* game = GameManager::instance();
+  if (!game || !(game->*source)) return false;
+  (game->*source)->Play();
+  return true;
+}
+
+}  // namespace
+
+void PerfomTasks::Awake() {
+  SingleInstance<PerfomTasks>::Register(*this);
+}
+
+bool PerfomTasks::OpenDoor(const Ref<DoorController>& door) {
+  if (!door) return false;
+  door->isLocked = false;
+  door->DoorOpen();
+  return true;
+}
+
+bool PerfomTasks::Announce() {
+  UIManager* ui = UIManager::instance();
+  if (!ui || !ui->taskCompleteAdAlertPanel) return false;
+  ui->taskCompleteAdAlertPanel->SetActive(true);
+  GameManager* game = GameManager::instance();
+  if (!game || !game->enemy) return false;
+  game->enemy->SetActive(false);
+  return true;
+}
+
+bool PerfomTasks::ReleaseLock(const Ref<SceneObject>& lock) {
+  if (!lock) return false;
+  lock->SetLayer(0);
+  auto* marker = lock->GetComponent<InteractableObjects>();
+  if (!marker) return false;
+  lock->RemoveComponent(*marker);
+  return Drop(*lock);
+}
+
+bool PerfomTasks::PlayLocksOpen() {
+  return PlaySound(&GameManager::locks_Open_AudioSource);
+}
+
+void PerfomTasks::CountTask() {
+  if (GameManager* game = GameManager::instance()) game->IncrementTaskNumberAndSave();
+}
+
+void PerfomTasks::EnableShelfBookSecret() {
+  if (!OpenDoor(shelfBookDoorController) || !shelfRealBook || !DisableCollision(*shelfRealBook))
+    return;
+  SceneObject* gap = shelfRealBook->Child(0);
+  SceneObject* book = shelfRealBook->Child(1);
+  if (!gap || !book) return;
+  gap->SetActive(false);
+  book->SetActive(true);
+  CountTask();
+  Announce();
+}
+
+void PerfomTasks::OpenKeyPadDoor() {
+  if (!OpenDoor(keyPadDoorController) || !keyPadGameObject ||
+      !DisableCollision(*keyPadGameObject) || !PlayLocksOpen())
+    return;
+  CountTask();
+  Announce();
+}
+
+void PerfomTasks::OpenRedKeyDoor() {
+  if (!OpenDoor(redLockDoorController) || !ReleaseLock(redLock) || !PlayLocksOpen()) return;
+  CountTask();
+  Announce();
+}
+
+void PerfomTasks::UpperLock(const Ref<SceneObject>& lock) {
+  if (!ReleaseLock(lock)) return;
+  ++upperBigDoorLocksNumbers;
+  if (!PlayLocksOpen()) return;
+  CountTask();
+  CheckUpperBigDoorTotalLocks();
+}
+
+void PerfomTasks::GoldenKeyLockOpen() {
+  UpperLock(goldenLock);
+}
+void PerfomTasks::SilverKeyLockOpen() {
+  UpperLock(silverLock);
+}
+
+void PerfomTasks::WoodenPlankLockOpen() {
+  if (!woodenPlankLockParent) return;
+  SceneObject& planks = *woodenPlankLockParent;
+  planks.SetLayer(0);
+  if (!DisableCollision(planks)) return;
+  auto* marker = planks.GetComponent<InteractableObjects>();
+  if (!marker) return;
+  planks.RemoveComponent(*marker);
+  for (int i = 0; i < planks.ChildCount(); ++i)
+    if (!Drop(*planks.Child(i))) return;
+  ++upperBigDoorLocksNumbers;
+  if (!PlaySound(&GameManager::planksDrop_AudioSource)) return;
+  CountTask();
+  CheckUpperBigDoorTotalLocks();
+}
+
+void PerfomTasks::CheckUpperBigDoorTotalLocks() {
+  if (upperBigDoorLocksNumbers != 3) return;
+  if (OpenDoor(upper_Three_Locks_DoorController)) Announce();
+}
+
+void PerfomTasks::LowerLock(const Ref<SceneObject>& lock) {
+  if (!ReleaseLock(lock)) return;
+  ++downBigDoorLockNumbers;
+  if (!PlayLocksOpen()) return;
+  CountTask();
+  CheckDownBigDoorTotalLocks();
+}
+
+void PerfomTasks::GreenKeyLockOpen() {
+  LowerLock(greenLock);
+}
+void PerfomTasks::BlueKeyLockOpen() {
+  LowerLock(blueLock);
+}
+void PerfomTasks::ChainLockOpen() {
+  LowerLock(chainLock);
+}
+
+void PerfomTasks::CheckDownBigDoorTotalLocks() {
+  if (downBigDoorLockNumbers != 3) return;
+  for (const auto& door : down_Three_Locks_DoorController)
+    if (!OpenDoor(door) || !Announce()) return;
+}
+
+void PerfomTasks::OldKeyLockOpen() {
+  if (!ReleaseLock(oldLock)) return;
+  ++mainEnterenceDoorLockNumber;
+  if (!PlayLocksOpen()) return;
+  CountTask();
+  ChecMainEnternceDoorTotalLocks();
+}
+
+void PerfomTasks::CutElectricWire() {
+  if (!electricParticleSystem) return;
+  electricParticleSystem->SetActive(false);
+  if (!PlaySound(&GameManager::wireCut_AudioSource) || !electricWire || !Drop(*electricWire))
+    return;
+  ++mainEnterenceDoorLockNumber;
+  CountTask();
+  ChecMainEnternceDoorTotalLocks();
+}
+
+void PerfomTasks::ChecMainEnternceDoorTotalLocks() {
+  if (mainEnterenceDoorLockNumber != 2) return;
+  for (const auto& door : mainEnternceDoor_Two_Locks_DoorController)
+    if (!OpenDoor(door) || !Announce()) return;
+}
+
+}  // namespace lh

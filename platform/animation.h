@@ -9,6 +9,13 @@
 // "is in a transition" and the pose blends. An event at a time of a state calls the named public
 // handler on the object's components, once each time the state plays past that time.
 // Controllers advance with game time: paused at time scale 0.
+//
+// The finer points: a transition that fires uses up the triggers it waited for; a trigger no
+// transition uses stays set. A transition under way runs to its end (none interrupts it), and
+// both states play on meanwhile, events included. A transition from any state never re-enters
+// the state it would leave. Parameter changes take effect at the next animation step of the
+// frame, so IsInTransition turns true only then. A disabled controller, or one on an inactive
+// object, is held where it was and goes on from there.
 
 #include <string>
 #include <string_view>

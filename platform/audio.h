@@ -1,7 +1,9 @@
 #pragma once
 // Audio clips and sources. Sound never follows the time scale; the global pause holds every
 // source. Play restarts the source's own clip; a one-shot layers over whatever the source plays;
-// Stop silences everything the source plays, one-shots included; a disabled source is silent.
+// Stop silences everything the source plays, one-shots included; a disabled source is silent, and
+// disabling a source (or its object) stops what it plays. A sound started during the global pause
+// waits, held at its start, for the pause to end.
 
 #include <cstdint>
 #include <memory>

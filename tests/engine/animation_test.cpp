@@ -73,9 +73,8 @@ TEST(Animation, DoorSwingsOpenThroughATransitionAndBackOnClose) {
   EXPECT_EQ(anim->NextState(), "Opening");
   w.Seconds(0.2);
   EXPECT_TRUE(anim->IsInTransition());
-  const float duringBlend = YawFromShut(*door);
-  EXPECT_GT(duringBlend, 0.5f);
-  EXPECT_LT(duringBlend, 30.0f);
+  // 0.2 s into "Opening" (18 degrees), blended at 0.2 / 0.25 from the shut pose.
+  EXPECT_NEAR(YawFromShut(*door), 0.8f * 18.0f, 0.3f);
   w.Seconds(0.1);
   EXPECT_FALSE(anim->IsInTransition());
   EXPECT_EQ(anim->CurrentState(), "Opening");
@@ -141,17 +140,22 @@ TEST(Animation, EventsFireOnceEachTimeTheStatePlaysPastThem) {
     float eventTime;
     double seconds;
     int calls;
+    double frameStep = 1.0 / 60.0;
   };
   const Case cases[] = {
-      {false, 0.5f, 0.4, 0},  // not reached yet
-      {false, 0.5f, 3.0, 1},  // held on its last pose afterwards: once
-      {false, 0.0f, 0.1, 1},  // at the very start
-      {true, 0.5f, 3.2, 3},   // once per loop
-      {true, 0.0f, 2.5, 3},   // at every wrap, the first play included
-      {false, 1.0f, 1.5, 1},  // at the very end
+      {false, 0.5f, 0.4, 0},        // not reached yet
+      {false, 0.5f, 3.0, 1},        // held on its last pose afterwards: once
+      {false, 0.0f, 0.1, 1},        // at the very start
+      {true, 0.5f, 3.2, 3},         // once per loop
+      {true, 0.0f, 2.5, 3},         // at every wrap, the first play included
+      {false, 1.0f, 1.5, 1},        // at the very end
+      {false, 0.5f, 2.0, 1, 0.25},  // a frame that ends right on the event, and the next one
+      {true, 0.0f, 2.0, 3, 0.25},   // frames that end right on the wraps
   };
   for (const Case& c : cases) {
-    TestWorld w;
+    RuntimeConfig config;
+    config.frameStep = c.frameStep;
+    TestWorld w(config);
     Receiver* receiver = nullptr;
     w.Start("Scene", [&](Scene& s) {
       auto& o = s.CreateObject("Figure");

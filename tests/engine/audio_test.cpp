@@ -59,7 +59,8 @@ TEST(Audio, PlayRestartsTheClipAndOneShotsLayerOverIt) {
   sw.source->Play();
   sw.w.Seconds(0.5);
   sw.source->PlayOneShot(Clip("scream", 2));
-  sw.source->Play();  // the music starts over; the scream goes on
+  sw.source->Play();  // the music starts over, twice; the scream goes on
+  sw.source->Play();
   sw.w.Seconds(0.8);
   EXPECT_TRUE(sw.source->IsPlaying());  // music restarted at 0.5 s, ends at 1.5 s
   sw.w.Seconds(1.0);
@@ -67,7 +68,7 @@ TEST(Audio, PlayRestartsTheClipAndOneShotsLayerOverIt) {
   sw.w.Seconds(0.3);
   EXPECT_FALSE(sw.source->IsPlaying());
 
-  ASSERT_EQ(sw.events().size(), 3u);
+  ASSERT_EQ(sw.events().size(), 4u);
   const SoundEvent& first = sw.events()[0];
   EXPECT_EQ(first.source, "House/Hall/Speaker");
   EXPECT_EQ(first.clip, "music");
@@ -77,7 +78,7 @@ TEST(Audio, PlayRestartsTheClipAndOneShotsLayerOverIt) {
   EXPECT_EQ(sw.events()[1].clip, "scream");
   EXPECT_TRUE(sw.events()[1].oneShot);
   EXPECT_NEAR(sw.events()[1].realTime, first.realTime + 0.5, 1e-6);
-  EXPECT_EQ(sw.events()[2].clip, "music");
+  EXPECT_EQ(sw.events()[3].clip, "music");
 }
 
 TEST(Audio, StopSilencesTheClipAndEveryOneShot) {

@@ -152,10 +152,10 @@ TEST(Touch, QuickTapsAndBadFingersAreHandled) {
                                 }));
 }
 
-TEST(Screen, CursorStateAndCameraAspect) {
+TEST(Screen, CursorStateAndCameraWidthOverHeight) {
   struct Case {
     int width, height;
-    float aspect;
+    float ratio;
   };
   const Case cases[] = {{1920, 1080, 16.0f / 9.0f}, {1080, 2340, 1080.0f / 2340.0f}, {800, 800, 1}};
   for (const Case& c : cases) {
@@ -167,7 +167,7 @@ TEST(Screen, CursorStateAndCameraAspect) {
     w.Start("GamePlay", [&](Scene& s) { camera = &s.CreateObject("Eye").AddComponent<Camera>(); });
     EXPECT_EQ(w.engine().input->ScreenWidth(), c.width);
     EXPECT_EQ(w.engine().input->ScreenHeight(), c.height);
-    EXPECT_FLOAT_EQ(camera->Aspect(), c.aspect);
+    EXPECT_FLOAT_EQ(camera->Aspect(), c.ratio);
   }
 
   TestWorld w;

@@ -9,6 +9,13 @@
 // "is in a transition" and the pose blends. An event at a time of a state calls the named public
 // handler on the object's components, once each time the state plays past that time.
 // Controllers advance with game time: paused at time scale 0.
+//
+// The finer points: a transition that fires uses up the triggers it waited for; a trigger no
+// transition uses stays set. A transition under way runs to its end (none interrupts it), and
+// both states play on meanwhile, events included. A transition from any state never re-enters
+// the state it would leave. Parameter changes take effect at the next animation step of the
+// frame, so IsInTransition turns true only then. A disabled controller, or one on an inactive
+// object, is held where it was and goes on from there.
 
 #include <string>
 #include <string_view>
@@ -63,8 +70,8 @@ class AnimationController final : public Component {
  public:
   std::vector<AnimationParameter> parameters;
   std::vector<AnimationState> states;
-  std::vector<AnimationTransition> transitions;
-  std::string defaultState;  // empty: the first state
+  std::vector<AnimationTransition> transitions;  // tried in this order; the first that holds wins
+  std::string defaultState;                      // empty: the first state
   float speed = 1;
 
   // Unknown parameter names are ignored (and logged once).
@@ -73,8 +80,9 @@ class AnimationController final : public Component {
   void SetTrigger(std::string_view name);
   void ResetTrigger(std::string_view name);
   bool IsInTransition(int layer = 0) const;
-  const std::string& CurrentState() const;
-  float NormalizedTime() const;  // of the current state; above 1 once a loop has wrapped
+  const std::string& CurrentState() const;  // the state being left, during a transition
+  const std::string& NextState() const;     // the state being entered; empty outside transitions
+  float NormalizedTime() const;             // of the current state; above 1 once a loop has wrapped
 
   // Advances by `dt` seconds of game time (the animation system calls this every frame).
   void Advance(float dt);
@@ -88,20 +96,29 @@ class AnimationController final : public Component {
     AnimationParameter::Kind kind;
     bool value;
   };
-  Param* FindParam(std::string_view name);
+  struct Playing {
+    int state = -1;
+    double time = 0;    // seconds since the state was entered
+    bool fresh = true;  // nothing played yet: an event at time 0 is still ahead
+  };
+  bool Ready();  // takes the description once there are states; false while there are none
+  Param* FindParam(std::string_view name, AnimationParameter::Kind kind);
   const Param* FindParam(std::string_view name) const;
   int FindState(std::string_view name) const;
-  void Enter(int state);
-  void Pose(int state, float t, AnimationKey& out) const;
-  void FireEvents(int state, float from, float to);
+  bool Holds(const AnimationTransition& t);
+  void Play(Playing& p, double dt);
+  bool Pose(const Playing& p, AnimationKey& out) const;
+  void ApplyPose();
+  void FireEvents(int state, double from, double to, bool fromStart);
+  void Warn(std::string_view key, const std::string& line);  // logs once per key
 
   std::vector<Param> params_;
-  int current_ = -1;
-  float time_ = 0;
-  int next_ = -1;  // target of the transition under way
-  float nextTime_ = 0;
-  float transitionTime_ = 0;
-  float transitionDuration_ = 0;
+  bool ready_ = false;
+  Playing current_;
+  Playing next_;  // target of the transition under way
+  double transitionTime_ = 0;
+  double transitionDuration_ = 0;
+  AnimationKey blendFrom_;  // the object's pose when the transition began
   std::vector<std::string> warned_;
 };
 

@@ -1,10 +1,14 @@
 #pragma once
 // Audio clips and sources. Sound never follows the time scale; the global pause holds every
 // source. Play restarts the source's own clip; a one-shot layers over whatever the source plays;
-// Stop silences everything the source plays, one-shots included; a disabled source is silent.
+// Stop silences everything the source plays, one-shots included; a disabled source is silent, and
+// disabling a source (or its object) stops what it plays. A sound started during the global pause
+// waits, held at its start, for the pause to end.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/scene_object.h"
@@ -27,14 +31,33 @@ class AudioSource final : public Component {
   bool playOnAwake = false;
   bool spatial = true;  // heard from the object's position
 
+  // Each does nothing on a source that is disabled or whose object is inactive, and logs (once)
+  // when there is no clip to play.
   void Play();
   void Stop();
   void PlayOneShot(const AudioClipRef& clip, float volumeScale = 1);
+  // Anything of this source is sounding, its clip or a one-shot (held by the global pause counts).
+  // Durations are real time: a clip lasts length / pitch seconds, whatever the time scale.
   bool IsPlaying() const;
 
  protected:
   void Start() override;
   void OnDisable() override;
+
+ private:
+  friend class AudioSystem;
+  struct Voice {
+    AudioClipRef clip;
+    std::uint64_t id = 0;
+    double played = 0;  // seconds of the clip heard so far
+    std::int64_t startFrame = 0;
+    float volumeScale = 1;
+    bool oneShot = false;
+  };
+  void Begin(const AudioClipRef& clip, float volumeScale, bool oneShot);
+  std::vector<Voice> voices_;  // the clip (at most one voice) and the one-shots, oldest first
+  bool listed_ = false;        // in the audio system's list of sounding sources
+  bool warnedNoClip_ = false;
 };
 
 // What the headless backend heard: every sound started.

@@ -68,6 +68,10 @@ class Component : public Lifetime {
   virtual void OnTriggerStay(SceneObject& /*other*/) {}
   virtual void OnTriggerExit(SceneObject& /*other*/) {}
 
+  // A handler called by name (an animation event, a message): true when this component has a
+  // public handler of that name and ran it.
+  virtual bool ReceiveMessage(std::string_view /*handler*/) { return false; }
+
  private:
   friend class SceneObject;
   friend class Scene;
@@ -160,6 +164,10 @@ class SceneObject : public Lifetime {
   void Destroy();
   bool IsDestroyPending() const { return destroyPending_; }
   bool tornDown() const { return tornDown_; }
+
+  // Calls the named public handler on every component of this object that has one; false if none
+  // does.
+  bool SendMessage(std::string_view handler);
 
   Scene& OwnerScene() const { return *scene_; }
   Services& Engine() const;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "characters/enemy_controller.h"
+#include "engine/audio_system.h"
 #include "characters/player_handler.h"
 #include "level/game_manager.h"
 #include "tests/game_support/counting_ads.h"
@@ -88,27 +89,27 @@ struct Gameplay {
       game->enemy = enemy;
       game->enemySpawnPoints = &enemySpawns;
       game->traps = traps;
-      Ref<AudioSource>* sources[] = {&game->gamePlay_AudioSource,
-                                     &game->doorOpen_AudioSource,
-                                     &game->doorClose_AudioSource,
-                                     &game->doorLocked_AudioSource,
-                                     &game->trap_AudioSource,
-                                     &game->planksDrop_AudioSource,
-                                     &game->pickUp_Drop_AudioSource,
-                                     &game->hit_AudioSource,
-                                     &game->player_Detected_AudioSource,
-                                     &game->taunt_AudioSource,
-                                     &game->drawerOpen_AudioSource,
-                                     &game->drawerClose_AudioSource,
-                                     &game->wireCut_AudioSource,
-                                     &game->locks_Open_AudioSource,
-                                     &game->fail_AudioSource,
-                                     &game->complete_AudioSource};
-      int n = 0;
-      for (Ref<AudioSource>* src : sources) {
-        auto& a = sounds.CreateChild("Source" + std::to_string(n++)).AddComponent<AudioSource>();
-        a.clip = std::make_shared<AudioClip>(AudioClip{"Clip" + std::to_string(n), 1.0f, ""});
-        *src = &a;
+      const std::pair<const char*, Ref<AudioSource>*> sources[] = {
+          {"gamePlay_AudioSource", &game->gamePlay_AudioSource},
+          {"doorOpen_AudioSource", &game->doorOpen_AudioSource},
+          {"doorClose_AudioSource", &game->doorClose_AudioSource},
+          {"doorLocked_AudioSource", &game->doorLocked_AudioSource},
+          {"trap_AudioSource", &game->trap_AudioSource},
+          {"planksDrop_AudioSource", &game->planksDrop_AudioSource},
+          {"pickUp_Drop_AudioSource", &game->pickUp_Drop_AudioSource},
+          {"hit_AudioSource", &game->hit_AudioSource},
+          {"player_Detected_AudioSource", &game->player_Detected_AudioSource},
+          {"taunt_AudioSource", &game->taunt_AudioSource},
+          {"drawerOpen_AudioSource", &game->drawerOpen_AudioSource},
+          {"drawerClose_AudioSource", &game->drawerClose_AudioSource},
+          {"wireCut_AudioSource", &game->wireCut_AudioSource},
+          {"locks_Open_AudioSource", &game->locks_Open_AudioSource},
+          {"fail_AudioSource", &game->fail_AudioSource},
+          {"complete_AudioSource", &game->complete_AudioSource}};
+      for (const auto& [name, field] : sources) {
+        auto& a = sounds.CreateChild(name).AddComponent<AudioSource>();
+        a.clip = std::make_shared<AudioClip>(AudioClip{std::string(name) + "Clip", 1.0f, ""});
+        *field = &a;
       }
       for (std::size_t i = 0; i < music.size(); ++i)
         game->gamePlay_Clip.push_back(
@@ -120,6 +121,20 @@ struct Gameplay {
   }
   PreferenceStore& store() { return *w.engine().preferences; }
   Clock& clock() { return *w.engine().clock; }
+  // How many sounds the named source (a GameManager field name) has started so far.
+  int Played(const std::string& source) {
+    int n = 0;
+    for (const SoundEvent& e : AudioSystem::Of(w.runtime.Engine())->Events())
+      n += e.source == "Sounds/" + source ? 1 : 0;
+    return n;
+  }
+  // Music pieces started so far (one-shots on the music source).
+  std::vector<std::string> Music() {
+    std::vector<std::string> out;
+    for (const SoundEvent& e : AudioSystem::Of(w.runtime.Engine())->Events())
+      if (e.source == "Sounds/gamePlay_AudioSource" && e.oneShot) out.push_back(e.clip);
+    return out;
+  }
 };
 
 }  // namespace lh::test

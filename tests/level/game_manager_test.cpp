@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/game_support/gameplay_fixture.h"
 #include "ui/preference_keys.h"
 
@@ -109,6 +111,40 @@ TEST(LevelStart, SecondControllerRemovesItself) {
   g.w.Frames(1);
   EXPECT_EQ(g.w.scene().Find("Extra"), nullptr);
   EXPECT_EQ(GameManager::instance(), g.game);
+}
+
+}  // namespace
+}  // namespace lh::test
+
+namespace lh::test {
+namespace {
+
+TEST(Music, PiecesFollowEachOtherHeldByPauseAndSurviveAStop) {
+  Gameplay g({}, {}, {2.0f, 3.0f, 5.0f});
+  ASSERT_EQ(g.Music().size(), 1u);  // the first piece starts with the level
+  g.clock().SetTimeScale(0);
+  g.w.Seconds(30);
+  EXPECT_EQ(g.Music().size(), 1u) << "the pause holds the sequence";
+  g.clock().SetTimeScale(1);
+  g.game->gamePlay_AudioSource->Stop();  // the level's end stops the source, not the sequence
+  g.w.Seconds(40);
+  const auto pieces = g.Music();
+  // 40 s of pieces 2 to 5 s long: between 8 and 21 pieces, and more than one kind.
+  EXPECT_GE(pieces.size(), 9u);
+  EXPECT_LE(pieces.size(), 21u);
+  EXPECT_GT(std::set<std::string>(pieces.begin(), pieces.end()).size(), 1u);
+}
+
+TEST(Music, SameSeedSameSequence) {
+  std::vector<std::string> first;
+  for (int run = 0; run < 2; ++run) {
+    Gameplay g({}, {}, {1.0f, 1.0f, 1.0f, 1.0f});
+    g.w.Seconds(10);
+    if (run == 0)
+      first = g.Music();
+    else
+      EXPECT_EQ(g.Music(), first);
+  }
 }
 
 }  // namespace

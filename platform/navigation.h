@@ -18,7 +18,10 @@ namespace lh {
 
 class NavAgent final : public Component {
  public:
+  NavAgent();  // out of line: Impl is complete only in the engine
   ~NavAgent() override;
+  // The scene's size of the agent. The mesh is baked for one agent of 0.4 m by 1.8 m, whatever
+  // these say.
   float radius = 0.4f;
   float height = 1.8f;
   float angularSpeed = 360;  // degrees per second
@@ -33,6 +36,7 @@ class NavAgent final : public Component {
   // False (and nothing changes) when off the mesh.
   bool SetDestination(const Vec3& target);
   Vec3 Destination() const { return destination_; }
+  // A path being walked; false once the agent has reached its end, or when none was found.
   bool HasPath() const;
   bool PathPending() const;
   // Along the path from the agent to its end; 0 when there is none. While a path is pending it is
@@ -73,6 +77,9 @@ class NavGate final : public Component {
 
  protected:
   void Awake() override { closed_ = closedAtStart; }
+  // A live gate shapes the mesh; a disabled one (or one on an inactive object) is open.
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   bool closed_ = false;

@@ -496,6 +496,7 @@ struct NavAgent::Impl {
   bool requestPending = false;
   bool replanDue = false;  // plan again to the same target (a gate changed, the object moved)
   bool hasPath = false;
+  bool everAnswered = false;  // until its first path, the agent has arrived nowhere
   Vec3 target{};
   Vec3 position{};  // on the mesh
   Vec3 lastSeen{};  // the object's position when the agent last wrote or read it
@@ -642,6 +643,7 @@ struct NavigationSystem::State {
   // Answers a request: the path to the target, or to the nearest point that can be reached.
   void Plan(NavAgent::Impl& im) {
     im.requestPending = false;
+    im.everAnswered = true;
     im.replanDue = false;
     const dtPolyRef start = im.corridor.getFirstPoly();
     const Float3 startPos = ToFloat3(im.position);
@@ -970,7 +972,10 @@ bool NavAgent::PathPending() const {
 }
 
 float NavAgent::RemainingDistance() const {
-  return impl_ ? impl_->remaining : 0;
+  // An agent that was never sent anywhere is not "arrived": a patrol that waits to be started
+  // must not take it for the end of a leg.
+  if (!impl_ || !impl_->everAnswered) return std::numeric_limits<float>::infinity();
+  return impl_->remaining;
 }
 
 Vec3 NavAgent::Velocity() const {

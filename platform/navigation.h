@@ -39,7 +39,8 @@ class NavAgent final : public Component {
   // A path being walked; false once the agent has reached its end, or when none was found.
   bool HasPath() const;
   bool PathPending() const;
-  // Along the path from the agent to its end; 0 when there is none. While a path is pending it is
+  // Along the path from the agent to its end; 0 when there is none; infinite before the agent
+  // was ever given a destination. While a path is pending it is
   // the remaining distance of the path before.
   float RemainingDistance() const;
   bool AutoBraking() const { return autoBraking_; }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -201,7 +203,8 @@ TEST(Navigation, RequestIsPendingUntilTheNextUpdate) {
   ASSERT_TRUE(agent->SetDestination({4, 0, 0}));
   EXPECT_TRUE(agent->PathPending());
   EXPECT_FALSE(agent->HasPath());
-  EXPECT_EQ(agent->RemainingDistance(), 0);
+  EXPECT_EQ(agent->RemainingDistance(), std::numeric_limits<float>::infinity())
+      << "sent nowhere yet: not arrived";
   EXPECT_TRUE(ApproxEqual(agent->Destination(), {4, 0, 0}));
   w.Frames(1);
   EXPECT_FALSE(agent->PathPending());
@@ -256,7 +259,7 @@ TEST(Navigation, PlacementOnEnableAndRequestsOffTheMesh) {
     w.Frames(30);
     EXPECT_TRUE(ApproxEqual(agent->Object().Position(), c.at));
     EXPECT_FALSE(agent->HasPath());
-    EXPECT_EQ(agent->RemainingDistance(), 0);
+    EXPECT_EQ(agent->RemainingDistance(), std::numeric_limits<float>::infinity());
     EXPECT_FALSE(agent->Warp({c.at.x + 1, c.at.y, c.at.z}));
     EXPECT_TRUE(ApproxEqual(agent->Object().Position(), c.at));
   }

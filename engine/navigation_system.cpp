@@ -806,27 +806,36 @@ bool NavigationSystem::SamplePosition(const Vec3& position, float maxDistance, V
   return true;
 }
 
-float NavigationSystem::PathLength(const Vec3& from, const Vec3& to) const {
+bool NavigationSystem::FindPath(const Vec3& from, const Vec3& to,
+                                std::vector<Vec3>& corners) const {
+  corners.clear();
   State& s = *state_;
   s.EnsureMesh();
   dtPolyRef start = 0, end = 0;
   Vec3 a{}, b{};
   if (!s.FindNearest(from, kPlaceReach, s.pathFilter, start, a) ||
       !s.FindNearest(to, kPlaceReach, s.pathFilter, end, b))
-    return -1;
+    return false;
   const Float3 fa = ToFloat3(a), fb = ToFloat3(b);
   int n = 0;
   s.mesh->query->findPath(start, end, fa.data(), fb.data(), &s.pathFilter, s.path.data(), &n,
                           kMaxPathPolys);
-  if (n == 0 || s.path[static_cast<std::size_t>(n) - 1] != end) return -1;
+  if (n == 0 || s.path[static_cast<std::size_t>(n) - 1] != end) return false;
   std::vector<float>& points = s.straight;
   int count = 0;
   s.mesh->query->findStraightPath(fa.data(), fb.data(), s.path.data(), n, points.data(), nullptr,
                                   nullptr, &count, kMaxPathPolys);
+  for (int i = 0; i < count; ++i)
+    corners.push_back(ToVec3(&points[static_cast<std::size_t>(i) * 3]));
+  return !corners.empty();
+}
+
+float NavigationSystem::PathLength(const Vec3& from, const Vec3& to) const {
+  std::vector<Vec3> corners;
+  if (!FindPath(from, to, corners)) return -1;
   float length = 0;
-  for (int i = 1; i < count; ++i)
-    length += Vec3::Distance(ToVec3(&points[static_cast<std::size_t>(i - 1) * 3]),
-                             ToVec3(&points[static_cast<std::size_t>(i) * 3]));
+  for (std::size_t i = 1; i < corners.size(); ++i)
+    length += Vec3::Distance(corners[i - 1], corners[i]);
   return length;
 }
 

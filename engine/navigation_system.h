@@ -33,6 +33,7 @@ class NavigationSystem final : public System, public Navigation {
   bool HasMesh() const override;
   bool SamplePosition(const Vec3& position, float maxDistance, Vec3& onMesh) const override;
   float PathLength(const Vec3& from, const Vec3& to) const override;
+  bool FindPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& corners) const override;
 
   // Bakes the current scene's mesh now, from its geometry and live gates. Agents take up their
   // places on the new mesh and plan their paths again at their next update.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/scene_object.h"
@@ -94,6 +95,8 @@ class Navigation {
   virtual bool SamplePosition(const Vec3& position, float maxDistance, Vec3& onMesh) const = 0;
   // Length of the shortest path, or a negative number when there is none.
   virtual float PathLength(const Vec3& from, const Vec3& to) const = 0;
+  // The corners of the shortest path, both ends included; false when there is none.
+  virtual bool FindPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& corners) const = 0;
 };
 
 }  // namespace lh

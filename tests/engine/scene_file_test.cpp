@@ -80,8 +80,8 @@ void RegisterProbe(Registry& r) {
 struct ProbeWorld : TestWorld {
   ProbeWorld() { RegisterProbe(*engine().registry); }
   Scene& Load(const std::string& text) {
-    Start("Test", SceneTextBuilder(text, "test.json"));
-    EXPECT_NE(runtime.ActiveScene(), nullptr) << log().Lines().back();
+    runtime.RegisterScene("Test", SceneTextBuilder(text, "test.json"));
+    if (!runtime.StartScene("Test")) throw std::runtime_error(log().Lines().back());
     return scene();
   }
 };
@@ -396,6 +396,60 @@ TEST(SceneFile, ErrorsNameTheFileTheObjectAndTheField) {
     for (const auto& f : fragments)
       EXPECT_NE(error.find(f), std::string::npos) << error << "\nlacks: " << f;
   }
+}
+
+// Stand-ins for the game's classes that the format's documented example uses.
+class DoorController final : public Component {
+ public:
+  Ref<AnimationController> animator;
+  Ref<AudioSource> creak;
+  bool isLocked = true;
+  int toggles = 0;
+  void Open_Close_Door() { ++toggles; }
+  void DoorOpened() {}
+};
+
+class LevelSelection final : public Component {
+ public:
+  std::vector<Ref<Button>> levels_BTN;
+  std::vector<int> chosen;
+  void Level_Selected(int level) { chosen.push_back(level); }
+};
+
+TEST(SceneFile, TheDocumentedExampleBuilds) {
+  const auto doc = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                   "docs" / "scene-format.md";
+  std::ifstream in(doc);
+  ASSERT_TRUE(in) << doc;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t begin = text.find("```json\n");
+  ASSERT_NE(begin, std::string::npos);
+  const std::size_t end = text.find("```", begin + 8);
+  const std::string example = text.substr(begin + 8, end - begin - 8);
+
+  ProbeWorld w;
+  Registry& r = *w.engine().registry;
+  r.Add<DoorController>("DoorController")
+      .Field("animator", &DoorController::animator)
+      .Field("creak", &DoorController::creak)
+      .Field("isLocked", &DoorController::isLocked)
+      .Handler("Open_Close_Door", &DoorController::Open_Close_Door)
+      .Handler("DoorOpened", &DoorController::DoorOpened);
+  r.Add<LevelSelection>("LevelSelection")
+      .Field("levels_BTN", &LevelSelection::levels_BTN)
+      .Handler("Level_Selected", &LevelSelection::Level_Selected);
+  Scene& s = w.Load(example);
+
+  DoorController& door = Get<DoorController>(s, "House/DoorFrame/Door");
+  EXPECT_EQ(door.animator.get(), &Get<AnimationController>(s, "House/DoorFrame/Door"));
+  EXPECT_EQ(door.creak->clip->name, "DoorCreak");
+  EXPECT_FALSE(door.isLocked);
+  LevelSelection& menu = Get<LevelSelection>(s, "Menu");
+  ASSERT_EQ(menu.levels_BTN.size(), 1u);
+  for (const auto& handler : menu.levels_BTN[0]->onClick) handler();
+  EXPECT_EQ(menu.chosen, std::vector<int>{1});
+  for (const auto& handler : Get<Button>(s, "Canvas/Panel/DoorButton").onClick) handler();
+  EXPECT_EQ(door.toggles, 1);
 }
 
 void Write(const std::filesystem::path& file, const std::string& text) {

@@ -36,7 +36,11 @@ std::string Quoted(std::string_view s) {
 // A short picture of a JSON value for a message: `got "fast"`, `got 40`.
 std::string Shown(const Json& v) {
   std::string text = v.dump();
-  if (text.size() > 40) text = text.substr(0, 37) + "...";
+  if (text.size() > 40) {
+    std::size_t cut = 37;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;  // UTF-8
+    text = text.substr(0, cut) + "...";
+  }
   return text;
 }
 
@@ -69,15 +73,23 @@ std::string Suggestion(std::string_view name, const std::vector<std::string_view
 
 // ---- Parsing ----
 
-// Keeps track of where the parser is, to name a key that appears twice in one object.
+// Deeper files are refused: the object tree is built recursively.
+constexpr int kMaxNesting = 200;
+
+// Keeps track of where the parser is, to name a key that appears twice in one object, and
+// refuses nesting beyond kMaxNesting.
 class DuplicateKeyCheck {
  public:
   explicit DuplicateKeyCheck(const std::string& origin) : origin_(origin) {}
 
-  bool operator()(int /*depth*/, Json::parse_event_t event, const Json& parsed) {
+  bool operator()(int depth, Json::parse_event_t event, const Json& parsed) {
     switch (event) {
       case Json::parse_event_t::object_start:
       case Json::parse_event_t::array_start:
+        if (depth >= kMaxNesting)
+          throw SceneError(origin_ + ": broken JSON: nested deeper than " +
+                           std::to_string(kMaxNesting) + " levels at " + Pointer().substr(0, 60) +
+                           "...");
         CountElement();
         frames_.push_back({event == Json::parse_event_t::array_start, -1, {}, {}});
         break;

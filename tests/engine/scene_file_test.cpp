@@ -340,6 +340,10 @@ TEST(SceneFile, ErrorsNameTheFileTheObjectAndTheField) {
       {R"({"scene": "S", "objects": [{"name": "A", "layer": 1, "layer": 2}]})",
        {"bad.json: broken JSON", "\"layer\" appears twice", "/objects/0"}},
       {R"({"objects": []})", {"bad.json: scene:"}},
+      {R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Probe", "counts": )" +
+           std::string(100000, '[') + std::string(100000, ']') + "}]}]}",
+       {"bad.json: broken JSON: nested deeper than 200 levels at "
+        "/objects/0/components/0/counts/0"}},
       {R"({"scene": "S", "object": []})", {"bad.json: object: unknown key"}},
       {Scene1(R"({"type": "Probee"})"),
        {"bad.json: A: components[0]: unknown component type \"Probee\"", "did you mean \"Probe\""}},

@@ -174,6 +174,10 @@ class SceneObject : public Lifetime {
   // The path from the scene's root, "House/Kitchen/Door".
   std::string Path() const;
 
+  // Calls the named public handler on every component of this object that has one (handlers are
+  // declared with the component types, platform/registry.h); false if none does.
+  bool SendMessage(std::string_view handler);
+
  private:
   friend class Scene;
   friend class Component;

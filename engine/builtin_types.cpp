@@ -2,7 +2,6 @@
 
 #include "engine/builtin_types.h"
 
-#include "engine/placeholders_for_scenefiles.h"  // TEMPORARY: see that file
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/input.h"

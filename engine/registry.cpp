@@ -95,13 +95,15 @@ bool Registry::Invoke(Component& c, std::string_view handler, std::optional<int>
 
 bool SceneObject::SendMessage(std::string_view handler) {
   const Registry* registry = Engine().registry;
-  if (!registry) return false;
+  if (!registry) return false;  // every runtime installs one
   bool any = false;
   // Components added by a handler do not get this message.
   const std::size_t count = components_.size();
   for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
     Component& c = *components_[i];
-    if (!c.tornDown_ && registry->Invoke(c, handler)) any = true;
+    if (c.tornDown_) continue;
+    // A registered handler first; an engine component may also answer messages itself.
+    if (registry->Invoke(c, handler) || c.ReceiveMessage(handler)) any = true;
   }
   return any;
 }

@@ -165,9 +165,6 @@ class SceneObject : public Lifetime {
   bool IsDestroyPending() const { return destroyPending_; }
   bool tornDown() const { return tornDown_; }
 
-  // Calls the named public handler on every component of this object that has one; false if none
-  // does.
-  bool SendMessage(std::string_view handler);
 
   Scene& OwnerScene() const { return *scene_; }
   Services& Engine() const;

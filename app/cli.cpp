@@ -2,9 +2,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string_view>
 
+#include "app/game_setup.h"
+#include "app/script.h"
+#include "app/script_runner.h"
 #include "engine/runtime.h"
 #include "engine/sqlite_store.h"
 
@@ -17,12 +22,17 @@ constexpr const char* kUsage =
     "A first-person horror escape: get out of the house before it gets you.\n"
     "\n"
     "Commands:\n"
-    "  run --headless        play without a window, on a fixed 60 Hz clock\n"
+    "  run --headless        play without a window, on a fixed clock\n"
     "\n"
     "Options of run:\n"
-    "  --seconds N           stop after N seconds of real time (default 10)\n"
+    "  --scene NAME          start in this scene (default: the splash scene)\n"
+    "  --script FILE         run a script of commands (see docs/scripts.md)\n"
+    "  --seconds N           without a script, stop after N seconds of real time (default 10)\n"
     "  --seed N              seed of the game's randomness (default 1)\n"
+    "  --fps N               frames per second of the fixed clock (default 60)\n"
     "  --store PATH          the saved-progress file (default: the user's data folder)\n"
+    "  --content DIR         the folder of scene files (default: the game's own)\n"
+    "  --timestamps          put the real time before each log line\n"
     "\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
@@ -33,7 +43,12 @@ struct RunOptions {
   bool headless = false;
   double seconds = 10;
   std::uint64_t seed = 1;
+  double fps = 60;
+  bool timestamps = false;
   std::string store;
+  std::string scene = "Splash";
+  std::string script;
+  std::string content;
 };
 
 template <class T>
@@ -53,13 +68,28 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
       }
       return &args[++i];
     };
+    const auto text = [&](const char* flag, std::string& out) {
+      const std::string* v = value(flag);
+      if (v) out = *v;
+      return v != nullptr;
+    };
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--timestamps") {
+      o.timestamps = true;
     } else if (a == "--seconds") {
       const std::string* v = value("--seconds");
       if (!v) return false;
       if (!ParseNumber(*v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0) {
         std::fprintf(err, "lockhouse run: --seconds wants a number of seconds >= 0, not \"%s\"\n",
+                     v->c_str());
+        return false;
+      }
+    } else if (a == "--fps") {
+      const std::string* v = value("--fps");
+      if (!v) return false;
+      if (!ParseNumber(*v, o.fps) || !std::isfinite(o.fps) || o.fps < 1 || o.fps > 1000) {
+        std::fprintf(err, "lockhouse run: --fps wants a number from 1 to 1000, not \"%s\"\n",
                      v->c_str());
         return false;
       }
@@ -72,9 +102,13 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
         return false;
       }
     } else if (a == "--store") {
-      const std::string* v = value("--store");
-      if (!v) return false;
-      o.store = *v;
+      if (!text("--store", o.store)) return false;
+    } else if (a == "--scene") {
+      if (!text("--scene", o.scene)) return false;
+    } else if (a == "--script") {
+      if (!text("--script", o.script)) return false;
+    } else if (a == "--content") {
+      if (!text("--content", o.content)) return false;
     } else {
       std::fprintf(err, "lockhouse run: unknown option \"%s\" (see lockhouse --help)\n", a.c_str());
       return false;
@@ -87,20 +121,55 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
   return true;
 }
 
-int Run(const RunOptions& o, std::FILE* out) {
+int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
+  std::optional<Script> script;
+  if (!o.script.empty()) {
+    std::ifstream in(o.script);
+    if (!in) {
+      std::fprintf(err, "lockhouse run: cannot read the script \"%s\"\n", o.script.c_str());
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string why;
+    script = ParseScript(text.str(), o.script, why);
+    if (!script) {
+      std::fprintf(err, "lockhouse run: %s\n", why.c_str());
+      return 2;
+    }
+  }
   RuntimeConfig config;
   config.seed = o.seed;
   config.headless = true;
   config.logEcho = out;
+  config.frameStep = 1.0 / o.fps;
+  config.fixedStep = 1.0 / 60.0;
   config.storePath =
       o.store.empty() ? SqlitePreferenceStore::DefaultPath() : std::filesystem::path(o.store);
   Runtime runtime(config);
-  runtime.RegisterScene("Empty", [](Scene&) {});
-  if (!runtime.StartScene("Empty")) return 1;
-  runtime.RunSeconds(o.seconds);
-  std::fprintf(out, "Ran %lld frames (%s s of game time)\n",
-               static_cast<long long>(runtime.GetClock().FrameCount()),
-               std::to_string(runtime.GetClock().Time()).c_str());
+  if (o.timestamps) {
+    runtime.GetLog().SetEchoPrefix([&runtime] {
+      char stamp[32];
+      std::snprintf(stamp, sizeof stamp, "[%.3f] ", runtime.GetClock().RealTime());
+      return std::string(stamp);
+    });
+  }
+  std::string why;
+  if (!SetUpGame(runtime, o.content.empty() ? DefaultContentDir() : std::filesystem::path(o.content), why)) {
+    std::fprintf(err, "lockhouse run: %s\n", why.c_str());
+    return 2;
+  }
+  if (!runtime.HasScene(o.scene)) {
+    std::fprintf(err, "lockhouse run: there is no scene \"%s\"\n", o.scene.c_str());
+    return 2;
+  }
+  if (!runtime.StartScene(o.scene)) return 1;
+  if (script) {
+    ScriptRunner runner(runtime, err);
+    if (!runner.Run(*script)) return 1;
+  } else {
+    runtime.RunSeconds(o.seconds);
+  }
   return 0;
 }
 
@@ -123,7 +192,7 @@ int Main(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (cmd == "run") {
     RunOptions o;
     if (!ParseRun(args, o, err)) return 2;
-    return Run(o, out);
+    return Run(o, out, err);
   }
   std::fprintf(err, "lockhouse: unknown command \"%s\" (see lockhouse --help)\n", cmd.c_str());
   return 2;

@@ -124,6 +124,10 @@ void RegisterEngineTypes(Registry& registry) {
   registry.Add<Button>("Button")
       .Field("interactable", &Button::interactable)
       .Field("onClick", &Button::onClick);
+  registry.Add<Activation>("Activation")
+      .Field("target", &Activation::target)
+      .Handler("Show", &Activation::Show)
+      .Handler("Hide", &Activation::Hide);
   registry.Add<TextLabel>("TextLabel")
       .Field("text", &TextLabel::text)
       .Field("fontSize", &TextLabel::fontSize)

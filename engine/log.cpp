@@ -7,6 +7,10 @@ namespace lh {
 void MemoryLog::Write(std::string_view line) {
   lines_.emplace_back(line);
   if (echo_) {
+    if (prefix_) {
+      const std::string p = prefix_();
+      std::fwrite(p.data(), 1, p.size(), echo_);
+    }
     std::fwrite(line.data(), 1, line.size(), echo_);
     std::fputc('\n', echo_);
     std::fflush(echo_);

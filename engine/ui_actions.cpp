@@ -36,3 +36,17 @@ bool PressButton(Scene& scene, std::string_view path, Log& log) {
 }
 
 }  // namespace lh
+
+namespace lh {
+
+void Activation::Show() {
+  SceneObject* o = target ? target.get() : &Object();
+  o->SetActive(true);
+}
+
+void Activation::Hide() {
+  SceneObject* o = target ? target.get() : &Object();
+  o->SetActive(false);
+}
+
+}  // namespace lh

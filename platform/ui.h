@@ -49,3 +49,16 @@ class Image final : public Component {
 };
 
 }  // namespace lh
+
+namespace lh {
+
+// Shows or hides a scene object (its own when no target is set): what a panel's close or
+// continue button binds to.
+class Activation final : public Component {
+ public:
+  Ref<SceneObject> target;
+  void Show();
+  void Hide();
+};
+
+}  // namespace lh

@@ -1,0 +1,17 @@
+#pragma once
+// Puts the game into a runtime: its component types and the scenes of its content folder.
+
+#include <filesystem>
+#include <string>
+
+#include "engine/runtime.h"
+
+namespace lh::app {
+
+// The content folder: --content, else $LOCKHOUSE_CONTENT, else the one this build came from.
+std::filesystem::path DefaultContentDir();
+
+// False, with the reason, when the content cannot be read.
+bool SetUpGame(Runtime& runtime, const std::filesystem::path& content, std::string& error);
+
+}  // namespace lh::app

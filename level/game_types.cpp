@@ -1,0 +1,298 @@
+#include "level/game_types.h"
+
+#include "ads/ad_network_script.h"
+#include "characters/cut_scene_task.h"
+#include "characters/enemy_controller.h"
+#include "characters/player_handler.h"
+#include "characters/scare_player_trigger.h"
+#include "characters/starting_cut_scene.h"
+#include "characters/trap.h"
+#include "level/game_manager.h"
+#include "level/interactable_objects.h"
+#include "level/level_handler.h"
+#include "platform/registry.h"
+#include "puzzle/door_controller.h"
+#include "puzzle/hidden_trigger.h"
+#include "puzzle/perfom_tasks.h"
+#include "ui/level_selection.h"
+#include "ui/main_menu_maneger.h"
+#include "ui/shared_content_handler.h"
+#include "ui/splash_manager.h"
+#include "ui/ui_manager.h"
+
+namespace lh {
+
+void DescribeFields(StructFields<LevelPatrolPoints>& f) {
+  f.Field("patrolPoints", &LevelPatrolPoints::patrolPoints);
+}
+
+namespace {
+
+void RegisterMenus(Registry& r) {
+  r.Add<SplashManager>("SplashManager");
+  r.Add<SharedContentHandler>("SharedContentHandler")
+      .Field("mainMenu_Panel", &SharedContentHandler::mainMenu_Panel)
+      .Field("levelSelection_Panel", &SharedContentHandler::levelSelection_Panel)
+      .Field("loadingPanel", &SharedContentHandler::loadingPanel)
+      .Field("modeSelectionPanel", &SharedContentHandler::modeSelectionPanel)
+      .Field("rewarded_Video_Cash", &SharedContentHandler::rewarded_Video_Cash)
+      .Field("playerCash", &SharedContentHandler::playerCash)
+      .Field("typerAudioSource", &SharedContentHandler::typerAudioSource)
+      .Field("buttonAudioSource", &SharedContentHandler::buttonAudioSource)
+      .Field("typingClip", &SharedContentHandler::typingClip)
+      .Field("moreGamesLink", &SharedContentHandler::moreGamesLink)
+      .Field("deletePreferences", &SharedContentHandler::deletePreferences)
+      .Handler("Go_To_LevelSelection_From_MainMenu",
+               &SharedContentHandler::Go_To_LevelSelection_From_MainMenu)
+      .Handler("Go_To_MainMenu_From_LevelSelection",
+               &SharedContentHandler::Go_To_MainMenu_From_LevelSelection)
+      .Handler("OpenModeSelectionPanelFromMainMenu",
+               &SharedContentHandler::OpenModeSelectionPanelFromMainMenu)
+      .Handler("BackToMainMenuFromModeSelection",
+               &SharedContentHandler::BackToMainMenuFromModeSelection)
+      .Handler("GhostMode", &SharedContentHandler::GhostMode)
+      .Handler("EnemyMode", &SharedContentHandler::EnemyMode)
+      .Handler("Go_To_GamePlay_From_LevelSelection",
+               &SharedContentHandler::Go_To_GamePlay_From_LevelSelection)
+      .Handler("Rewarded_Video_Show", &SharedContentHandler::Rewarded_Video_Show);
+  r.Add<MainMenuManeger>("MainMenuManeger")
+      .Field("storeHost", &MainMenuManeger::storeHost)
+      .Handler("Play", &MainMenuManeger::Play)
+      .Handler("RateUs", &MainMenuManeger::RateUs)
+      .Handler("MoreGamesLink", &MainMenuManeger::MoreGamesLink)
+      .Handler("Exit", &MainMenuManeger::Exit);
+  r.Add<LevelSelection>("LevelSelection")
+      .Field("levels_BTN", &LevelSelection::levels_BTN)
+      .Handler("Level_Selected", &LevelSelection::Level_Selected)
+      .Handler("Back", &LevelSelection::Back);
+}
+
+void RegisterUi(Registry& r) {
+  r.Add<UIManager>("UIManager")
+      .Field("fader", &UIManager::fader)
+      .Field("playerControls", &UIManager::playerControls)
+      .Field("objectiveDialogue", &UIManager::objectiveDialogue)
+      .Field("timeOverPanel", &UIManager::timeOverPanel)
+      .Field("watchVideoPanel", &UIManager::watchVideoPanel)
+      .Field("noAdsAvailablePanel", &UIManager::noAdsAvailablePanel)
+      .Field("wonDialogue", &UIManager::wonDialogue)
+      .Field("failDialogue", &UIManager::failDialogue)
+      .Field("pauseDialogue", &UIManager::pauseDialogue)
+      .Field("adPanel", &UIManager::adPanel)
+      .Field("loading", &UIManager::loading)
+      .Field("adAlertPanelDescription", &UIManager::adAlertPanelDescription)
+      .Field("taskCompleteAdAlertPanel", &UIManager::taskCompleteAdAlertPanel)
+      .Field("tipsPanel", &UIManager::tipsPanel)
+      .Field("pickUpHand_BTN", &UIManager::pickUpHand_BTN)
+      .Field("dropHand_BTN", &UIManager::dropHand_BTN)
+      .Field("performTask_BTN", &UIManager::performTask_BTN)
+      .Field("doorOpenClose_BTN", &UIManager::doorOpenClose_BTN)
+      .Field("nextButton", &UIManager::nextButton)
+      .Field("tipText", &UIManager::tipText)
+      .Field("objectiveText", &UIManager::objectiveText)
+      .Field("timeText", &UIManager::timeText)
+      .Field("hintText", &UIManager::hintText)
+      .Field("progressText", &UIManager::progressText)
+      .Field("bloodImage", &UIManager::bloodImage)
+      .Handler("LevelComplete", &UIManager::LevelComplete)
+      .Handler("LevelFail", &UIManager::LevelFail)
+      .Handler("Pause", &UIManager::Pause)
+      .Handler("Resume", &UIManager::Resume)
+      .Handler("Home", &UIManager::Home)
+      .Handler("Restart", &UIManager::Restart)
+      .Handler("Next", &UIManager::Next)
+      .Handler("WatchVideoCancelButton", &UIManager::WatchVideoCancelButton)
+      .Handler("ShowNoAdsAvailable_Panel", &UIManager::ShowNoAdsAvailable_Panel)
+      .Handler("FaderControl", &UIManager::FaderControl);
+}
+
+void RegisterLevel(Registry& r) {
+  r.Enum<TaskType>({{"OpenMainDoorOfHouse", TaskType::OpenMainDoorOfHouse},
+                    {"OpenPlankScrews", TaskType::OpenPlankScrews},
+                    {"FindEscapeDoorLockKey", TaskType::FindEscapeDoorLockKey},
+                    {"FindEscapeDoorLockKey2", TaskType::FindEscapeDoorLockKey2},
+                    {"OpenEscapeLock1", TaskType::OpenEscapeLock1},
+                    {"OpenEscapeLock2", TaskType::OpenEscapeLock2},
+                    {"OpenSafe", TaskType::OpenSafe},
+                    {"CutChainLock", TaskType::CutChainLock}});
+  r.Add<LevelHandler>("LevelHandler")
+      .Field("objectiveText", &LevelHandler::objectiveText)
+      .Field("hint", &LevelHandler::hint)
+      .Field("time", &LevelHandler::time)
+      .Field("taskType", &LevelHandler::taskType)
+      .Field("cutScene", &LevelHandler::cutScene)
+      .Field("waitAtStartCutScene", &LevelHandler::waitAtStartCutScene)
+      .Field("cutSceneTime", &LevelHandler::cutSceneTime);
+  r.Enum<ObjectType>({{"Book", ObjectType::Book},
+                      {"Ax", ObjectType::Ax},
+                      {"Door", ObjectType::Door},
+                      {"Hammer", ObjectType::Hammer},
+                      {"BoltCutter", ObjectType::BoltCutter},
+                      {"SilverKey", ObjectType::SilverKey},
+                      {"GoldenKey", ObjectType::GoldenKey},
+                      {"BookPlace", ObjectType::BookPlace},
+                      {"KeyCode", ObjectType::KeyCode},
+                      {"Chain", ObjectType::Chain},
+                      {"GoldenLock", ObjectType::GoldenLock},
+                      {"SilverLock", ObjectType::SilverLock},
+                      {"Planks", ObjectType::Planks},
+                      {"ElectricCable", ObjectType::ElectricCable},
+                      {"KeyPadPanel", ObjectType::KeyPadPanel},
+                      {"RedKey", ObjectType::RedKey},
+                      {"RedLock", ObjectType::RedLock},
+                      {"WoodenPlankLock", ObjectType::WoodenPlankLock},
+                      {"GreenKey", ObjectType::GreenKey},
+                      {"GreenLock", ObjectType::GreenLock},
+                      {"BlueKey", ObjectType::BlueKey},
+                      {"BlueLock", ObjectType::BlueLock},
+                      {"OldKey", ObjectType::OldKey},
+                      {"OldLock", ObjectType::OldLock},
+                      {"ElectricBox", ObjectType::ElectricBox}});
+  r.Add<InteractableObjects>("InteractableObjects")
+      .Field("objectType", &InteractableObjects::objectType)
+      .Field("hint", &InteractableObjects::hint)
+      .Field("doorController", &InteractableObjects::doorController)
+      .Handler("ShowHint", &InteractableObjects::ShowHint);
+  r.Add<GameManager>("GameManager")
+      .Field("playerHandler", &GameManager::playerHandler)
+      .Field("playerSpawnPoint", &GameManager::playerSpawnPoint)
+      .Field("enemy", &GameManager::enemy)
+      .Field("enemySpawnPoints", &GameManager::enemySpawnPoints)
+      .Field("EndingCutScene", &GameManager::EndingCutScene)
+      .Field("traps", &GameManager::traps)
+      .Field("gamePlay_AudioSource", &GameManager::gamePlay_AudioSource)
+      .Field("doorOpen_AudioSource", &GameManager::doorOpen_AudioSource)
+      .Field("doorClose_AudioSource", &GameManager::doorClose_AudioSource)
+      .Field("doorLocked_AudioSource", &GameManager::doorLocked_AudioSource)
+      .Field("trap_AudioSource", &GameManager::trap_AudioSource)
+      .Field("planksDrop_AudioSource", &GameManager::planksDrop_AudioSource)
+      .Field("pickUp_Drop_AudioSource", &GameManager::pickUp_Drop_AudioSource)
+      .Field("hit_AudioSource", &GameManager::hit_AudioSource)
+      .Field("player_Detected_AudioSource", &GameManager::player_Detected_AudioSource)
+      .Field("taunt_AudioSource", &GameManager::taunt_AudioSource)
+      .Field("drawerOpen_AudioSource", &GameManager::drawerOpen_AudioSource)
+      .Field("drawerClose_AudioSource", &GameManager::drawerClose_AudioSource)
+      .Field("wireCut_AudioSource", &GameManager::wireCut_AudioSource)
+      .Field("locks_Open_AudioSource", &GameManager::locks_Open_AudioSource)
+      .Field("fail_AudioSource", &GameManager::fail_AudioSource)
+      .Field("complete_AudioSource", &GameManager::complete_AudioSource)
+      .Field("gamePlay_Clip", &GameManager::gamePlay_Clip)
+      .Field("totalTask", &GameManager::totalTask)
+      .Field("adTime_GhostMode", &GameManager::adTime_GhostMode)
+      .Field("isTemp", &GameManager::isTemp)
+      .Handler("ObjectiveOKButton", &GameManager::ObjectiveOKButton)
+      .Handler("PickUp_InteractableObjects", &GameManager::PickUp_InteractableObjects)
+      .Handler("Drop_InteractableObjects", &GameManager::Drop_InteractableObjects)
+      .Handler("PerformTask", &GameManager::PerformTask)
+      .Handler("Open_Close_Door", &GameManager::Open_Close_Door)
+      .Handler("IncrementTaskNumberAndSave", &GameManager::IncrementTaskNumberAndSave)
+      .Handler("WatchVideo", &GameManager::WatchVideo)
+      .Handler("EnableEnemyAfterSomeTask", &GameManager::EnableEnemyAfterSomeTask)
+      .Handler("ShowGhostModeAd", &GameManager::ShowGhostModeAd)
+      .Handler("ShowInterstitial", &GameManager::ShowInterstitial);
+}
+
+void RegisterPuzzle(Registry& r) {
+  r.Add<DoorController>("DoorController")
+      .Field("animator", &DoorController::animator)
+      .Field("isOpen", &DoorController::isOpen)
+      .Field("isEnemy", &DoorController::isEnemy)
+      .Field("isLocked", &DoorController::isLocked)
+      .Handler("DoorOpen", &DoorController::DoorOpen)
+      .Handler("DoorClose", &DoorController::DoorClose);
+  r.Add<HiddenTrigger>("HiddenTrigger").Field("doorController", &HiddenTrigger::doorController);
+  r.Add<PerfomTasks>("PerfomTasks")
+      .Field("shelfBookDoorController", &PerfomTasks::shelfBookDoorController)
+      .Field("keyPadDoorController", &PerfomTasks::keyPadDoorController)
+      .Field("redLockDoorController", &PerfomTasks::redLockDoorController)
+      .Field("upper_Three_Locks_DoorController", &PerfomTasks::upper_Three_Locks_DoorController)
+      .Field("down_Three_Locks_DoorController", &PerfomTasks::down_Three_Locks_DoorController)
+      .Field("mainEnternceDoor_Two_Locks_DoorController",
+             &PerfomTasks::mainEnternceDoor_Two_Locks_DoorController)
+      .Field("shelfRealBook", &PerfomTasks::shelfRealBook)
+      .Field("keyPadGameObject", &PerfomTasks::keyPadGameObject)
+      .Field("redLock", &PerfomTasks::redLock)
+      .Field("greenLock", &PerfomTasks::greenLock)
+      .Field("blueLock", &PerfomTasks::blueLock)
+      .Field("goldenLock", &PerfomTasks::goldenLock)
+      .Field("silverLock", &PerfomTasks::silverLock)
+      .Field("woodenPlankLockParent", &PerfomTasks::woodenPlankLockParent)
+      .Field("chainLock", &PerfomTasks::chainLock)
+      .Field("oldLock", &PerfomTasks::oldLock)
+      .Field("electricParticleSystem", &PerfomTasks::electricParticleSystem)
+      .Field("electricWire", &PerfomTasks::electricWire);
+}
+
+void RegisterCharacters(Registry& r) {
+  r.Add<PlayerHandler>("PlayerHandler")
+      .Field("playerCamera", &PlayerHandler::playerCamera)
+      .Field("dropPosition", &PlayerHandler::dropPosition)
+      .Field("rigidbodyFirstPersonController", &PlayerHandler::rigidbodyFirstPersonController)
+      .Field("playerCapsuleCollider", &PlayerHandler::playerCapsuleCollider)
+      .Field("playerHand", &PlayerHandler::playerHand)
+      .Field("position_1", &PlayerHandler::position_1)
+      .Field("position_2", &PlayerHandler::position_2)
+      .Field("position_3", &PlayerHandler::position_3)
+      .Field("rayCastDistance", &PlayerHandler::rayCastDistance)
+      .Field("detectionLayerMask", &PlayerHandler::detectionLayerMask)
+      .Field("gb_SecretBook", &PlayerHandler::gb_SecretBook)
+      .Field("gb_KeyCode", &PlayerHandler::gb_KeyCode)
+      .Field("gb_RedKey", &PlayerHandler::gb_RedKey)
+      .Field("gb_GreenKey", &PlayerHandler::gb_GreenKey)
+      .Field("gb_BlueKey", &PlayerHandler::gb_BlueKey)
+      .Field("gb_GoldenKey", &PlayerHandler::gb_GoldenKey)
+      .Field("gb_SilverKey", &PlayerHandler::gb_SilverKey)
+      .Field("gb_OldKey", &PlayerHandler::gb_OldKey)
+      .Field("gb_Hammer", &PlayerHandler::gb_Hammer)
+      .Field("gb_Ax", &PlayerHandler::gb_Ax)
+      .Field("gb_BoltCutter", &PlayerHandler::gb_BoltCutter)
+      .Handler("SetPeekCameraPortraitPosition", &PlayerHandler::SetPeekCameraPortraitPosition);
+  r.Add<EnemyController>("EnemyController")
+      .Field("agent", &EnemyController::agent)
+      .Field("animator", &EnemyController::animator)
+      .Field("lookAtTransform", &EnemyController::lookAtTransform)
+      .Field("agentSpeed", &EnemyController::agentSpeed)
+      .Field("agentRunningSpeed", &EnemyController::agentRunningSpeed)
+      .Field("idleTime", &EnemyController::idleTime)
+      .Field("rayCastDistance", &EnemyController::rayCastDistance)
+      .Field("attackDistance", &EnemyController::attackDistance)
+      .Field("distanceBTWPlayerandEnemy_X_Axis", &EnemyController::distanceBTWPlayerandEnemy_X_Axis)
+      .Field("patrolPoints", &EnemyController::patrolPoints)
+      .Field("rayCastPosition_Right", &EnemyController::rayCastPosition_Right)
+      .Field("rayCastPosition_Middle", &EnemyController::rayCastPosition_Middle)
+      .Field("rayCastPosition_Left", &EnemyController::rayCastPosition_Left)
+      .Field("rayCastPosition_Back_Right", &EnemyController::rayCastPosition_Back_Right)
+      .Field("rayCastPosition_Back_Middle", &EnemyController::rayCastPosition_Back_Middle)
+      .Field("rayCastPosition_Back_Left", &EnemyController::rayCastPosition_Back_Left)
+      .Field("isBackRayCast", &EnemyController::isBackRayCast)
+      .Field("detectionLayer", &EnemyController::detectionLayer)
+      .Field("runWhileFollow", &EnemyController::runWhileFollow)
+      .Handler("SetDestinationAtStart", &EnemyController::SetDestinationAtStart)
+      .Handler("GoIdle", &EnemyController::GoIdle)
+      .Handler("PlayHitSound", &EnemyController::PlayHitSound);
+  r.Add<Trap>("Trap");
+  r.Add<ScarePlayerTrigger>("ScarePlayerTrigger")
+      .Field("enemyScary", &ScarePlayerTrigger::enemyScary)
+      .Field("audioClips", &ScarePlayerTrigger::audioClips);
+  r.Add<CutSceneTask>("CutSceneTask")
+      .Handler("MakeEnemySit", &CutSceneTask::MakeEnemySit)
+      .Handler("EnemyCrying", &CutSceneTask::EnemyCrying)
+      .Handler("EnemyYelling", &CutSceneTask::EnemyYelling)
+      .Handler("PlaySitCryingSound", &CutSceneTask::PlaySitCryingSound);
+  r.Add<StartingCutScene>("StartingCutScene")
+      .Field("camera", &StartingCutScene::camera)
+      .Field("blackSheet", &StartingCutScene::blackSheet);
+}
+
+}  // namespace
+
+void RegisterGameTypes(Registry& registry) {
+  RegisterMenus(registry);
+  RegisterUi(registry);
+  RegisterLevel(registry);
+  RegisterPuzzle(registry);
+  RegisterCharacters(registry);
+  registry.Add<AdNetworkScript>("AdNetworkScript");
+}
+
+}  // namespace lh

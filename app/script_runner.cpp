@@ -13,13 +13,6 @@
 namespace lh::app {
 namespace {
 
-SceneObject* FindIn(SceneObject& o, const std::string& name) {
-  if (o.Name() == name) return &o;
-  for (const auto& c : o.Children())
-    if (SceneObject* f = FindIn(*c, name)) return f;
-  return nullptr;
-}
-
 // The yaw (about Y) that faces from `from` toward `to`.
 Quat Facing(const Vec3& from, const Vec3& to) {
   Vec3 d = to - from;
@@ -42,12 +35,24 @@ bool ScriptRunner::Run(const Script& script) {
   return true;
 }
 
+// Several dialogues may carry a button of the same name (HomeButton, RestartButton): the one on
+// screen is meant, else the first in the scene.
 SceneObject* ScriptRunner::FindObject(const std::string& name) const {
   Scene* scene = runtime_.ActiveScene();
   if (!scene) return nullptr;
+  SceneObject* first = nullptr;
+  const std::function<SceneObject*(SceneObject&)> visit = [&](SceneObject& o) -> SceneObject* {
+    if (o.Name() == name) {
+      if (o.ActiveInHierarchy()) return &o;
+      if (!first) first = &o;
+    }
+    for (const auto& c : o.Children())
+      if (SceneObject* f = visit(*c)) return f;
+    return nullptr;
+  };
   for (const auto& root : scene->Roots())
-    if (SceneObject* f = FindIn(*root, name)) return f;
-  return nullptr;
+    if (SceneObject* f = visit(*root)) return f;
+  return first;
 }
 
 SceneObject* ScriptRunner::Player(std::string& why) const {

@@ -1,0 +1,565 @@
+"""The gameplay scene: the house, the player, the enemy, the in-game UI and the sounds.
+
+Plan and item chain: docs/house.md. Units: the player stands 3.5 tall; a storey is 6 high.
+"""
+import math
+
+from make_content import bind, button, comp, label, obj, panel, rect
+
+WALL = 0.4       # wall thickness
+STOREY = 6.0     # floor to floor
+DOOR_W = 2.4     # a door leaf's width
+DOOR_H = 4.6     # a doorway's height
+
+PROBE_MASK = [0, 9, 12, 14, 15]      # what the player's view probe can hit
+SIGHT_MASK = [0, 9, 10, 14]          # what the enemy's sight can hit (10: the player)
+
+# ---------------------------------------------------------------- geometry
+
+
+def box(name, centre, size, layer=None, tag=None, extra=None, nav=True, rotation=None):
+    c = comp("BoxCollider", size=[round(v, 3) for v in size])
+    if not nav:
+        c["navigationStatic"] = False
+    comps = [c] + (extra or [])
+    return obj(name, comps, position=centre, layer=layer, tag=tag, rotation=rotation)
+
+
+class Walls:
+    """Collects wall boxes; openings leave doorways with a lintel above."""
+
+    def __init__(self):
+        self.items = []
+        self.n = 0
+
+    def _name(self):
+        self.n += 1
+        return "Wall%d" % self.n
+
+    def along_x(self, z, x0, x1, y0, openings=()):
+        self._run("x", z, x0, x1, y0, openings)
+
+    def along_z(self, x, z0, z1, y0, openings=()):
+        self._run("z", x, z0, z1, y0, openings)
+
+    def _run(self, axis, fixed, a0, a1, y0, openings):
+        cuts = sorted((c - w / 2, c + w / 2) for c, w in openings)
+        pos = a0
+        pieces = []
+        for lo, hi in cuts:
+            if lo > pos:
+                pieces.append((pos, lo, y0, STOREY))
+            pieces.append((lo, hi, y0 + DOOR_H, STOREY - DOOR_H))  # lintel
+            pos = hi
+        if a1 > pos:
+            pieces.append((pos, a1, y0, STOREY))
+        for lo, hi, base, height in pieces:
+            mid, length = (lo + hi) / 2, hi - lo
+            if axis == "x":
+                centre, size = (mid, base + height / 2, fixed), (length, height, WALL)
+            else:
+                centre, size = (fixed, base + height / 2, mid), (WALL, height, length)
+            self.items.append(box(self._name(), centre, size))
+
+
+def slab(name, x0, x1, z0, z1, top):
+    return box(name, ((x0 + x1) / 2, top - 0.2, (z0 + z1) / 2), (x1 - x0, 0.4, z1 - z0))
+
+
+def shell():
+    walls = Walls()
+    g, u = 0.0, STOREY
+    # Ground floor: outer walls (the main entrance doors in the south wall).
+    walls.along_x(0, 0, 40, g, [(5.8, 4.8)])
+    walls.along_x(30, 0, 40, g)
+    walls.along_z(0, 0, 30, g)
+    walls.along_z(40, 0, 30, g)
+    walls.along_z(14, 0, 12, g, [(6, DOOR_W)])          # hall | living room
+    walls.along_x(12, 0, 14, g, [(7, DOOR_W)])          # hall | laundry
+    walls.along_x(12, 14, 24, g)                        # living room | kitchen
+    walls.along_x(12, 24, 40, g, [(33, 4.8)])           # living room | stair hall: lower doors
+    walls.along_z(14, 12, 30, g)                        # laundry | kitchen
+    walls.along_z(24, 12, 30, g, [(24, DOOR_W)])        # kitchen | stair hall
+    # Upper floor.
+    walls.along_x(12, 0, 24, u)
+    walls.along_x(12, 36, 40, u)
+    walls.along_x(30, 0, 40, u)
+    walls.along_z(0, 12, 30, u)
+    walls.along_z(40, 12, 30, u)
+    walls.along_z(14, 12, 30, u, [(21, DOOR_W)])        # bedroom | office, corridor, library
+    walls.along_x(18, 14, 40, u, [(19, DOOR_W), (38, DOOR_W)])  # red-lock and upper big door
+    walls.along_x(24, 14, 40, u, [(19, DOOR_W), (35, DOOR_W)])  # library, keypad door
+    walls.along_z(24, 12, 18, u)                        # office | stair well
+    walls.along_z(36, 12, 18, u, [])                    # stair well | landing railing
+    walls.along_z(24, 24, 30, u, [(27, DOOR_W)])        # library | secret room: the shelf door
+    walls.along_z(30, 24, 30, u)                        # secret room | storage
+    # The railing around the stair well on the upper floor leaves the landing open to the ramp.
+    items = [
+        slab("Ground", -2, 42, -8, 32, 0),
+        slab("UpperWest", 0, 24, 12, 30, u),
+        slab("UpperEast", 24, 40, 18, 30, u),
+        slab("Landing", 36, 40, 12, 18, u),
+        slab("Roof", 0, 40, 0, 30, 2 * STOREY + 0.4),
+    ]
+    # The stairs: a ramp from the stair hall up to the landing.
+    rise, run = STOREY, 10.0
+    length = math.hypot(rise, run)
+    angle = math.degrees(math.atan2(rise, run))
+    items.append(box("Stairs", (31, rise / 2 - 0.15, 15), (length + 0.6, 0.3, 4.2),
+                     rotation=[0, 0, round(angle, 3)]))
+    # Fill under the ramp so that nothing walks or hides beneath it.
+    items.append(box("UnderStairs", (33, 1.2, 15), (6, 2.4, 4.2)))
+    return obj("House", children=[obj("Structure", children=items),
+                                  obj("Walls", children=walls.items)])
+
+
+# ---------------------------------------------------------------- doors
+
+SWING = [0, 0, 0]
+
+
+def door_animation(open_key):
+    closed = {"name": "Closed", "length": 1, "loop": True, "keys": [{"time": 0}]}
+    opened = {"name": "Opened", "length": 1, "loop": True, "keys": [dict({"time": 0}, **open_key)]}
+    return comp("AnimationController",
+                parameters=[{"name": "Open", "kind": "Bool"}],
+                defaultState="Closed",
+                states=[closed, opened],
+                transitions=[
+                    {"from": "Closed", "to": "Opened", "conditions": [{"parameter": "Open"}],
+                     "duration": 0.8},
+                    {"from": "Opened", "to": "Closed",
+                     "conditions": [{"parameter": "Open", "value": False}], "duration": 0.8}])
+
+
+def leaf(name, tag, locked, hint, open_key, size=(DOOR_W, DOOR_H, 0.2), centre=None,
+         children=None):
+    centre = centre or [size[0] / 2, size[1] / 2, 0]
+    comps = [
+        comp("BoxCollider", size=list(size), center=list(centre)),
+        comp("Rigidbody", isKinematic=True, useGravity=False, mass=40),
+        door_animation(open_key),
+        comp("DoorController", isLocked=locked),
+        comp("InteractableObjects", objectType="Door", hint=hint),
+    ]
+    return obj(name, comps, children, tag=tag, layer=9)
+
+
+def door(name, hinge, yaw, locked=False, hint="It is locked.", swing=90, tag="Door"):
+    """A door whose hinge stands at `hinge`; with yaw 0 the leaf runs along +x from it."""
+    frame_comps = [comp("NavGate", center=[DOOR_W / 2, DOOR_H / 2, 0], size=[DOOR_W, DOOR_H, 1.2],
+                        closedAtStart=locked)]
+    return obj(name, frame_comps, [
+        leaf("Leaf", tag, locked, hint if locked else "", {"localRotation": [0, swing, 0]})],
+        position=hinge, rotation=[0, yaw, 0])
+
+
+def double_door(name, left_hinge, yaw, locked, hint):
+    """Two leaves meeting in the middle of a 4.8 wide doorway."""
+    right = [left_hinge[0] + 2 * DOOR_W * math.cos(math.radians(yaw)), left_hinge[1],
+             left_hinge[2] - 2 * DOOR_W * math.sin(math.radians(yaw))]
+    return obj(name, children=[
+        door("Left", left_hinge, yaw, locked, hint, swing=-90),
+        door("Right", right, yaw + 180, locked, hint, swing=90),
+    ])
+
+
+def hiding_place(name, front_centre, facing_yaw):
+    """A niche with a sliding door; the hiding volume rides on the door, wide enough to cover the
+    niche whether the door is shut or slid open (what it covers beyond the niche is solid)."""
+    niche_w, depth = 2.8, 2.8
+    volume = obj("HidingVolume",
+                 [comp("BoxCollider", isTrigger=True, size=[9.0, 3.2, depth - 0.5]),
+                  comp("HiddenTrigger")],
+                 position=[0, 1.8, -depth / 2], tag="HiddenTrigger")
+    slider = leaf("SlidingDoor", "Door", False, "", {"localPosition": [DOOR_W + 0.3, 0, 0]},
+                  centre=[0, DOOR_H / 2, 0], children=[volume])
+    block = 3.2  # solid cabinet on either side of the niche and behind it
+    parts = [
+        box("Back", (0, 2.5, -depth - 0.2), (niche_w + 2 * block, 5, 0.4)),
+        box("LeftBlock", (-(niche_w / 2 + block / 2), 2.5, -depth / 2 + 0.05), (block, 5, depth + 0.3)),
+        box("RightBlock", ((niche_w / 2 + block / 2), 2.5, -depth / 2 + 0.05), (block, 5, depth + 0.3)),
+        box("Top", (0, 5.0, -depth / 2), (niche_w, 0.4, depth)),
+    ]
+    return obj(name, children=parts + [slider], position=front_centre, rotation=[0, facing_yaw, 0])
+
+
+# ---------------------------------------------------------------- things in the house
+
+
+def item(name, kind, at, hint):
+    return obj(name, [
+        comp("BoxCollider", size=[0.7, 0.35, 0.7]),
+        comp("Rigidbody", isKinematic=True, mass=1),
+        comp("InteractableObjects", objectType=kind, hint=hint),
+    ], position=at, layer=12)
+
+
+def table(name, at, size=(3, 1.4, 2)):
+    return box(name, (at[0], at[1] + size[1] / 2, at[2]), size)
+
+
+def padlock(name, kind, at, hint):
+    return obj(name, [
+        comp("BoxCollider", size=[0.5, 0.7, 0.3]),
+        comp("Rigidbody", isKinematic=True, mass=2),
+        comp("InteractableObjects", objectType=kind, hint=hint),
+    ], position=at, layer=14)
+
+
+def furniture():
+    u = STOREY
+    things = [
+        # Bedroom: the bed (with a crouch marker under it) and the nightstand.
+        box("Bed", (8, u + 1.6, 27.5), (5, 0.6, 4)),
+        box("BedLegs", (8, u + 0.5, 29.3), (5, 1.0, 0.4)),
+        obj("UnderBed", [comp("BoxCollider", size=[4.6, 0.8, 3.4], navigationStatic=False)],
+            position=(8, u + 0.5, 27.3), layer=15),
+        table("Nightstand", (3, u, 27.5), (1.6, 1.4, 1.6)),
+        item("SecretBook", "Book", (3, u + 1.6, 27.5), "An old book. Its spine is blank."),
+        # Library: the shelf with its gap for the book.
+        box("Shelf", (17, u + 2.5, 29.4), (5, 5, 0.8)),
+        obj("BookPlace", [comp("BoxCollider", size=[1.2, 1.0, 0.5]),
+                          comp("InteractableObjects", objectType="BookPlace",
+                               hint="A book is missing here.")],
+            [obj("Gap", []), obj("Book", [], active=False)],
+            position=(20.2, u + 2.2, 28.9), layer=14),
+        # Secret room: the note with the keypad code.
+        table("SecretDesk", (27, u, 28)),
+        item("KeyCode", "KeyCode", (27, u + 1.6, 28), "A note: 4 7 1 9."),
+        # Storage, behind the keypad door.
+        obj("KeyPadPanel", [comp("BoxCollider", size=[0.8, 1.0, 0.3]),
+                            comp("InteractableObjects", objectType="KeyPadPanel",
+                                 hint="A keypad. Four digits.")],
+            position=(37.6, u + 2.4, 23.6), layer=14),
+        table("StorageShelf", (36, u, 28.5)),
+        item("RedKey", "RedKey", (35.2, u + 1.6, 28.5), "A red key."),
+        item("Hammer", "Hammer", (37.0, u + 1.6, 28.5), "A claw hammer."),
+        # Office, behind the red-lock door.
+        table("OfficeDesk", (19, u, 13.8)),
+        item("GoldenKey", "GoldenKey", (18.2, u + 1.6, 13.8), "A golden key."),
+        item("SilverKey", "SilverKey", (19.8, u + 1.6, 13.8), "A silver key."),
+        # Stair hall and kitchen (ground floor).
+        table("HallBench", (30, 0, 27.5)),
+        item("Ax", "Ax", (30, 1.6, 27.5), "An axe."),
+        table("KitchenTable", (19, 0, 20)),
+        item("GreenKey", "GreenKey", (19, 1.6, 20), "A green key."),
+        # Living room: the last two things.
+        table("SideTable", (20, 0, 3)),
+        item("OldKey", "OldKey", (19.2, 1.6, 3), "An old iron key."),
+        item("BoltCutter", "BoltCutter", (20.8, 1.6, 3), "A bolt cutter."),
+    ]
+    # The kitchen cupboard with a drawer; the blue key lies in the drawer.
+    drawer = obj("KitchenDrawer", [
+        comp("BoxCollider", size=[1.6, 0.5, 1.4]),
+        comp("Rigidbody", isKinematic=True, useGravity=False, mass=5),
+        door_animation({"localPosition": [0, 0, 1.3]}),
+        comp("DoorController"),
+        comp("InteractableObjects", objectType="Door"),
+    ], position=(19, 1.0, 28.4), tag="Drawer", layer=9)
+    things += [
+        box("Cupboard", (19, 0.5, 29.1), (2.4, 1.0, 1.4)),
+        box("CounterTop", (19, 1.45, 29.1), (2.4, 0.3, 1.6)),
+        drawer,
+        item("BlueKey", "BlueKey", (19, 1.3, 28.4), "A blue key."),
+    ]
+    return obj("Furniture", children=things)
+
+
+def locks_and_doors():
+    u = STOREY
+    planks = obj("WoodenPlanks", [
+        comp("BoxCollider", size=[2.6, 3.0, 0.4]),
+        comp("InteractableObjects", objectType="WoodenPlankLock", hint="Planks, nailed fast."),
+    ], [obj("Plank%d" % i, [comp("BoxCollider", size=[2.8, 0.3, 0.15]),
+                            comp("Rigidbody", isKinematic=True, mass=3)],
+            position=(0, -1.2 + i * 0.8, 0)) for i in range(4)],
+        position=(38, u + 2.6, 17.45), layer=14)
+    electric = obj("ElectricBox", [
+        comp("BoxCollider", size=[0.4, 1.4, 1.0]),
+        comp("InteractableObjects", objectType="ElectricBox",
+             hint="The lock is wired to the mains."),
+    ], [obj("Sparks", []),
+        obj("Wire", [comp("BoxCollider", size=[0.1, 1.6, 0.1]),
+                     comp("Rigidbody", isKinematic=True, mass=0.5)], position=(0.2, -1.2, 0))],
+        position=(0.45, 2.6, 3), layer=14)
+    doors = [
+        # Upper floor.
+        door("BedroomDoor", (14, u, 19.8), -90, swing=90),
+        door("LibraryDoor", (17.8, u, 24), 0, swing=90),
+        door("ShelfDoor", (24, u, 25.8), -90, locked=True, hint="A bookshelf. Something is missing."),
+        door("KeypadDoor", (33.8, u, 24), 0, locked=True, hint="The door has a keypad."),
+        door("RedLockDoor", (17.8, u, 18), 0, locked=True, hint="A red padlock holds it."),
+        door("UpperBigDoor", (36.8, u, 18), 0, locked=True,
+             hint="Three locks: golden, silver, and planks."),
+        # Ground floor.
+        door("LivingDoor", (14, 0, 4.8), -90),
+        door("LaundryDoor", (5.8, 0, 12), 0),
+        door("KitchenDoor", (24, 0, 22.8), -90),
+        double_door("LowerDoors", (30.6, 0, 12), 0, True,
+                    "Green and blue padlocks, and a chain."),
+        double_door("MainEntrance", (3.4, 0, 0), 0, True, "The way out. An old lock, and wires."),
+    ]
+    locks = [
+        padlock("RedLock", "RedLock", (19.8, u + 2.3, 17.6), "A red padlock."),
+        padlock("GoldenLock", "GoldenLock", (37.2, u + 2.0, 17.5), "A golden padlock."),
+        padlock("SilverLock", "SilverLock", (38.8, u + 2.0, 17.5), "A silver padlock."),
+        planks,
+        padlock("GreenLock", "GreenLock", (32.2, 2.3, 12.45), "A green padlock."),
+        padlock("BlueLock", "BlueLock", (33.8, 2.3, 12.45), "A blue padlock."),
+        obj("ChainLock", [
+            comp("BoxCollider", size=[1.6, 0.4, 0.3]),
+            comp("Rigidbody", isKinematic=True, mass=4),
+            comp("InteractableObjects", objectType="Chain", hint="A heavy chain."),
+        ], position=(33, 3.2, 12.45), layer=14),
+        padlock("OldLock", "OldLock", (5.8, 2.3, 0.45), "An old lock."),
+        electric,
+    ]
+    hiding = [
+        hiding_place("Wardrobe", (1.6 + 1.4 + 3.2, u, 13.0), 180),
+        hiding_place("Closet", (1.6 + 1.4 + 3.2, 0, 29.0), 0),
+    ]
+    return obj("Doors", children=doors), obj("Locks", children=locks), obj("Hiding", children=hiding)
+
+
+def puzzle_manager():
+    L = "Locks"
+    return obj("Puzzle", [comp(
+        "PerfomTasks",
+        shelfBookDoorController="Doors/ShelfDoor/Leaf",
+        keyPadDoorController="Doors/KeypadDoor/Leaf",
+        redLockDoorController="Doors/RedLockDoor/Leaf",
+        upper_Three_Locks_DoorController="Doors/UpperBigDoor/Leaf",
+        down_Three_Locks_DoorController=["Doors/LowerDoors/Left/Leaf", "Doors/LowerDoors/Right/Leaf"],
+        mainEnternceDoor_Two_Locks_DoorController=["Doors/MainEntrance/Left/Leaf",
+                                                   "Doors/MainEntrance/Right/Leaf"],
+        shelfRealBook="Furniture/BookPlace",
+        keyPadGameObject="Furniture/KeyPadPanel",
+        redLock=L + "/RedLock", greenLock=L + "/GreenLock", blueLock=L + "/BlueLock",
+        goldenLock=L + "/GoldenLock", silverLock=L + "/SilverLock",
+        woodenPlankLockParent=L + "/WoodenPlanks", chainLock=L + "/ChainLock",
+        oldLock=L + "/OldLock", electricParticleSystem=L + "/ElectricBox/Sparks",
+        electricWire=L + "/ElectricBox/Wire")])
+
+
+# ---------------------------------------------------------------- the player
+
+ITEMS = ["SecretBook", "KeyCode", "RedKey", "GreenKey", "BlueKey", "GoldenKey", "SilverKey",
+         "OldKey", "Hammer", "Ax", "BoltCutter"]
+
+
+def player():
+    hand_models = [obj("gb_" + n, [], active=False, position=(0.5, -0.5, 1.0)) for n in ITEMS]
+    camera = obj("PlayerCamera", [comp("Camera", fieldOfView=60)], [
+        obj("PeekCamera", [], position=(0, 0, 0)),
+        obj("Hand", [], hand_models),
+    ], position=(0, 1.3, 0))
+    handler = comp("PlayerHandler",
+                   playerCamera="Player/PlayerCamera",
+                   dropPosition="Player/DropPosition",
+                   rigidbodyFirstPersonController="Player",
+                   playerCapsuleCollider="Player",
+                   playerHand="Player/PlayerCamera/Hand",
+                   position_1=[0, 0, 0.2], position_2=[0, 0, 0.4], position_3=[0, 0, 0.6],
+                   rayCastDistance=5.5, detectionLayerMask=PROBE_MASK)
+    for n in ITEMS:
+        handler["gb_" + n] = "Player/PlayerCamera/Hand/gb_" + n
+    return obj("Player", [
+        comp("CapsuleCollider", height=3.5, radius=0.6),
+        comp("Rigidbody", mass=70, freezeRotation=True),
+        comp("RigidbodyFirstPersonController", forwardSpeed=10, backwardSpeed=5, strafeSpeed=6,
+             jumpForce=50, camera="Player/PlayerCamera"),
+        handler,
+    ], [camera, obj("DropPosition", [], position=(0, -0.6, 1.6))],
+        position=(7, STOREY + 1.8, 20), tag="Player", layer=10)
+
+
+def spawn_points():
+    u = STOREY
+    return obj("PlayerSpawnPoint", children=[
+        obj("Bedroom", [], position=(7, u + 1.8, 20), rotation=[0, 90, 0]),
+        obj("Corridor", [], position=(22, u + 1.8, 21), rotation=[0, 90, 0]),
+        obj("StairHall", [], position=(28, 1.8, 22), rotation=[0, 180, 0]),
+    ])
+
+
+# ---------------------------------------------------------------- sounds
+
+SOURCES = ["gamePlay", "doorOpen", "doorClose", "doorLocked", "trap", "planksDrop", "pickUp_Drop",
+           "hit", "player_Detected", "taunt", "drawerOpen", "drawerClose", "wireCut", "locks_Open",
+           "fail", "complete"]
+CLIP_LENGTHS = {"gamePlay": 1, "doorOpen": 1.1, "doorClose": 0.8, "doorLocked": 0.6, "trap": 1.5,
+                "planksDrop": 1.8, "pickUp_Drop": 0.3, "hit": 0.7, "player_Detected": 2.0,
+                "taunt": 2.5, "drawerOpen": 0.7, "drawerClose": 0.6, "wireCut": 1.0,
+                "locks_Open": 0.9, "fail": 3.0, "complete": 3.5}
+
+
+def clips():
+    table_ = [{"name": s + "_Clip", "length": CLIP_LENGTHS[s]} for s in SOURCES]
+    table_ += [{"name": "Music%d" % i, "length": l} for i, l in enumerate((42.0, 37.5, 51.0))]
+    table_ += [{"name": "Scare%d" % i, "length": 1.2} for i in range(3)]
+    return table_
+
+
+def sounds():
+    children = []
+    for s in SOURCES:
+        children.append(obj(s + "_AudioSource", [
+            comp("AudioSource", clip=s + "_Clip", spatial=s not in ("gamePlay", "fail", "complete"))]))
+    return obj("Sounds", children=children)
+
+
+# ---------------------------------------------------------------- in-game UI
+
+
+def gameplay_ui():
+    gm = "GameManager"
+    ui = {"object": "Canvas", "component": "UIManager"}
+    controls = obj("playerControls", [rect([0.5, 0.5], [0, 0], [1920, 1080])], [
+        obj("MoveControl", [rect([0, 0], [260, 260], [360, 360]), comp("Image", sprite="joystick")]),
+        obj("LookArea", [rect([1, 0.5], [-480, 0], [960, 1080])]),
+        button("PauseButton", [bind(ui, "Pause")], anchor=(1, 1), offset=(-90, -80), size=(120, 120),
+               label="II"),
+        button("pickUpHand_BTN", [bind(gm, "PickUp_InteractableObjects")], anchor=(1, 0),
+               offset=(-200, 360), size=(180, 180), label="Take", active=False),
+        button("dropHand_BTN", [bind(gm, "Drop_InteractableObjects")], anchor=(1, 0),
+               offset=(-420, 200), size=(160, 160), label="Drop", active=False),
+        button("performTask_BTN", [bind(gm, "PerformTask")], anchor=(1, 0), offset=(-200, 580),
+               size=(180, 180), label="Use", active=False),
+        button("doorOpenClose_BTN", [bind(gm, "Open_Close_Door")], anchor=(1, 0),
+               offset=(-420, 420), size=(180, 180), label="Door", active=False),
+    ])
+    fader = obj("fader", [
+        rect([0.5, 0.5], [0, 0], [1920, 1080]), comp("Image", sprite="black"),
+        comp("AnimationController", parameters=[{"name": "Out", "kind": "Bool"}],
+             defaultState="Clear",
+             states=[{"name": "Clear", "loop": True}, {"name": "Dark", "loop": True}],
+             transitions=[{"from": "Clear", "to": "Dark", "conditions": [{"parameter": "Out"}],
+                           "duration": 0.5},
+                          {"from": "Dark", "to": "Clear",
+                           "conditions": [{"parameter": "Out", "value": False}], "duration": 0.5}]),
+    ], active=False)
+
+    def dialog(name, title, buttons, active=False, extra=None):
+        p = panel(name, [label("Title", title, offset=(0, 250), font=70, size=(1400, 120))] + buttons,
+                  active=active, size=(1100, 700))
+        if extra:
+            p["components"].append(extra)
+        return p
+
+    home = lambda x: button("HomeButton", [bind(ui, "Home")], offset=(x, -200), label="Home")
+    restart = lambda x: button("RestartButton", [bind(ui, "Restart")], offset=(x, -200),
+                               label="Restart")
+    children = [
+        controls,
+        label("hintText", "", anchor=(0.5, 0), offset=(0, 160), size=(1400, 70), font=36),
+        label("progressText", "Progress : 0%", anchor=(0, 1), offset=(260, -60), size=(480, 70)),
+        label("timeText", "", anchor=(0.5, 1), offset=(0, -60), size=(300, 70)),
+        obj("bloodImage", [rect([0.5, 0.5], [0, 0], [1920, 1080]),
+                           dict(comp("Image", sprite="blood"), enabled=False)]),
+        dialog("objectiveDialogue", "Get out of the house", [
+            label("objectiveText", "Find a way out. It must not see you.", offset=(0, 60)),
+            button("ObjectiveOKButton", [bind(gm, "ObjectiveOKButton")], offset=(0, -200),
+                   label="OK")], active=True),
+        dialog("tipsPanel", "Tip", [label("tipText", "Hide in a wardrobe and close its door.")]),
+        dialog("timeOverPanel", "Time is over", []),
+        dialog("watchVideoPanel", "Caught!", [
+            button("WatchVideoButton", [bind(gm, "WatchVideo")], offset=(-220, -200),
+                   label="Watch a video"),
+            button("WatchVideoCancelButton", [bind(ui, "WatchVideoCancelButton")],
+                   offset=(220, -200), label="No, thanks")]),
+        dialog("noAdsAvailablePanel", "No video right now", [
+            button("NoAdsCloseButton", [bind("Canvas/noAdsAvailablePanel", "Hide"),
+                                        bind(ui, "WatchVideoCancelButton")],
+                   offset=(0, -200), label="OK")], extra=comp("Activation")),
+        dialog("wonDialogue", "You got out!", [
+            button("NextButton", [bind(ui, "Next")], offset=(-360, -200), label="Next"),
+            home(0), restart(360)]),
+        dialog("failDialogue", "It got you", [home(-220), restart(220)]),
+        dialog("pauseDialogue", "Paused", [
+            button("ResumeButton", [bind(ui, "Resume")], offset=(-360, -200), label="Resume"),
+            home(0), restart(360)]),
+        dialog("adPanel", "Support the game", [
+            button("GhostModeAdButton", [bind(gm, "ShowGhostModeAd")], offset=(0, -200),
+                   label="Watch an ad")]),
+        dialog("adAlertPanelDescription", "Ghost mode: an ad now and then keeps the house empty", []),
+        dialog("taskCompleteAdAlertPanel", "A door opened", [
+            button("TaskCompleteContinueButton",
+                   [bind("Canvas/taskCompleteAdAlertPanel", "Hide"),
+                    bind(gm, "EnableEnemyAfterSomeTask")], offset=(0, -200), label="Continue")],
+               extra=comp("Activation")),
+        panel("loading", [label("Loading", "Loading...", font=70)], active=False),
+        fader,
+        obj("BlackSheet", [rect([0.5, 0.5], [0, 0], [1920, 1080]), comp("Image", sprite="black")],
+            active=False),
+    ]
+    fields = {n: "Canvas/" + n for n in (
+        "fader", "objectiveDialogue", "timeOverPanel", "watchVideoPanel",
+        "noAdsAvailablePanel", "wonDialogue", "failDialogue", "pauseDialogue", "adPanel", "loading",
+        "adAlertPanelDescription", "taskCompleteAdAlertPanel", "tipsPanel")}
+    fields["playerControls"] = "Canvas/playerControls"
+    for b in ("pickUpHand_BTN", "dropHand_BTN", "performTask_BTN", "doorOpenClose_BTN"):
+        fields[b] = "Canvas/playerControls/" + b
+    fields["nextButton"] = "Canvas/wonDialogue/NextButton"
+    fields["tipText"] = "Canvas/tipsPanel/tipText"
+    fields["objectiveText"] = "Canvas/objectiveDialogue/objectiveText"
+    fields["timeText"] = "Canvas/timeText"
+    fields["hintText"] = "Canvas/hintText"
+    fields["progressText"] = "Canvas/progressText"
+    fields["bloodImage"] = "Canvas/bloodImage"
+    return obj("Canvas", [rect([0.5, 0.5], [0, 0], [1920, 1080]), comp("UIManager", **fields)],
+               children)
+
+
+# ---------------------------------------------------------------- the level controller
+
+
+def game_manager():
+    fields = {s + "_AudioSource": "Sounds/%s_AudioSource" % s for s in SOURCES}
+    return obj("GameManager", [
+        comp("GameManager",
+             playerHandler="Player",
+             playerSpawnPoint="PlayerSpawnPoint",
+             enemy="Enemy",
+             enemySpawnPoints="EnemySpawnPoints",
+             EndingCutScene="EndingCutScene",
+             traps="traps",
+             gamePlay_Clip=["Music0", "Music1", "Music2"],
+             totalTask=11,
+             adTime_GhostMode=60,
+             isTemp=False,
+             **fields),
+        comp("LevelHandler", objectiveText="Find a way out.", hint="Look for what is missing.",
+             time=0, taskType="OpenMainDoorOfHouse", waitAtStartCutScene=False, cutSceneTime=0),
+    ])
+
+
+# ---------------------------------------------------------------- the scene
+
+
+def gameplay():
+    doors, locks, hiding = locks_and_doors()
+    import enemy  # noqa: E402  the enemy, its patrols and the scares
+    return {
+        "scene": "GamePlay",
+        "clips": clips(),
+        "objects": [
+            obj("Ads", [comp("AdNetworkScript")]),
+            # Managers that the level controller uses from its own start-up come first.
+            gameplay_ui(),
+            enemy.enemy(),
+            puzzle_manager(),
+            shell(),
+            furniture(),
+            doors,
+            locks,
+            hiding,
+            player(),
+            spawn_points(),
+            obj("EnemySpawnPoints", children=[
+                obj("Start", [], position=(30, STOREY, 21), rotation=[0, -90, 0])]),
+            *enemy.world(),
+            sounds(),
+            game_manager(),
+        ],
+    }

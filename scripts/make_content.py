@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Writes the game's scene files in content/: the splash, the menu and the house.
+
+The scenes are plain data; this script is how they are laid out, so that the house's geometry
+(rooms, doorways, where each item lies) is written once, in numbers that can be read. Run it after
+changing the house and commit both. docs/house.md draws the plan.
+"""
+import json
+import math
+import os
+import sys
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+
+# ---------------------------------------------------------------- helpers
+
+
+def obj(name, components=None, children=None, position=None, rotation=None, tag=None, layer=None,
+        active=None):
+    o = {"name": name}
+    if tag is not None:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if active is not None:
+        o["active"] = active
+    if position is not None:
+        o["position"] = [round(v, 3) for v in position]
+    if rotation is not None:
+        o["rotation"] = rotation
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def comp(type_, **fields):
+    c = {"type": type_}
+    c.update(fields)
+    return c
+
+
+def bind(target, handler, arg=None):
+    b = {"target": target, "handler": handler}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def rect(anchor, offset, size):
+    return comp("UiRect", anchor=anchor, offset=offset, size=size)
+
+
+def button(name, handlers, anchor=(0.5, 0.5), offset=(0, 0), size=(360, 110), label=None,
+           active=None, children=None, interactable=None):
+    comps = [rect(list(anchor), list(offset), list(size)),
+             comp("Image", sprite="button"),
+             comp("Button", onClick=handlers)]
+    if interactable is not None:
+        comps[-1]["interactable"] = interactable
+    kids = list(children or [])
+    if label:
+        kids.append(obj("Label", [rect([0.5, 0.5], [0, 0], list(size)),
+                                  comp("TextLabel", text=label, fontSize=40)]))
+    return obj(name, comps, kids, active=active)
+
+
+def label(name, text, anchor=(0.5, 0.5), offset=(0, 0), size=(800, 80), font=40, active=None):
+    return obj(name, [rect(list(anchor), list(offset), list(size)),
+                      comp("TextLabel", text=text, fontSize=font)], active=active)
+
+
+def panel(name, children, active=True, sprite="panel", size=(1920, 1080)):
+    return obj(name, [rect([0.5, 0.5], [0, 0], list(size)), comp("Image", sprite=sprite)],
+               children, active=active)
+
+
+def write(name, scene):
+    path = os.path.join(OUT, name)
+    with open(path, "w") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+    print("wrote", os.path.relpath(path))
+
+
+# ---------------------------------------------------------------- splash
+
+
+def splash():
+    return {
+        "scene": "Splash",
+        "objects": [
+            obj("Splash", [comp("SplashManager")]),
+            obj("Canvas", [rect([0.5, 0.5], [0, 0], [1920, 1080])], [
+                panel("Logo", [label("Title", "LOCKHOUSE", font=120)], sprite="splash"),
+            ]),
+        ],
+    }
+
+
+# ---------------------------------------------------------------- menu
+
+
+def main_menu():
+    menu = "Menu"
+    shared = {"object": menu, "component": "SharedContentHandler"}
+    mainmgr = {"object": menu, "component": "MainMenuManeger"}
+    levels = {"object": menu, "component": "LevelSelection"}
+    level_buttons = []
+    for i in range(8):
+        col, row = i % 4, i // 4
+        level_buttons.append(button(
+            "LevelButton%d" % i, [bind(levels, "Level_Selected", i)],
+            offset=(-450 + col * 300, 120 - row * 260), size=(240, 220), label=str(i + 1),
+            children=[obj("Lock", [rect([0.5, 0.5], [0, 0], [240, 220]),
+                                   comp("Image", sprite="lock")])]))
+    canvas = obj("Canvas", [rect([0.5, 0.5], [0, 0], [1920, 1080])], [
+        panel("mainMenu_Panel", [
+            label("Title", "LOCKHOUSE", offset=(0, 380), font=110, size=(1400, 160)),
+            button("PlayButton", [bind(shared, "OpenModeSelectionPanelFromMainMenu")],
+                   offset=(0, 120), label="Play"),
+            button("RateUsButton", [bind(mainmgr, "RateUs")], offset=(0, -20), label="Rate us"),
+            button("MoreGamesButton", [bind(mainmgr, "MoreGamesLink")], offset=(0, -160),
+                   label="More games"),
+            button("ExitButton", [bind(mainmgr, "Exit")], offset=(0, -300), label="Exit"),
+            button("CashButton", [bind(shared, "Rewarded_Video_Show")], anchor=(1, 1),
+                   offset=(-330, -80), size=(200, 90), label="+ Cash"),
+            label("playerCash", "0", anchor=(1, 1), offset=(-130, -80), size=(200, 90)),
+        ]),
+        panel("modeSelectionPanel", [
+            label("Title", "Choose a mode", offset=(0, 300), font=80),
+            button("EnemyModeButton", [bind(shared, "EnemyMode"),
+                                       bind("Canvas/modeSelectionPanel", "Hide"),
+                                       bind("Canvas/levelSelection_Panel", "Show")],
+                   offset=(-250, 0), size=(420, 160), label="Enemy mode"),
+            button("GhostModeButton", [bind(shared, "GhostMode"),
+                                       bind("Canvas/modeSelectionPanel", "Hide"),
+                                       bind("Canvas/levelSelection_Panel", "Show")],
+                   offset=(250, 0), size=(420, 160), label="Ghost mode"),
+            button("ModeBackButton", [bind(shared, "BackToMainMenuFromModeSelection")],
+                   anchor=(0, 1), offset=(150, -80), size=(220, 90), label="Back"),
+        ], active=False),
+        panel("levelSelection_Panel", [
+            label("Title", "Choose a level", offset=(0, 400), font=80),
+            *level_buttons,
+            button("LevelBackButton", [bind(levels, "Back")], anchor=(0, 1), offset=(150, -80),
+                   size=(220, 90), label="Back"),
+        ], active=False),
+        panel("loadingPanel", [label("Loading", "Loading...", font=70)], active=False),
+    ])
+    # Panels that buttons show and hide carry an Activation.
+    for p in canvas["children"]:
+        if p["name"] in ("modeSelectionPanel", "levelSelection_Panel"):
+            p["components"].append(comp("Activation"))
+    return {
+        "scene": "MainMenu",
+        "clips": [
+            {"name": "Click", "length": 0.15},
+            {"name": "Typing", "length": 0.6},
+        ],
+        "objects": [
+            obj("Ads", [comp("AdNetworkScript")]),
+            obj(menu, [
+                comp("SharedContentHandler",
+                     mainMenu_Panel="Canvas/mainMenu_Panel",
+                     levelSelection_Panel="Canvas/levelSelection_Panel",
+                     loadingPanel="Canvas/loadingPanel",
+                     modeSelectionPanel="Canvas/modeSelectionPanel",
+                     rewarded_Video_Cash=100,
+                     playerCash="Canvas/mainMenu_Panel/playerCash",
+                     typerAudioSource={"object": "Sounds/Typer", "component": "AudioSource"},
+                     buttonAudioSource={"object": "Sounds/Click", "component": "AudioSource"},
+                     typingClip="Typing",
+                     moreGamesLink="https://lockhouse.example/more-games",
+                     deletePreferences=False),
+                comp("MainMenuManeger"),
+                comp("LevelSelection",
+                     levels_BTN=["Canvas/levelSelection_Panel/LevelButton%d" % i for i in range(8)]),
+            ]),
+            obj("Sounds", children=[
+                obj("Click", [comp("AudioSource", clip="Click", spatial=False)]),
+                obj("Typer", [comp("AudioSource", clip="Typing", spatial=False)]),
+            ]),
+            canvas,
+        ],
+    }
+
+
+if __name__ == "__main__":
+    os.makedirs(OUT, exist_ok=True)
+    write("splash.json", splash())
+    write("main_menu.json", main_menu())
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import house  # noqa: E402  (the gameplay scene lives in its own file: it is large)
+    write("gameplay.json", house.gameplay())

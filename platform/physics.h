@@ -31,6 +31,7 @@ enum class ColliderShape { kBox, kSphere, kCapsule, kMesh };
 
 class Collider : public Component {
  public:
+  Collider();
   ~Collider() override;
   bool isTrigger = false;
   Vec3 center{};  // offset of the shape from the object, in its local frame
@@ -94,6 +95,7 @@ class MeshCollider final : public Collider {
 
 class Rigidbody final : public Component {
  public:
+  Rigidbody();
   ~Rigidbody() override;
   float mass = 1.0f;
   bool useGravity = true;

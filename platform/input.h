@@ -54,7 +54,8 @@ class RigidbodyFirstPersonController final : public Component {
   float lookSensitivity = 2;  // degrees per unit of look input
   Ref<SceneObject> camera;    // pitched by look input; the body itself yaws
 
-  // Input for the next physics steps: move x = strafe, y = forward, each -1..1; look in degrees.
+  // Input for the next frames: move x = strafe, y = forward, each -1..1 (kept until changed);
+  // look x = turn right, y = look up, in units of lookSensitivity degrees (used up each frame).
   void SetMoveInput(const Vec2& move) { move_ = move; }
   void AddLookInput(const Vec2& look) { look_ = look_ + look; }
   void Jump() { jumpRequested_ = true; }
@@ -63,6 +64,7 @@ class RigidbodyFirstPersonController final : public Component {
 
  protected:
   void Update() override;
+  void OnDisable() override;  // lets go of the body: it stops walking
 
  private:
   Vec2 move_{};

@@ -1,0 +1,74 @@
+// The rigid-body first-person controller: it walks the capsule body of its object.
+//
+// Each frame: look input turns the body's object about the world's up axis and pitches the
+// camera (clamped short of straight up and down); a ray from the capsule's center down to just
+// below its bottom says whether the body stands on something; move input becomes the body's
+// horizontal velocity (forward, backward and strafe speeds along the object's flattened axes),
+// its vertical velocity is left to gravity; a jump asked for while grounded starts from zero
+// vertical speed with an upward impulse of `jumpForce` (so its height depends on the body's
+// mass). A kinematic body (the caught player) is turned but not walked.
+
+#include <algorithm>
+
+#include "platform/input.h"
+#include "platform/physics.h"
+
+namespace lh {
+namespace {
+
+constexpr float kGroundSkin = 0.1f;  // how far below the capsule the ground still counts
+constexpr float kMaxPitch = 89.0f;
+
+Vec3 Flat(const Vec3& v) {
+  return Vec3{v.x, 0, v.z}.Normalized();
+}
+
+}  // namespace
+
+void RigidbodyFirstPersonController::Update() {
+  SceneObject& self = Object();
+  if (look_.x != 0)
+    self.SetRotation(Quat::AngleAxis(look_.x * lookSensitivity, Vec3::Up()) * self.Rotation());
+  if (look_.y != 0) {
+    pitch_ = std::clamp(pitch_ - look_.y * lookSensitivity, -kMaxPitch, kMaxPitch);
+    if (SceneObject* cam = camera.get())
+      cam->SetLocalRotation(Quat::AngleAxis(pitch_, Vec3::Right()));
+  }
+  look_ = {};
+  const bool jump = jumpRequested_;
+  jumpRequested_ = false;
+
+  grounded_ = false;
+  Physics* physics = Engine().physics;
+  if (const auto* capsule = GetComponent<CapsuleCollider>(); physics && capsule) {
+    const Vec3 center = self.TransformPoint(capsule->center);
+    const float reach = std::max(capsule->Height() * 0.5f, capsule->radius) + kGroundSkin;
+    RaycastHit hit;
+    grounded_ = physics->Raycast(center, -Vec3::Up(), reach, kAllLayers, hit);
+  }
+
+  Rigidbody* body = GetComponent<Rigidbody>();
+  if (!body || body->IsKinematic()) return;
+  const float strafe = std::clamp(move_.x, -1.0f, 1.0f);
+  const float ahead = std::clamp(move_.y, -1.0f, 1.0f);
+  const Vec3 walk = Flat(self.Forward()) * (ahead * (ahead >= 0 ? forwardSpeed : backwardSpeed)) +
+                    Flat(self.Right()) * (strafe * strafeSpeed);
+  if (jump && grounded_) {
+    body->SetVelocity({walk.x, 0, walk.z});
+    body->AddImpulse({0, jumpForce, 0});
+    grounded_ = false;
+    return;
+  }
+  if (walk == Vec3{} && body->IsSleeping()) return;  // standing still: let it sleep
+  body->SetVelocity({walk.x, body->Velocity().y, walk.z});
+}
+
+void RigidbodyFirstPersonController::OnDisable() {
+  move_ = {};
+  look_ = {};
+  jumpRequested_ = false;
+  if (Rigidbody* body = GetComponent<Rigidbody>(); body && !body->IsKinematic())
+    body->SetVelocity({0, body->Velocity().y, 0});
+}
+
+}  // namespace lh

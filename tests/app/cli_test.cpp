@@ -37,10 +37,12 @@ TEST(Cli, HelpVersionAndHeadlessRun) {
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("run --headless"), std::string::npos);
   EXPECT_EQ(RunCli({"--version"}).out, "lockhouse 0.1.0\n");
-  const auto run =
-      RunCli({"run", "--headless", "--seconds", "2", "--store", (dir / "prefs.sqlite").string()});
+  // From the splash to the menu, whose level list sets itself up on a fresh store.
+  const auto run = RunCli({"run", "--headless", "--seconds", "4.5", "--timestamps", "--store",
+                           (dir / "prefs.sqlite").string()});
   EXPECT_EQ(run.code, 0) << run.err;
-  EXPECT_NE(run.out.find("Ran 120 frames"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("] TotalUnlockedLevels: 1\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.front(), '[') << "time stamps on every line";
 }
 
 TEST(Cli, BadArgumentsSayWhatIsWrong) {
@@ -52,6 +54,12 @@ TEST(Cli, BadArgumentsSayWhatIsWrong) {
       {{"run", "--headless", "--frobnicate"}, "unknown option \"--frobnicate\""},
       {{"run"}, "add --headless"},
       {{"dance"}, "unknown command \"dance\""},
+      {{"run", "--headless", "--scene", "Attic"}, "there is no scene \"Attic\""},
+      {{"run", "--headless", "--fps", "0"}, "--fps wants a number from 1 to 1000"},
+      {{"run", "--headless", "--script", "/nonexistent/script.txt"}, "cannot read the script"},
+      {{"run", "--headless", "--scene", "Attic"}, "there is no scene \"Attic\""},
+      {{"run", "--headless", "--fps", "0"}, "--fps wants a number from 1 to 1000"},
+      {{"run", "--headless", "--script", "/nonexistent/script.txt"}, "cannot read the script"},
   };
   for (const auto& [args, message] : cases) {
     const auto r = RunCli(args);

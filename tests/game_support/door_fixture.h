@@ -16,7 +16,7 @@ inline DoorController& MakeDoor(SceneObject& parent, const std::string& name,
   door.SetLayer(9);
   auto& anim = door.AddComponent<AnimationController>();
   anim.parameters = {{"Open", AnimationParameter::Kind::kBool, false}};
-  AnimationState shut{"Closed", 1, true, {}, {}};
+  AnimationState shut{"Closed", 1, true, {{0, {}, Quat{}}}, {}};
   AnimationState open{"Opened", 1, true, {{0, {}, Quat::Euler(0, 90, 0)}}, {}};
   anim.states = {shut, open};
   anim.transitions = {{"Closed", "Opened", {{"Open", true}}, 0.5f, false, 1},

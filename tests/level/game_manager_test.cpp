@@ -91,7 +91,9 @@ TEST(Objective, OkHidesTheDialogueAndTipsShowForFiveSecondsHeldByPause) {
   g.w.Seconds(30);
   EXPECT_TRUE(g.ui->tipsPanel->ActiveSelf()) << "the pause holds the tips";
   g.ui->Resume();
-  g.w.Seconds(4.8);
+  g.w.Seconds(4.7);  // 6.3 s of game time since OK
+  EXPECT_TRUE(g.ui->tipsPanel->ActiveSelf());
+  g.w.Seconds(0.3);
   EXPECT_FALSE(g.ui->tipsPanel->ActiveSelf());
 }
 

@@ -72,7 +72,7 @@ def enemy():
              isBackRayCast=True, detectionLayer=SIGHT_MASK, runWhileFollow=True, **fields),
     ], [obj("Face", [], position=(0, 3.0, 0.5))] +
        [obj(name, [], position=(0, 3.0, 0.1), rotation=[0, yaw, 0]) for name, yaw in probes],
-       position=(30, U, 21), layer=11)
+       position=(30, 0, 22), layer=11)
 
 
 def patrol_points():

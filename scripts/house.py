@@ -557,7 +557,7 @@ def gameplay():
             player(),
             spawn_points(),
             obj("EnemySpawnPoints", children=[
-                obj("Start", [], position=(30, STOREY, 21), rotation=[0, -90, 0])]),
+                obj("Start", [], position=(30, 0, 22), rotation=[0, 180, 0])]),
             *enemy.world(),
             sounds(),
             game_manager(),

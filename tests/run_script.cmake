@@ -1,0 +1,12 @@
+# Runs one game script headless against a fresh store; fails when the script fails.
+file(REMOVE ${STORE})
+execute_process(COMMAND ${LOCKHOUSE} run --headless --timestamps --store ${STORE} --script ${SCRIPT}
+                RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT code EQUAL 0)
+  string(LENGTH "${out}" n)
+  if(n GREATER 6000)
+    math(EXPR start "${n} - 6000")
+    string(SUBSTRING "${out}" ${start} 6000 out)
+  endif()
+  message(FATAL_ERROR "${SCRIPT} failed (${code}):\n${err}\n--- the end of its log ---\n${out}")
+endif()

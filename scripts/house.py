@@ -76,8 +76,8 @@ def shell():
     walls.along_z(40, 0, 30, g)
     walls.along_z(14, 0, 12, g, [(6, DOOR_W)])          # hall | living room
     walls.along_x(12, 0, 14, g, [(7, DOOR_W)])          # hall | laundry
-    walls.along_x(12, 14, 24, g)                        # living room | kitchen
-    walls.along_x(12, 24, 40, g, [(33, 4.8)])           # living room | stair hall: lower doors
+    walls.along_x(12, 14, 24, g, [(19, DOOR_W)])        # living room | kitchen: a lower door
+    walls.along_x(12, 24, 40, g, [(38, DOOR_W)])        # living room | stair hall: a lower door
     walls.along_z(14, 12, 30, g)                        # laundry | kitchen
     walls.along_z(24, 12, 30, g, [(24, DOOR_W)])        # kitchen | stair hall
     # Upper floor.
@@ -90,7 +90,6 @@ def shell():
     walls.along_x(18, 14, 40, u, [(19, DOOR_W), (38, DOOR_W)])  # red-lock and upper big door
     walls.along_x(24, 14, 40, u, [(19, DOOR_W), (35, DOOR_W)])  # library, keypad door
     walls.along_z(24, 12, 18, u)                        # office | stair well
-    walls.along_z(36, 12, 18, u, [])                    # stair well | landing railing
     walls.along_z(24, 24, 30, u, [(27, DOOR_W)])        # library | secret room: the shelf door
     walls.along_z(30, 24, 30, u)                        # secret room | storage
     # The railing around the stair well on the upper floor leaves the landing open to the ramp.
@@ -250,18 +249,18 @@ def furniture():
         item("BoltCutter", "BoltCutter", (20.8, 1.6, 3), "A bolt cutter."),
     ]
     # The kitchen cupboard with a drawer; the blue key lies in the drawer.
+    # The drawer slides out toward the room (-z) from inside the cupboard, with the key on it.
     drawer = obj("KitchenDrawer", [
         comp("BoxCollider", size=[1.6, 0.5, 1.4]),
         comp("Rigidbody", isKinematic=True, useGravity=False, mass=5),
-        door_animation({"localPosition": [0, 0, 1.3]}),
+        door_animation({"localPosition": [0, 0, -1.3]}),
         comp("DoorController"),
         comp("InteractableObjects", objectType="Door"),
-    ], position=(19, 1.0, 28.4), tag="Drawer", layer=9)
+    ], [item("BlueKey", "BlueKey", (0, 0.43, 0), "A blue key.")], tag="Drawer", layer=9)
     things += [
-        box("Cupboard", (19, 0.5, 29.1), (2.4, 1.0, 1.4)),
-        box("CounterTop", (19, 1.45, 29.1), (2.4, 0.3, 1.6)),
-        drawer,
-        item("BlueKey", "BlueKey", (19, 1.3, 28.4), "A blue key."),
+        box("Cupboard", (19, 0.35, 29.1), (2.4, 0.7, 1.4)),
+        box("CounterTop", (19, 1.7, 29.1), (2.4, 0.3, 1.6)),
+        obj("KitchenDrawerFrame", [], [drawer], position=(19, 0.95, 29.1)),
     ]
     return obj("Furniture", children=things)
 
@@ -274,7 +273,7 @@ def locks_and_doors():
     ], [obj("Plank%d" % i, [comp("BoxCollider", size=[2.8, 0.3, 0.15]),
                             comp("Rigidbody", isKinematic=True, mass=3)],
             position=(0, -1.2 + i * 0.8, 0)) for i in range(4)],
-        position=(38, u + 2.6, 17.45), layer=14)
+        position=(38, u + 3.4, 18.5), layer=14)
     electric = obj("ElectricBox", [
         comp("BoxCollider", size=[0.4, 1.4, 1.0]),
         comp("InteractableObjects", objectType="ElectricBox",
@@ -296,28 +295,30 @@ def locks_and_doors():
         door("LivingDoor", (14, 0, 4.8), -90),
         door("LaundryDoor", (5.8, 0, 12), 0),
         door("KitchenDoor", (24, 0, 22.8), -90),
-        double_door("LowerDoors", (30.6, 0, 12), 0, True,
-                    "Green and blue padlocks, and a chain."),
+        obj("LowerDoors", children=[
+            door("West", (17.8, 0, 12), 0, True, "Locked from the other side."),
+            door("East", (36.8, 0, 12), 0, True, "Green and blue padlocks, and a chain."),
+        ]),
         double_door("MainEntrance", (3.4, 0, 0), 0, True, "The way out. An old lock, and wires."),
     ]
     locks = [
-        padlock("RedLock", "RedLock", (19.8, u + 2.3, 17.6), "A red padlock."),
-        padlock("GoldenLock", "GoldenLock", (37.2, u + 2.0, 17.5), "A golden padlock."),
-        padlock("SilverLock", "SilverLock", (38.8, u + 2.0, 17.5), "A silver padlock."),
+        padlock("RedLock", "RedLock", (19.8, u + 2.3, 18.45), "A red padlock."),
+        padlock("GoldenLock", "GoldenLock", (37.2, u + 2.0, 18.45), "A golden padlock."),
+        padlock("SilverLock", "SilverLock", (38.8, u + 2.0, 18.45), "A silver padlock."),
         planks,
-        padlock("GreenLock", "GreenLock", (32.2, 2.3, 12.45), "A green padlock."),
-        padlock("BlueLock", "BlueLock", (33.8, 2.3, 12.45), "A blue padlock."),
+        padlock("GreenLock", "GreenLock", (37.2, 2.0, 12.45), "A green padlock."),
+        padlock("BlueLock", "BlueLock", (38.8, 2.0, 12.45), "A blue padlock."),
         obj("ChainLock", [
             comp("BoxCollider", size=[1.6, 0.4, 0.3]),
             comp("Rigidbody", isKinematic=True, mass=4),
             comp("InteractableObjects", objectType="Chain", hint="A heavy chain."),
-        ], position=(33, 3.2, 12.45), layer=14),
+        ], position=(38, 3.2, 12.45), layer=14),
         padlock("OldLock", "OldLock", (5.8, 2.3, 0.45), "An old lock."),
         electric,
     ]
     hiding = [
-        hiding_place("Wardrobe", (1.6 + 1.4 + 3.2, u, 13.0), 180),
-        hiding_place("Closet", (1.6 + 1.4 + 3.2, 0, 29.0), 0),
+        hiding_place("Wardrobe", (6.2, u, 15.2), 0),
+        hiding_place("Closet", (6.2, 0, 27.0), 180),
     ]
     return obj("Doors", children=doors), obj("Locks", children=locks), obj("Hiding", children=hiding)
 
@@ -330,7 +331,7 @@ def puzzle_manager():
         keyPadDoorController="Doors/KeypadDoor/Leaf",
         redLockDoorController="Doors/RedLockDoor/Leaf",
         upper_Three_Locks_DoorController="Doors/UpperBigDoor/Leaf",
-        down_Three_Locks_DoorController=["Doors/LowerDoors/Left/Leaf", "Doors/LowerDoors/Right/Leaf"],
+        down_Three_Locks_DoorController=["Doors/LowerDoors/West/Leaf", "Doors/LowerDoors/East/Leaf"],
         mainEnternceDoor_Two_Locks_DoorController=["Doors/MainEntrance/Left/Leaf",
                                                    "Doors/MainEntrance/Right/Leaf"],
         shelfRealBook="Furniture/BookPlace",

@@ -112,6 +112,46 @@ bool Overlap(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin
 
 enum class Contact { kEnter, kStay, kExit };
 
+// Bullet's working arrays only ever grow; they are sized up front for a house (a few hundred
+// contact pairs among a few dozen bodies), so that play never stops to allocate.
+constexpr int kReservedPairs = 1024;
+constexpr int kReservedManifolds = 512;
+constexpr int kReservedBodies = 256;
+constexpr int kReservedContacts = 1024;
+
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    m_manifoldsPtr.reserve(kReservedManifolds);
+  }
+};
+
+class Solver final : public btSequentialImpulseConstraintSolver {
+ public:
+  Solver() {
+    m_tmpSolverBodyPool.reserve(kReservedBodies);
+    m_tmpSolverContactConstraintPool.reserve(kReservedContacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * kReservedContacts);
+    m_orderTmpConstraintPool.reserve(kReservedContacts);
+    m_orderFrictionConstraintPool.reserve(2 * kReservedContacts);
+  }
+};
+
+// The pair cache's hash table grows with its pair array, so it is grown the public way: by
+// adding pairs of stand-in proxies and taking them out again.
+void ReservePairs(btHashedOverlappingPairCache& cache) {
+  std::vector<btBroadphaseProxy> proxies(2 * kReservedPairs);
+  for (std::size_t i = 0; i < proxies.size(); ++i) {
+    proxies[i].m_uniqueId = static_cast<int>(i) + 1;
+    proxies[i].m_collisionFilterGroup = -1;
+    proxies[i].m_collisionFilterMask = -1;
+  }
+  for (std::size_t i = 0; i < proxies.size(); i += 2)
+    cache.addOverlappingPair(&proxies[i], &proxies[i + 1]);
+  for (std::size_t i = proxies.size(); i > 0; i -= 2)
+    cache.removeOverlappingPair(&proxies[i - 2], &proxies[i - 1], nullptr);
+}
+
 }  // namespace
 
 // ---- engine data of the components ----
@@ -324,9 +364,11 @@ class PhysicsWorld::Core {
 
   void MakeWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
-    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dispatcher_ = std::make_unique<Dispatcher>(config_.get());
+    pairCache_ = std::make_unique<btHashedOverlappingPairCache>();
+    ReservePairs(*pairCache_);
+    broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
+    solver_ = std::make_unique<Solver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), config_.get());
     world_->setGravity(gravity_);
@@ -338,6 +380,7 @@ class PhysicsWorld::Core {
     world_.reset();
     solver_.reset();
     broadphase_.reset();
+    pairCache_.reset();
     dispatcher_.reset();
     config_.reset();
   }
@@ -882,6 +925,7 @@ class PhysicsWorld::Core {
   btVector3 gravity_{0, -9.81f, 0};
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btHashedOverlappingPairCache> pairCache_;  // outlives the broadphase using it
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
@@ -908,6 +952,8 @@ class EngineRay final : public btCollisionWorld::RayResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!(proxy->m_collisionFilterGroup & m_collisionFilterMask)) return false;
+    // Reading a layer costs a trip to the scene object; worth it only to skip a narrow phase.
+    if (layers_ == kAllLayers) return true;
     const auto& o = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
     const Collider* c = PhysicsWorld::Core::SoleCollider(o);
     return !c || (LayerBit(c->Object().Layer()) & layers_) != 0;
@@ -917,7 +963,8 @@ class EngineRay final : public btCollisionWorld::RayResultCallback {
     if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
     const int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     Collider* c = PhysicsWorld::Core::ColliderOf(*r.m_collisionObject, part);
-    if (!c || !(LayerBit(c->Object().Layer()) & layers_)) return m_closestHitFraction;
+    if (!c || (layers_ != kAllLayers && !(LayerBit(c->Object().Layer()) & layers_)))
+      return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     collider = c;

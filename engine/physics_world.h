@@ -6,6 +6,8 @@
 //     it is static. Static colliders are placed when they go live (or are rebuilt) and stay there:
 //     geometry that moves (doors, drawers, lids) carries a kinematic Rigidbody.
 //   - A body with one collider uses that shape directly; with several, a compound of them.
+//     Ownership and a part's place in its body are settled when the collider or body goes live
+//     or is rebuilt (MarkShapeChanged); reparenting an object later does not move its colliders.
 //   - Mesh colliders are always static, even under a Rigidbody (the log says so).
 //   - Trigger colliders are volumes of their own that follow their object every physics step,
 //     whether or not a body owns them; a body that owns a trigger only routes its contacts.

@@ -8,9 +8,11 @@
 // component ("disable the collision volume") takes its shape out of the world.
 //
 // Trigger contacts: while a trigger volume overlaps a collider that belongs to a rigid body (or
-// another trigger that does), both objects' components get OnTriggerEnter once, OnTriggerStay
-// every physics step, and OnTriggerExit when the overlap ends or either side is deactivated,
-// disabled or destroyed. Ray casts never hit triggers, and never hit a shape they start inside.
+// another trigger that does), both objects' components get OnTriggerEnter on the physics step
+// the overlap begins, OnTriggerStay on every later step, and OnTriggerExit when the overlap ends
+// or, at once, when either side is deactivated, disabled or destroyed. A body on an ancestor
+// hears the contacts of its colliders too. Ray casts never hit triggers, and never hit a shape
+// they start inside.
 
 #include <cstdint>
 #include <memory>
@@ -102,8 +104,9 @@ class Rigidbody final : public Component {
   bool freezeRotation = false;
 
   bool IsKinematic() const { return kinematic_; }
-  void SetKinematic(bool kinematic);
+  void SetKinematic(bool kinematic);  // takes effect at the next physics step or query
   Vec3 Velocity() const;
+  // Velocity and impulses move a dynamic body; a kinematic one ignores them.
   void SetVelocity(const Vec3& v);
   void AddImpulse(const Vec3& impulse);
   bool IsSleeping() const;

@@ -14,15 +14,17 @@
 namespace lh::test {
 namespace {
 
-// Writes enter and exit to the journal and counts stays.
+// Writes enter and exit to the journal and counts stays (in a counter that outlives it).
 class ContactLog : public Component {
  public:
-  ContactLog(Journal& journal, std::string label) : journal_(journal), label_(std::move(label)) {}
-  int stays = 0;
+  ContactLog(Journal& journal, std::string label, int* stays = nullptr)
+      : journal_(journal), label_(std::move(label)), stays_(stays) {}
   void OnTriggerEnter(SceneObject& other) override {
     journal_.push_back(label_ + ".Enter(" + other.Name() + ")");
   }
-  void OnTriggerStay(SceneObject& /*other*/) override { ++stays; }
+  void OnTriggerStay(SceneObject& /*other*/) override {
+    if (stays_) ++*stays_;
+  }
   void OnTriggerExit(SceneObject& other) override {
     journal_.push_back(label_ + ".Exit(" + other.Name() + ")");
   }
@@ -30,6 +32,7 @@ class ContactLog : public Component {
  private:
   Journal& journal_;
   std::string label_;
+  int* stays_;
 };
 
 SceneObject& Box(Scene& s, const std::string& name, Vec3 at, Vec3 size, int layer = 0) {
@@ -173,22 +176,22 @@ class TriggerScene {
     w.Start("Zone", [&](Scene& s) {
       zone = &Box(s, "Zone", {0, 0, 0}, {2, 2, 2});
       zone->GetComponent<BoxCollider>()->isTrigger = true;
-      zoneLog = &zone->AddComponent<ContactLog>(journal, "zone");
+      zone->AddComponent<ContactLog>(journal, "zone", &zoneStays);
       zone->AddComponent<ContactLog>(journal, "zoneOff").SetEnabled(false);
       Box(s, "Wall", {0.5f, 0, 0}, {0.2f, 3, 3});  // static: never a contact
       player = &s.CreateObject("Player");
       player->SetLocalPosition({-5, 0, 0});
       player->AddComponent<Rigidbody>().SetKinematic(true);
       player->AddComponent<CapsuleCollider>().InitHeight(1.5f);
-      playerLog = &player->AddComponent<ContactLog>(journal, "player");
+      player->AddComponent<ContactLog>(journal, "player", &playerStays);
     });
   }
   TestWorld w;
   Journal journal;
   SceneObject* zone = nullptr;
   SceneObject* player = nullptr;
-  ContactLog* zoneLog = nullptr;
-  ContactLog* playerLog = nullptr;
+  int zoneStays = 0;
+  int playerStays = 0;
 };
 
 TEST(Trigger, EnterEveryStepStayThenExitBothSides) {
@@ -200,15 +203,15 @@ TEST(Trigger, EnterEveryStepStayThenExitBothSides) {
   t.player->SetPosition({0, 0, 0});
   t.w.Frames(1);
   EXPECT_EQ(t.journal, (Journal{"zone.Enter(Player)", "player.Enter(Zone)"}));
-  EXPECT_EQ(t.zoneLog->stays, 0);
+  EXPECT_EQ(t.zoneStays, 0);
   t.w.Frames(5);
-  EXPECT_EQ(t.zoneLog->stays, 5);
-  EXPECT_EQ(t.playerLog->stays, 5);
+  EXPECT_EQ(t.zoneStays, 5);
+  EXPECT_EQ(t.playerStays, 5);
   t.journal.clear();
   t.player->SetPosition({5, 0, 0});
   t.w.Frames(3);
   EXPECT_EQ(t.journal, (Journal{"zone.Exit(Player)", "player.Exit(Zone)"}));
-  EXPECT_EQ(t.zoneLog->stays, 5);
+  EXPECT_EQ(t.zoneStays, 5);
 }
 
 TEST(Trigger, EndingAnOverlapAnyWaySendsOneExit) {
@@ -251,10 +254,10 @@ TEST(Trigger, EndingAnOverlapAnyWaySendsOneExit) {
     t.journal.clear();
     c.end(t);
     EXPECT_EQ(t.journal, c.exits);  // at once, not a step later
-    const int stays = t.zoneLog->stays + t.playerLog->stays;
+    const int stays = t.zoneStays + t.playerStays;
     t.w.Frames(3);
     EXPECT_EQ(t.journal, c.exits);
-    EXPECT_EQ(t.zoneLog->stays + t.playerLog->stays, stays);
+    EXPECT_EQ(t.zoneStays + t.playerStays, stays);
   }
 }
 

@@ -20,6 +20,7 @@ struct ScriptCommand {
     kExpectPref,
     kExpectText,
     kQuit,
+    kWhere,
   };
   Kind kind;
   int line = 0;

@@ -1,6 +1,7 @@
 #include "app/script_runner.h"
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "characters/player_handler.h"
@@ -94,6 +95,21 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& why) {
       }
       return true;
     }
+    case K::kWhere: {
+      // A debugging aid: where the object is and what it is, on the runner's log.
+      SceneObject* o = FindObject(c.name);
+      if (!o) {
+        why = "where: there is no object \"" + c.name + "\"";
+        return false;
+      }
+      const Vec3 p = o->Position();
+      char line[256];
+      std::snprintf(line, sizeof line, "where %s: (%.2f, %.2f, %.2f) layer %d tag %s %s",
+                    o->Path().c_str(), p.x, p.y, p.z, o->Layer(), o->Tag().c_str(),
+                    o->ActiveInHierarchy() ? "active" : "inactive");
+      runtime_.GetLog().Write(line);
+      return true;
+    }
     case K::kTeleport:
       return Teleport(c.name, why);
     case K::kLook:
@@ -164,27 +180,56 @@ bool ScriptRunner::Teleport(const std::string& name, std::string& why) {
   ahead.y = 0;
   if (ahead.Length() < 1e-3f) ahead = Vec3::Forward();
   ahead = ahead.Normalized();
-  // In front of it if the floor is there, else the nearest side that has floor.
-  for (int i = 0; i < 8; ++i) {
-    const Vec3 dir =
-        Quat::AngleAxis(45.0f * static_cast<float>((i + 1) / 2) * (i % 2 ? 1.0f : -1.0f),
-                        Vec3::Up()) *
-        ahead;
-    Vec3 spot;
-    if (!nav->SamplePosition(centre + dir * 1.2f, 1.0f, spot)) continue;
-    Vec3 flat = spot - centre;
-    flat.y = 0;
-    if (flat.Length() > 2.0f) continue;
-    float lift = 1.0f;
-    if (auto* capsule = player->GetComponent<CapsuleCollider>())
-      lift = capsule->Height() / 2 - capsule->center.y;
-    player->SetPosition(spot + Vec3{0, lift + 0.05f, 0});
-    player->SetRotation(Facing(spot, centre));
-    if (auto* body = player->GetComponent<Rigidbody>()) body->SetVelocity({});
-    return Look(name, why);
+  // In front of it if the floor is there, else the nearest side that has floor; a little farther
+  // out when the nearest spots are taken by the furniture it stands on.
+  for (const float reach : {1.2f, 1.8f, 2.4f, 3.0f}) {
+    for (int k = 0; k < 16; ++k) {
+      const int i = k % 8;
+      const float drop = k < 8 ? 1.2f : 2.8f;  // things on tables, then things up on doors
+      const float turn = 45.0f * static_cast<float>((i + 1) / 2) * (i % 2 ? 1.0f : -1.0f);
+      const Vec3 dir = Quat::AngleAxis(turn, Vec3::Up()) * ahead;
+      const Vec3 probe = centre + dir * reach - Vec3{0, drop, 0};
+      Vec3 spot;
+      if (!nav->SamplePosition(probe, 1.6f, spot)) continue;
+      Vec3 off = spot - probe;
+      off.y = 0;
+      // The floor the object stands over, not the top of a table beside it.
+      if (off.Length() > 0.5f || spot.y > centre.y - 0.3f || spot.y < centre.y - 4.5f) continue;
+      float lift = 1.0f;
+      if (auto* capsule = player->GetComponent<CapsuleCollider>())
+        lift = capsule->Height() / 2 - capsule->center.y;
+      player->SetPosition(spot + Vec3{0, lift + 0.05f, 0});
+      player->SetRotation(Facing(spot, centre));
+      if (!InView(*target)) continue;  // a wall between: the other side of it
+      if (auto* body = player->GetComponent<Rigidbody>()) body->SetVelocity({});
+      return Look(name, why);
+    }
   }
   why = "teleport: no floor within reach of \"" + name + "\"";
   return false;
+}
+
+// Whether the player's view probe, aimed at the object, would reach it first.
+bool ScriptRunner::InView(SceneObject& target) const {
+  GameManager* game = GameManager::instance();
+  Physics* physics = runtime_.Engine().physics;
+  if (!game || !game->playerHandler || !physics) return true;
+  PlayerHandler& player = *game->playerHandler;
+  SceneObject* camera = player.playerCamera.get();
+  if (!camera) return true;
+  const Vec3 from = camera->Position();
+  const Vec3 to = AimPoint(target) - from;
+  RaycastHit hit;
+  if (!physics->Raycast(from, to, player.rayCastDistance, player.detectionLayerMask, hit))
+    return false;
+  for (const SceneObject* o = hit.object.get(); o; o = o->Parent())
+    if (o == &target) return true;
+  return false;
+}
+
+Vec3 ScriptRunner::AimPoint(const SceneObject& target) {
+  if (auto* box = target.GetComponent<BoxCollider>()) return target.TransformPoint(box->center);
+  return target.Position();
 }
 
 bool ScriptRunner::Look(const std::string& name, std::string& why) {
@@ -195,8 +240,7 @@ bool ScriptRunner::Look(const std::string& name, std::string& why) {
     why = "look: there is no object \"" + name + "\"";
     return false;
   }
-  Vec3 centre = target->Position();
-  if (auto* box = target->GetComponent<BoxCollider>()) centre = target->TransformPoint(box->center);
+  const Vec3 centre = AimPoint(*target);
   player->SetRotation(Facing(player->Position(), centre));
   GameManager* game = GameManager::instance();
   SceneObject* camera = game->playerHandler->playerCamera.get();

@@ -251,16 +251,17 @@ def furniture():
     # The kitchen cupboard with a drawer; the blue key lies in the drawer.
     # The drawer slides out toward the room (-z) from inside the cupboard, with the key on it.
     drawer = obj("KitchenDrawer", [
-        comp("BoxCollider", size=[1.6, 0.5, 1.4]),
+        comp("BoxCollider", size=[1.6, 0.85, 0.1], center=[0, 0, -0.65]),  # the front
+        comp("BoxCollider", size=[1.6, 0.1, 1.4], center=[0, -0.35, 0]),   # the bottom
         comp("Rigidbody", isKinematic=True, useGravity=False, mass=5),
         door_animation({"localPosition": [0, 0, -1.3]}),
         comp("DoorController"),
         comp("InteractableObjects", objectType="Door"),
-    ], [item("BlueKey", "BlueKey", (0, 0.43, 0), "A blue key.")], tag="Drawer", layer=9)
+    ], [item("BlueKey", "BlueKey", (0, -0.12, 0), "A blue key.")], tag="Drawer", layer=9)
     things += [
         box("Cupboard", (19, 0.35, 29.1), (2.4, 0.7, 1.4)),
         box("CounterTop", (19, 1.7, 29.1), (2.4, 0.3, 1.6)),
-        obj("KitchenDrawerFrame", [], [drawer], position=(19, 0.95, 29.1)),
+        obj("KitchenDrawerFrame", [], [drawer], position=(19, 1.1, 29.1)),
     ]
     return obj("Furniture", children=things)
 

@@ -274,7 +274,7 @@ def locks_and_doors():
     ], [obj("Plank%d" % i, [comp("BoxCollider", size=[2.8, 0.3, 0.15]),
                             comp("Rigidbody", isKinematic=True, mass=3)],
             position=(0, -1.2 + i * 0.8, 0)) for i in range(4)],
-        position=(38, u + 3.4, 18.5), layer=14)
+        position=(38, u + 3.7, 18.5), layer=14)
     electric = obj("ElectricBox", [
         comp("BoxCollider", size=[0.4, 1.4, 1.0]),
         comp("InteractableObjects", objectType="ElectricBox",
@@ -304,8 +304,8 @@ def locks_and_doors():
     ]
     locks = [
         padlock("RedLock", "RedLock", (19.8, u + 2.3, 18.45), "A red padlock."),
-        padlock("GoldenLock", "GoldenLock", (37.2, u + 2.0, 18.45), "A golden padlock."),
-        padlock("SilverLock", "SilverLock", (38.8, u + 2.0, 18.45), "A silver padlock."),
+        padlock("GoldenLock", "GoldenLock", (37.2, u + 1.6, 18.45), "A golden padlock."),
+        padlock("SilverLock", "SilverLock", (38.8, u + 1.6, 18.45), "A silver padlock."),
         planks,
         padlock("GreenLock", "GreenLock", (37.2, 2.0, 12.45), "A green padlock."),
         padlock("BlueLock", "BlueLock", (38.8, 2.0, 12.45), "A blue padlock."),

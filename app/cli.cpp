@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "app/game_setup.h"
@@ -155,7 +155,8 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     });
   }
   std::string why;
-  if (!SetUpGame(runtime, o.content.empty() ? DefaultContentDir() : std::filesystem::path(o.content), why)) {
+  if (!SetUpGame(runtime,
+                 o.content.empty() ? DefaultContentDir() : std::filesystem::path(o.content), why)) {
     std::fprintf(err, "lockhouse run: %s\n", why.c_str());
     return 2;
   }

@@ -53,6 +53,8 @@ std::optional<Script> ParseScript(const std::string& text, const std::string& fi
         return fail(verb + " wants a number >= 0, not \"" + rest + "\"");
       if (verb == "frames" && c.number != std::floor(c.number))
         return fail("frames wants a whole number, not \"" + rest + "\"");
+    } else if (verb == "expect-no-log") {
+      if (!needName(ScriptCommand::Kind::kExpectNoLog)) return fail("expect-no-log needs a text");
     } else if (verb == "where") {
       if (!needName(ScriptCommand::Kind::kWhere)) return fail("where needs an object name");
     } else if (verb == "press" || verb == "teleport" || verb == "look" || verb == "walk" ||

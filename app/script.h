@@ -16,6 +16,7 @@ struct ScriptCommand {
     kLook,
     kWalk,
     kExpectLog,
+    kExpectNoLog,
     kExpectActive,
     kExpectPref,
     kExpectText,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "characters/player_handler.h"
@@ -123,6 +124,15 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& why) {
       why = "expect-log: no log line contains \"" + c.name + "\"";
       return false;
     }
+    case K::kExpectNoLog: {
+      const auto& lines = runtime_.GetLog().Lines();
+      for (std::size_t i = logStart_; i < lines.size(); ++i)
+        if (lines[i].find(c.name) != std::string::npos) {
+          why = "expect-no-log: a log line contains \"" + c.name + "\": " + lines[i];
+          return false;
+        }
+      return true;
+    }
     case K::kExpectActive: {
       SceneObject* o = FindObject(c.name);
       if (!o) {
@@ -175,7 +185,7 @@ bool ScriptRunner::Teleport(const std::string& name, std::string& why) {
     why = "teleport: the scene has no navigation mesh";
     return false;
   }
-  const Vec3 centre = target->Position();
+  const Vec3 centre = AimPoint(*target);
   Vec3 ahead = target->Forward();
   ahead.y = 0;
   if (ahead.Length() < 1e-3f) ahead = Vec3::Forward();
@@ -220,6 +230,14 @@ bool ScriptRunner::InView(SceneObject& target) const {
   const Vec3 from = camera->Position();
   const Vec3 to = AimPoint(target) - from;
   RaycastHit hit;
+  std::vector<Collider*> shapes;
+  target.GetComponentsInChildren(shapes);
+  const bool probed = !shapes.empty() &&
+                      ((player.detectionLayerMask >> static_cast<unsigned>(target.Layer())) & 1u);
+  if (!probed) {
+    // Something the probe does not see (the enemy, a mark): enough that no wall is between.
+    return !physics->Raycast(from, to, to.Length() * 0.9f, LayerBit(0), hit);
+  }
   if (!physics->Raycast(from, to, player.rayCastDistance, player.detectionLayerMask, hit))
     return false;
   for (const SceneObject* o = hit.object.get(); o; o = o->Parent())
@@ -228,7 +246,7 @@ bool ScriptRunner::InView(SceneObject& target) const {
 }
 
 Vec3 ScriptRunner::AimPoint(const SceneObject& target) {
-  if (auto* box = target.GetComponent<BoxCollider>()) return target.TransformPoint(box->center);
+  if (auto* shape = target.GetComponent<Collider>()) return target.TransformPoint(shape->center);
   return target.Position();
 }
 

@@ -173,6 +173,8 @@ def hiding_place(name, front_centre, facing_yaw):
                  position=[0, 1.8, -depth / 2], tag="HiddenTrigger")
     slider = leaf("SlidingDoor", "Door", False, "", {"localPosition": [DOOR_W + 0.3, 0, 0]},
                   centre=[0, DOOR_H / 2, 0], children=[volume])
+    # A mark at the back of the niche, facing out: "in front of" it is where one stands to hide.
+    inside = obj(name + "Spot", [], position=[0, 1.8, -depth + 0.2])
     block = 3.2  # solid cabinet on either side of the niche and behind it
     parts = [
         box("Back", (0, 2.5, -depth - 0.2), (niche_w + 2 * block, 5, 0.4)),
@@ -180,7 +182,8 @@ def hiding_place(name, front_centre, facing_yaw):
         box("RightBlock", ((niche_w / 2 + block / 2), 2.5, -depth / 2 + 0.05), (block, 5, depth + 0.3)),
         box("Top", (0, 5.0, -depth / 2), (niche_w, 0.4, depth)),
     ]
-    return obj(name, children=parts + [slider], position=front_centre, rotation=[0, facing_yaw, 0])
+    return obj(name, children=parts + [slider, inside], position=front_centre,
+               rotation=[0, facing_yaw, 0])
 
 
 # ---------------------------------------------------------------- things in the house
@@ -239,8 +242,8 @@ def furniture():
         item("GoldenKey", "GoldenKey", (18.2, u + 1.6, 13.8), "A golden key."),
         item("SilverKey", "SilverKey", (19.8, u + 1.6, 13.8), "A silver key."),
         # Stair hall and kitchen (ground floor).
-        table("HallBench", (30, 0, 27.5)),
-        item("Ax", "Ax", (30, 1.6, 27.5), "An axe."),
+        table("HallBench", (27, 0, 20)),
+        item("Ax", "Ax", (27, 1.6, 20), "An axe."),
         table("KitchenTable", (19, 0, 20)),
         item("GreenKey", "GreenKey", (19, 1.6, 20), "A green key."),
         # Living room: the last two things.
@@ -319,7 +322,7 @@ def locks_and_doors():
     ]
     hiding = [
         hiding_place("Wardrobe", (6.2, u, 15.2), 0),
-        hiding_place("Closet", (6.2, 0, 27.0), 180),
+        hiding_place("Closet", (34, 0, 27.0), 180),
     ]
     return obj("Doors", children=doors), obj("Locks", children=locks), obj("Hiding", children=hiding)
 

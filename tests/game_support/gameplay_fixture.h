@@ -55,6 +55,10 @@ struct Gameplay {
       ui->adAlertPanelDescription = panel("adAlertPanelDescription", false);
       ui->taskCompleteAdAlertPanel = panel("taskCompleteAdAlertPanel", false);
       ui->tipsPanel = panel("tipsPanel", false);
+      ui->pickUpHand_BTN = panel("pickUpHand_BTN", false);
+      ui->dropHand_BTN = panel("dropHand_BTN", false);
+      ui->performTask_BTN = panel("performTask_BTN", false);
+      ui->doorOpenClose_BTN = panel("doorOpenClose_BTN", false);
       ui->nextButton = &ui->wonDialogue->CreateChild("NextButton").AddComponent<Button>();
       ui->hintText = &canvas.CreateChild("hintText").AddComponent<TextLabel>();
       ui->progressText = &canvas.CreateChild("progressText").AddComponent<TextLabel>();
@@ -66,6 +70,7 @@ struct Gameplay {
 
       auto& playerObject = s.CreateObject("Player");
       playerObject.SetPosition({50, 0, 50});
+      playerObject.SetTag("Player");
       player = &playerObject.AddComponent<PlayerHandler>();
 
       auto& spawns = s.CreateObject("PlayerSpawnPoints");

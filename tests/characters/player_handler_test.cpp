@@ -156,8 +156,8 @@ TEST_F(Probe, PeekCameraByAspect) {
   p.position_1 = {1, 0, 0};
   p.position_2 = {2, 0, 0};
   p.position_3 = {3, 0, 0};
-  const std::vector<std::pair<int, float>> cases = {
-      {1300, 1}, {1490, 1}, {1500, 2}, {1999, 2}, {2000, 3}, {2600, 3}, {1290, 3}};
+  const std::vector<std::pair<int, float>> cases = {{1300, 1}, {1490, 1}, {1500, 2}, {1999, 2},
+                                                    {2000, 3}, {2600, 3}, {1290, 3}};
   for (const auto& [width, expected] : cases) {
     InputSystem::Of(g.w.engine())->SetScreenSize(width, 1000);
     p.SetPeekCameraPortraitPosition();

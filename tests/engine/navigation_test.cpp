@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 

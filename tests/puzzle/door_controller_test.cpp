@@ -27,7 +27,8 @@ TEST_F(Doors, OpenAndCloseWithTheirSounds) {
   door->DoorOpen();
   EXPECT_TRUE(door->isOpen);
   EXPECT_EQ(g.Played("doorOpen_AudioSource"), 1);
-  EXPECT_TRUE(ApproxEqual(g.game->doorOpen_AudioSource->Object().Position(), door->Object().Position()));
+  EXPECT_TRUE(
+      ApproxEqual(g.game->doorOpen_AudioSource->Object().Position(), door->Object().Position()));
   g.w.Seconds(1);
   EXPECT_TRUE(ApproxEqual(door->Object().LocalRotation(), Quat::Euler(0, 90, 0)));
   door->DoorClose();

@@ -1,0 +1,121 @@
+// The eleven tasks: what each releases, counts and opens.
+
+#include <gtest/gtest.h>
+
+#include "tests/game_support/puzzle_fixture.h"
+
+namespace lh::test {
+namespace {
+
+TEST(Tasks, SingleLockDoorsOpenAtOnceAndAnnounce) {
+  struct Case {
+    const char* name;
+    void (PerfomTasks::*task)();
+    Ref<DoorController> PerfomTasks::*door;
+    int lockSounds;
+  };
+  const std::vector<Case> cases = {
+      {"shelf", &PerfomTasks::EnableShelfBookSecret, &PerfomTasks::shelfBookDoorController, 0},
+      {"keypad", &PerfomTasks::OpenKeyPadDoor, &PerfomTasks::keyPadDoorController, 1},
+      {"red lock", &PerfomTasks::OpenRedKeyDoor, &PerfomTasks::redLockDoorController, 1},
+  };
+  for (const auto& c : cases) {
+    Puzzle p;
+    (p.tasks->*c.task)();
+    EXPECT_TRUE(p.Opened(p.tasks->*c.door)) << c.name;
+    EXPECT_EQ(p.g.game->currentTaskNumber, 1) << c.name;
+    EXPECT_TRUE(p.g.ui->taskCompleteAdAlertPanel->ActiveSelf()) << c.name;
+    EXPECT_FALSE(p.g.enemy->ActiveSelf()) << c.name << ": the enemy is switched off";
+    EXPECT_EQ(p.g.Played("locks_Open_AudioSource"), c.lockSounds) << c.name;
+  }
+  Puzzle p;
+  p.tasks->EnableShelfBookSecret();
+  EXPECT_FALSE(p.tasks->shelfRealBook->GetComponent<Collider>()->Enabled());
+  EXPECT_FALSE(p.tasks->shelfRealBook->Child(0)->ActiveSelf());
+  EXPECT_TRUE(p.tasks->shelfRealBook->Child(1)->ActiveSelf());
+  p.tasks->OpenRedKeyDoor();
+  p.g.w.Frames(1);
+  EXPECT_TRUE(Puzzle::Released(*p.tasks->redLock));
+}
+
+TEST(Tasks, UpperBigDoorOpensWithItsThirdLockInAnyOrder) {
+  using Task = void (PerfomTasks::*)();
+  const std::vector<std::vector<Task>> orders = {
+      {&PerfomTasks::GoldenKeyLockOpen, &PerfomTasks::SilverKeyLockOpen,
+       &PerfomTasks::WoodenPlankLockOpen},
+      {&PerfomTasks::WoodenPlankLockOpen, &PerfomTasks::SilverKeyLockOpen,
+       &PerfomTasks::GoldenKeyLockOpen},
+  };
+  for (const auto& order : orders) {
+    Puzzle p;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      (p.tasks->*order[i])();
+      const bool last = i + 1 == order.size();
+      EXPECT_EQ(p.Opened(p.tasks->upper_Three_Locks_DoorController), last) << i;
+      EXPECT_EQ(p.g.enemy->ActiveSelf(), !last) << i;
+      EXPECT_EQ(p.g.game->currentTaskNumber, static_cast<int>(i) + 1);
+    }
+    EXPECT_EQ(p.g.Played("locks_Open_AudioSource"), 2);
+    EXPECT_EQ(p.g.Played("planksDrop_AudioSource"), 1);
+  }
+  Puzzle p;
+  p.tasks->WoodenPlankLockOpen();
+  p.g.w.Frames(1);
+  SceneObject& planks = *p.tasks->woodenPlankLockParent;
+  EXPECT_EQ(planks.Layer(), 0);
+  EXPECT_FALSE(planks.GetComponent<Collider>()->Enabled());
+  EXPECT_EQ(planks.GetComponent<InteractableObjects>(), nullptr);
+  for (int i = 0; i < planks.ChildCount(); ++i)
+    EXPECT_FALSE(planks.Child(i)->GetComponent<Rigidbody>()->IsKinematic()) << i;
+}
+
+TEST(Tasks, DoorGroupsOpenEveryDoorOnceAndNeverAgain) {
+  Puzzle p;
+  p.tasks->GreenKeyLockOpen();
+  p.tasks->ChainLockOpen();
+  EXPECT_FALSE(p.Opened(p.tasks->down_Three_Locks_DoorController[0]));
+  p.tasks->BlueKeyLockOpen();
+  for (auto& d : p.tasks->down_Three_Locks_DoorController) EXPECT_TRUE(p.Opened(d));
+  p.tasks->OldKeyLockOpen();
+  EXPECT_FALSE(p.Opened(p.tasks->mainEnternceDoor_Two_Locks_DoorController[1]));
+  p.tasks->CutElectricWire();
+  for (auto& d : p.tasks->mainEnternceDoor_Two_Locks_DoorController) EXPECT_TRUE(p.Opened(d));
+  EXPECT_FALSE(p.tasks->electricParticleSystem->ActiveSelf());
+  EXPECT_FALSE(p.tasks->electricWire->GetComponent<Rigidbody>()->IsKinematic());
+  EXPECT_EQ(p.g.Played("wireCut_AudioSource"), 1);
+  EXPECT_EQ(p.g.game->currentTaskNumber, 5);
+  // A misbuilt scene's fourth lock of a group goes past the count: nothing opens again.
+  for (auto& d : p.tasks->down_Three_Locks_DoorController) d->DoorClose();
+  p.tasks->downBigDoorLockNumbers = 3;
+  p.tasks->greenLock = &p.Lock("SpareLock", ObjectType::GreenLock);
+  p.tasks->GreenKeyLockOpen();
+  EXPECT_EQ(p.tasks->downBigDoorLockNumbers, 4);
+  for (auto& d : p.tasks->down_Three_Locks_DoorController) EXPECT_FALSE(d->isOpen);
+}
+
+TEST(Tasks, EmptyDoorGroupCountsButOpensNothingAndTheEnemyStays) {
+  Puzzle p(0, 0);
+  p.tasks->GreenKeyLockOpen();
+  p.tasks->BlueKeyLockOpen();
+  p.tasks->ChainLockOpen();
+  EXPECT_EQ(p.tasks->downBigDoorLockNumbers, 3);
+  EXPECT_TRUE(p.g.enemy->ActiveSelf());
+  EXPECT_FALSE(p.g.ui->taskCompleteAdAlertPanel->ActiveSelf());
+}
+
+TEST(Tasks, MissingReferenceStopsTheTaskBeforeItCounts) {
+  Puzzle p;
+  p.tasks->goldenLock = nullptr;
+  p.tasks->GoldenKeyLockOpen();
+  EXPECT_EQ(p.g.game->currentTaskNumber, 0);
+  EXPECT_EQ(p.tasks->upperBigDoorLocksNumbers, 0);
+  p.g.game->locks_Open_AudioSource = nullptr;
+  p.tasks->SilverKeyLockOpen();  // released and counted on the door, but no sound: stops there
+  p.g.w.Frames(1);
+  EXPECT_TRUE(Puzzle::Released(*p.tasks->silverLock));
+  EXPECT_EQ(p.tasks->upperBigDoorLocksNumbers, 1);
+  EXPECT_EQ(p.g.game->currentTaskNumber, 0);
+}
+
+}  // namespace
+}  // namespace lh::test

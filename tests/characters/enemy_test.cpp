@@ -12,7 +12,8 @@ TEST(Patrol, WaitsForTheLevelThenWalksItsPointsInOrderAndWraps) {
   Hunt h;
   const Vec3 start = h.g.enemy->Position();
   h.g.w.Seconds(3);
-  EXPECT_TRUE(ApproxEqual(h.g.enemy->Position(), start, 0.05f)) << "no patrol before the level starts";
+  EXPECT_TRUE(ApproxEqual(h.g.enemy->Position(), start, 0.05f))
+      << "no patrol before the level starts";
   h.enemy->SetDestinationAtStart();
   std::vector<int> visited;
   Vec3 last = h.agent->Destination();

@@ -2,6 +2,7 @@
 
 #include "level/game_manager.h"
 #include "level/interactable_objects.h"
+#include "platform/navigation.h"
 #include "platform/physics.h"
 #include "puzzle/door_controller.h"
 #include "ui/ui_manager.h"
@@ -39,6 +40,8 @@ void PerfomTasks::Awake() {
 bool PerfomTasks::OpenDoor(const Ref<DoorController>& door) {
   if (!door) return false;
   door->isLocked = false;
+  // A locked doorway is closed to the enemy's paths; unlocked, it is a way through.
+  if (auto* gate = door->Object().GetComponentInParent<NavGate>()) gate->SetClosed(false);
   door->DoorOpen();
   return true;
 }

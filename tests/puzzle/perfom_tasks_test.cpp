@@ -119,3 +119,22 @@ TEST(Tasks, MissingReferenceStopsTheTaskBeforeItCounts) {
 
 }  // namespace
 }  // namespace lh::test
+
+namespace lh::test {
+namespace {
+
+TEST(Tasks, OpeningADoorOpensItsDoorwayToTheEnemy) {
+  Puzzle p;
+  SceneObject& frame = p.house->CreateChild("Frame");
+  NavGate& gate = frame.AddComponent<NavGate>();
+  gate.SetClosed(true);
+  DoorController& door = MakeDoor(frame, "RedDoor");
+  door.isLocked = true;
+  p.tasks->redLockDoorController = &door;
+  p.tasks->OpenRedKeyDoor();
+  EXPECT_FALSE(gate.Closed());
+  EXPECT_TRUE(door.isOpen);
+}
+
+}  // namespace
+}  // namespace lh::test

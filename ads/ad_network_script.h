@@ -1,11 +1,22 @@
 #pragma once
-// The game's single point of contact with its advertising networks. Other components ask it for an
-// interstitial at the game's natural breaks through ShowInterstitialFacebook and are never told
-// whether one was shown; the level controller asks for a rewarded video through
-// ShowVantorRewaredVideoAD and hands it two callbacks for the outcome.
+// The game's single point of contact with its three advertising networks: AdMob, Audience
+// Network and the Vantor video ad service. When it starts it registers as the single instance and
+// starts the networks half a second apart, then asks AdMob for an interstitial and Audience
+// Network for an interstitial and a rewarded video.
+//
+// Other components ask for an interstitial at the game's natural breaks through
+// ShowInterstitialFacebook, which tries Audience Network, then the Vantor placement "init", then
+// AdMob, and never tells the caller whether an ad showed. The level controller asks for a
+// rewarded video through ShowVantorRewaredVideoAD (Audience Network first, then the Vantor
+// service) and learns the outcome only through the two callbacks it stores here.
+//
+// The identifiers come from the ad service's settings (content/ads.json), not from the scene.
 
 #include <functional>
+#include <memory>
+#include <string>
 
+#include "platform/ads.h"
 #include "platform/object_ref.h"
 #include "platform/scene_object.h"
 #include "platform/single_instance.h"
@@ -34,16 +45,51 @@ class AdNetworkScript : public Component {
 
   static AdNetworkScript* instance() { return SingleInstance<AdNetworkScript>::Get(); }
 
+  std::string vantorPlacementID;
+  std::string appID;
+  std::string interstitialADMobID;
+  std::string rewardedVideoADMobID;
+  std::string interstitialFBID;
+  std::string rewardedVideoFBID;
+  bool isLoaded = false;
+  bool isLoadedVideo = false;
+  std::unique_ptr<AudienceInterstitialAd> interstitialAd;
+  std::unique_ptr<AudienceRewardedVideoAd> rewardedVideoFacebook;
+  std::unique_ptr<AdMobInterstitial> interstitial;
   RewardGiveToPlayerVantor rewardGive_Delegate;
   RewardGiveToPlayerVantor vantorVideo_FailToLoad_Delegate;
+  std::string testDevice_ID;
 
-  // Shows an interstitial from the first network that has one ready.
+  // Interstitials: the chain Audience Network, Vantor "init", AdMob.
   virtual void ShowInterstitialFacebook();
-  // Shows a rewarded video; the outcome comes back through the two callbacks.
+  void ShowVantorInterstitial();
+  void ShowInterstitialAdmob();
+
+  // AdMob's interstitial notifications; each writes one log line.
+  void HandleInterstitialLoaded();
+  void HandleInterstitialFailedToLoad(const std::string& message);
+  void HandleInterstitialOpened();
+  void HandleInterstitialClosed();
+  void HandleInterstitialLeftApplication();
+
+  // Rewarded video.
+  void LoadRewardedVideoFacebook();
   virtual void ShowVantorRewaredVideoAD();
+  void HandleShowResult(ShowResult result);
+  void RewardedVideoSuccess();
+  void RewardedVideoFailure();
 
  protected:
+  void Awake() override;
   void Start() override;
+
+ private:
+  void Singleton();
+  TimedRoutine Initialize_SDKS();
+  void LoadInterstitialFacebook();
+  void LoadInterstitialAdmob();
+  AdNetworks* Networks() const { return Engine().ads; }
+  void Write(const std::string& line) const;
 };
 
 }  // namespace lh

@@ -33,6 +33,8 @@ constexpr const char* kUsage =
     "  --store PATH          the saved-progress file (default: the user's data folder)\n"
     "  --content DIR         the folder of scene files (default: the game's own)\n"
     "  --timestamps          put the real time before each log line\n"
+    "  --ads FILE            how the ad networks behave in this run (see "
+    "content/settings/ads.json)\n"
     "\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
@@ -49,6 +51,7 @@ struct RunOptions {
   std::string scene = "Splash";
   std::string script;
   std::string content;
+  std::string ads;
 };
 
 template <class T>
@@ -109,6 +112,8 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
       if (!text("--script", o.script)) return false;
     } else if (a == "--content") {
       if (!text("--content", o.content)) return false;
+    } else if (a == "--ads") {
+      if (!text("--ads", o.ads)) return false;
     } else {
       std::fprintf(err, "lockhouse run: unknown option \"%s\" (see lockhouse --help)\n", a.c_str());
       return false;
@@ -157,6 +162,10 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
   std::string why;
   if (!SetUpGame(runtime,
                  o.content.empty() ? DefaultContentDir() : std::filesystem::path(o.content), why)) {
+    std::fprintf(err, "lockhouse run: %s\n", why.c_str());
+    return 2;
+  }
+  if (!o.ads.empty() && !ApplyAdSettings(runtime, o.ads, why)) {
     std::fprintf(err, "lockhouse run: %s\n", why.c_str());
     return 2;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/ad_networks.h"
 #include "engine/scene_file.h"
 #include "level/game_types.h"
 #include "platform/registry.h"
@@ -24,6 +25,18 @@ bool SetUpGame(Runtime& runtime, const std::filesystem::path& content, std::stri
     error = e.what();
     return false;
   }
+  // The ad identifiers and the networks' default behaviour; without the file, built-in defaults.
+  const std::filesystem::path ads = content / "settings" / "ads.json";
+  if (std::filesystem::exists(ads)) return ApplyAdSettings(runtime, ads, error);
+  return true;
+}
+
+bool ApplyAdSettings(Runtime& runtime, const std::filesystem::path& file, std::string& error) {
+  SimulatedAdNetworks* sim = SimulatedAdNetworks::Of(runtime.Engine());
+  if (!sim) return true;  // real networks take no simulation settings
+  AdSettings settings = sim->Settings();
+  if (!LoadAdSettings(file, settings, error)) return false;
+  sim->Configure(std::move(settings));
   return true;
 }
 

@@ -14,4 +14,8 @@ std::filesystem::path DefaultContentDir();
 // False, with the reason, when the content cannot be read.
 bool SetUpGame(Runtime& runtime, const std::filesystem::path& content, std::string& error);
 
+// Reads ad settings (identifiers, how the simulated networks behave) over the current ones.
+// False, with the reason, when the file cannot be read or holds a bad value.
+bool ApplyAdSettings(Runtime& runtime, const std::filesystem::path& file, std::string& error);
+
 }  // namespace lh::app

@@ -22,12 +22,13 @@ struct ScriptCommand {
     kExpectText,
     kQuit,
     kWhere,
+    kExpectNear,
   };
   Kind kind;
   int line = 0;
   std::string name;   // object name, log text, preference key
-  std::string text;   // expected label text
-  double number = 0;  // seconds, frames, expected value
+  std::string text;   // expected label text, the object to be near
+  double number = 0;  // seconds, frames, expected value, distance
   bool flag = false;  // expected active state
 };
 

@@ -155,6 +155,24 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& why) {
       }
       return true;
     }
+    case K::kExpectNear: {
+      SceneObject* o = FindObject(c.name);
+      SceneObject* target = FindObject(c.text);
+      if (!o || !target) {
+        why = "expect-near: there is no object \"" + (o ? c.text : c.name) + "\"";
+        return false;
+      }
+      Vec3 d = o->Position() - target->Position();
+      d.y = 0;
+      if (d.Length() > c.number) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%.2f m from \"%s\", more than %.2f m", d.Length(),
+                      c.text.c_str(), c.number);
+        why = "expect-near: \"" + c.name + "\" is " + line;
+        return false;
+      }
+      return true;
+    }
     case K::kExpectText: {
       SceneObject* o = FindObject(c.name);
       TextLabel* t = o ? o->GetComponent<TextLabel>() : nullptr;

@@ -1,5 +1,7 @@
 #include "engine/world_services.h"
 
+#include "engine/ad_networks.h"
+
 namespace lh {
 
 // Order matters for the frame: physics steps before navigation moves agents, animation poses
@@ -10,6 +12,7 @@ void InstallWorldServices(Runtime& runtime) {
   InstallNavigation(runtime);
   InstallAnimationAndAudio(runtime);
   InstallInput(runtime);
+  InstallAdNetworks(runtime);
 }
 
 }  // namespace lh

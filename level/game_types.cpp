@@ -292,7 +292,16 @@ void RegisterGameTypes(Registry& registry) {
   RegisterLevel(registry);
   RegisterPuzzle(registry);
   RegisterCharacters(registry);
-  registry.Add<AdNetworkScript>("AdNetworkScript");
+  // The identifiers come from the ad service's settings, not from the scene.
+  registry.Add<AdNetworkScript>("AdNetworkScript")
+      .Field("testDevice_ID", &AdNetworkScript::testDevice_ID)
+      .Handler("ShowInterstitialFacebook", &AdNetworkScript::ShowInterstitialFacebook)
+      .Handler("ShowVantorInterstitial", &AdNetworkScript::ShowVantorInterstitial)
+      .Handler("ShowInterstitialAdmob", &AdNetworkScript::ShowInterstitialAdmob)
+      .Handler("LoadRewardedVideoFacebook", &AdNetworkScript::LoadRewardedVideoFacebook)
+      .Handler("ShowVantorRewaredVideoAD", &AdNetworkScript::ShowVantorRewaredVideoAD)
+      .Handler("RewardedVideoSuccess", &AdNetworkScript::RewardedVideoSuccess)
+      .Handler("RewardedVideoFailure", &AdNetworkScript::RewardedVideoFailure);
 }
 
 }  // namespace lh

@@ -187,8 +187,37 @@ def main_menu():
     }
 
 
+# ---------------------------------------------------------------- ad settings
+
+
+def ad_settings():
+    # The game's identifiers at its three ad networks, and how the simulated networks behave by
+    # default: every network fills, so a new player can revive. `run --ads FILE` overrides any
+    # of it for one run.
+    return {
+        "identifiers": {
+            "vantorPlacementID": "1739542",
+            "appID": "ca-app-pub-6148027359184620~4920836157",
+            "interstitialADMobID": "ca-app-pub-6148027359184620/7305918264",
+            "rewardedVideoADMobID": "ca-app-pub-6148027359184620/2851740396",
+            "interstitialFBID": "602381749156023_602384915720648",
+            "rewardedVideoFBID": "602381749156023_602385177346290",
+        },
+        "admob": {"fill": True, "loadSeconds": 1, "showSeconds": 3},
+        "audienceInterstitial": {"fill": True, "loadSeconds": 1, "showSeconds": 3,
+                                 "impression": True, "click": False},
+        "audienceRewardedVideo": {"fill": True, "loadSeconds": 1, "showSeconds": 5,
+                                  "impression": True, "click": False},
+        "vantor": {"interstitialReady": True, "rewardedReady": True, "readySeconds": 1,
+                   "result": "finished", "showSeconds": 5},
+    }
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
+    # Settings live below the scene folder: every .json directly in it is a scene file.
+    os.makedirs(os.path.join(OUT, "settings"), exist_ok=True)
+    write(os.path.join("settings", "ads.json"), ad_settings())
     write("splash.json", splash())
     write("main_menu.json", main_menu())
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))

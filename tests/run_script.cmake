@@ -1,6 +1,11 @@
 # Runs one game script headless against a fresh store; fails when the script fails.
 file(REMOVE ${STORE})
+set(ads_option "")
+if(ADS)
+  set(ads_option --ads ${ADS})
+endif()
 execute_process(COMMAND ${LOCKHOUSE} run --headless --timestamps --store ${STORE} --script ${SCRIPT}
+                        ${ads_option}
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
   string(LENGTH "${out}" n)

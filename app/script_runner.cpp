@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/viewpoint.h"
 #include "characters/player_handler.h"
 #include "level/game_manager.h"
 #include "platform/input.h"
@@ -13,16 +14,6 @@
 #include "platform/ui.h"
 
 namespace lh::app {
-namespace {
-
-// The yaw (about Y) that faces from `from` toward `to`.
-Quat Facing(const Vec3& from, const Vec3& to) {
-  Vec3 d = to - from;
-  d.y = 0;
-  return d.Length() < 1e-4f ? Quat{} : Quat::LookRotation(d);
-}
-
-}  // namespace
 
 bool ScriptRunner::Run(const Script& script) {
   logStart_ = runtime_.GetLog().Lines().size();
@@ -203,69 +194,15 @@ bool ScriptRunner::Teleport(const std::string& name, std::string& why) {
     why = "teleport: the scene has no navigation mesh";
     return false;
   }
-  const Vec3 centre = AimPoint(*target);
-  Vec3 ahead = target->Forward();
-  ahead.y = 0;
-  if (ahead.Length() < 1e-3f) ahead = Vec3::Forward();
-  ahead = ahead.Normalized();
-  // In front of it if the floor is there, else the nearest side that has floor; a little farther
-  // out when the nearest spots are taken by the furniture it stands on.
-  for (const float reach : {1.2f, 1.8f, 2.4f, 3.0f}) {
-    for (int k = 0; k < 16; ++k) {
-      const int i = k % 8;
-      const float drop = k < 8 ? 1.2f : 2.8f;  // things on tables, then things up on doors
-      const float turn = 45.0f * static_cast<float>((i + 1) / 2) * (i % 2 ? 1.0f : -1.0f);
-      const Vec3 dir = Quat::AngleAxis(turn, Vec3::Up()) * ahead;
-      const Vec3 probe = centre + dir * reach - Vec3{0, drop, 0};
-      Vec3 spot;
-      if (!nav->SamplePosition(probe, 1.6f, spot)) continue;
-      Vec3 off = spot - probe;
-      off.y = 0;
-      // The floor the object stands over, not the top of a table beside it.
-      if (off.Length() > 0.5f || spot.y > centre.y - 0.3f || spot.y < centre.y - 4.5f) continue;
-      float lift = 1.0f;
-      if (auto* capsule = player->GetComponent<CapsuleCollider>())
-        lift = capsule->Height() / 2 - capsule->center.y;
-      player->SetPosition(spot + Vec3{0, lift + 0.05f, 0});
-      player->SetRotation(Facing(spot, centre));
-      if (!InView(*target)) continue;  // a wall between: the other side of it
-      if (auto* body = player->GetComponent<Rigidbody>()) body->SetVelocity({});
-      return Look(name, why);
-    }
+  Vec3 at;
+  if (FindViewSpot(runtime_, *GameManager::instance()->playerHandler, *target, at)) {
+    player->SetPosition(at);
+    player->SetRotation(Facing(at, AimPoint(*target)));
+    if (auto* body = player->GetComponent<Rigidbody>()) body->SetVelocity({});
+    return Look(name, why);
   }
   why = "teleport: no floor within reach of \"" + name + "\"";
   return false;
-}
-
-// Whether the player's view probe, aimed at the object, would reach it first.
-bool ScriptRunner::InView(SceneObject& target) const {
-  GameManager* game = GameManager::instance();
-  Physics* physics = runtime_.Engine().physics;
-  if (!game || !game->playerHandler || !physics) return true;
-  PlayerHandler& player = *game->playerHandler;
-  SceneObject* camera = player.playerCamera.get();
-  if (!camera) return true;
-  const Vec3 from = camera->Position();
-  const Vec3 to = AimPoint(target) - from;
-  RaycastHit hit;
-  std::vector<Collider*> shapes;
-  target.GetComponentsInChildren(shapes);
-  const bool probed = !shapes.empty() &&
-                      ((player.detectionLayerMask >> static_cast<unsigned>(target.Layer())) & 1u);
-  if (!probed) {
-    // Something the probe does not see (the enemy, a mark): enough that no wall is between.
-    return !physics->Raycast(from, to, to.Length() * 0.9f, LayerBit(0), hit);
-  }
-  if (!physics->Raycast(from, to, player.rayCastDistance, player.detectionLayerMask, hit))
-    return false;
-  for (const SceneObject* o = hit.object.get(); o; o = o->Parent())
-    if (o == &target) return true;
-  return false;
-}
-
-Vec3 ScriptRunner::AimPoint(const SceneObject& target) {
-  if (auto* shape = target.GetComponent<Collider>()) return target.TransformPoint(shape->center);
-  return target.Position();
 }
 
 bool ScriptRunner::Look(const std::string& name, std::string& why) {

@@ -21,8 +21,6 @@ class ScriptRunner {
   bool Look(const std::string& name, std::string& why);
   bool Walk(const std::string& name, std::string& why);
   SceneObject* Player(std::string& why) const;
-  bool InView(SceneObject& target) const;
-  static Vec3 AimPoint(const SceneObject& target);
   SceneObject* FindObject(const std::string& name) const;
   void FramesFor(double realSeconds);
 

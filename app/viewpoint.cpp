@@ -1,0 +1,77 @@
+#include "app/viewpoint.h"
+
+#include <vector>
+
+#include "characters/player_handler.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
+
+namespace lh::app {
+
+Vec3 AimPoint(const SceneObject& target) {
+  if (auto* shape = target.GetComponent<Collider>()) return target.TransformPoint(shape->center);
+  return target.Position();
+}
+
+Quat Facing(const Vec3& from, const Vec3& to) {
+  Vec3 d = to - from;
+  d.y = 0;
+  return d.Length() < 1e-4f ? Quat{} : Quat::LookRotation(d);
+}
+
+bool CanSee(Runtime& runtime, const PlayerHandler& player, const Vec3& camera,
+            SceneObject& target) {
+  Physics* physics = runtime.Engine().physics;
+  if (!physics) return true;
+  const Vec3 to = AimPoint(target) - camera;
+  RaycastHit hit;
+  std::vector<Collider*> shapes;
+  target.GetComponentsInChildren(shapes);
+  const bool probed = !shapes.empty() &&
+                      ((player.detectionLayerMask >> static_cast<unsigned>(target.Layer())) & 1u);
+  if (!probed) return !physics->Raycast(camera, to, to.Length() * 0.9f, LayerBit(0), hit);
+  if (!physics->Raycast(camera, to, player.rayCastDistance, player.detectionLayerMask, hit))
+    return false;
+  for (const SceneObject* o = hit.object.get(); o; o = o->Parent())
+    if (o == &target) return true;
+  return false;
+}
+
+bool FindViewSpot(Runtime& runtime, const PlayerHandler& player, SceneObject& target,
+                  Vec3& bodyPosition) {
+  Navigation* nav = runtime.Engine().navigation;
+  if (!nav || !nav->HasMesh()) return false;
+  const SceneObject& body = player.Object();
+  float lift = 1.0f;
+  if (auto* capsule = body.GetComponent<CapsuleCollider>())
+    lift = capsule->Height() / 2 - capsule->center.y;
+  const Vec3 eye =
+      player.playerCamera ? player.playerCamera->Position() - body.Position() : Vec3{0, 1.3f, 0};
+  const Vec3 centre = AimPoint(target);
+  Vec3 ahead = target.Forward();
+  ahead.y = 0;
+  if (ahead.Length() < 1e-3f) ahead = Vec3::Forward();
+  ahead = ahead.Normalized();
+  for (const float reach : {1.2f, 1.8f, 2.4f, 3.0f}) {
+    for (int k = 0; k < 16; ++k) {
+      const int i = k % 8;
+      const float drop = k < 8 ? 1.2f : 2.8f;  // things on tables, then things up on doors
+      const float turn = 45.0f * static_cast<float>((i + 1) / 2) * (i % 2 ? 1.0f : -1.0f);
+      const Vec3 dir = Quat::AngleAxis(turn, Vec3::Up()) * ahead;
+      const Vec3 probe = centre + dir * reach - Vec3{0, drop, 0};
+      Vec3 spot;
+      if (!nav->SamplePosition(probe, 1.6f, spot)) continue;
+      Vec3 off = spot - probe;
+      off.y = 0;
+      // The floor the object stands over, not the top of a table beside it.
+      if (off.Length() > 0.5f || spot.y > centre.y - 0.3f || spot.y < centre.y - 4.5f) continue;
+      const Vec3 at = spot + Vec3{0, lift + 0.05f, 0};
+      if (!CanSee(runtime, player, at + Vec3{0, eye.y, 0}, target)) continue;
+      bodyPosition = at;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace lh::app

@@ -1,0 +1,30 @@
+#pragma once
+// Where the player can stand to see something: for scripts that put the player there and for the
+// autoplayer that walks there.
+
+#include "engine/runtime.h"
+#include "platform/math.h"
+
+namespace lh {
+class PlayerHandler;
+}
+
+namespace lh::app {
+
+// The point of an object to look at: the centre of its first shape, else its origin.
+Vec3 AimPoint(const SceneObject& target);
+
+// Whether the player's view probe, from `camera`, would reach `target` first (or, for something
+// the probe does not see, whether no wall is between).
+bool CanSee(Runtime& runtime, const PlayerHandler& player, const Vec3& camera, SceneObject& target);
+
+// A place on the navigation mesh about 1.2 m in front of `target` (farther out, or to a side,
+// when furniture or a wall is in the way) from which the player sees it. Gives where the player's
+// body would be. Moves nothing.
+bool FindViewSpot(Runtime& runtime, const PlayerHandler& player, SceneObject& target,
+                  Vec3& bodyPosition);
+
+// The yaw rotation that faces from `from` toward `to`.
+Quat Facing(const Vec3& from, const Vec3& to);
+
+}  // namespace lh::app

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "app/autoplay.h"
 #include "app/game_setup.h"
 #include "app/script.h"
 #include "app/script_runner.h"
@@ -33,6 +34,8 @@ constexpr const char* kUsage =
     "  --store PATH          the saved-progress file (default: the user's data folder)\n"
     "  --content DIR         the folder of scene files (default: the game's own)\n"
     "  --timestamps          put the real time before each log line\n"
+    "  --autoplay            play by itself from the splash to the way out (a fresh store)\n"
+    "  --mode enemy|ghost    the mode the autoplayer chooses (default enemy)\n"
     "  --ads FILE            how the ad networks behave in this run (see "
     "content/settings/ads.json)\n"
     "\n"
@@ -52,6 +55,8 @@ struct RunOptions {
   std::string script;
   std::string content;
   std::string ads;
+  bool autoplay = false;
+  bool ghost = false;
 };
 
 template <class T>
@@ -112,6 +117,16 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
       if (!text("--script", o.script)) return false;
     } else if (a == "--content") {
       if (!text("--content", o.content)) return false;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--mode") {
+      std::string mode;
+      if (!text("--mode", mode)) return false;
+      if (mode != "enemy" && mode != "ghost") {
+        std::fprintf(err, "lockhouse run: --mode is enemy or ghost, not \"%s\"\n", mode.c_str());
+        return false;
+      }
+      o.ghost = mode == "ghost";
     } else if (a == "--ads") {
       if (!text("--ads", o.ads)) return false;
     } else {
@@ -151,6 +166,8 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
   config.fixedStep = 1.0 / 60.0;
   config.storePath =
       o.store.empty() ? SqlitePreferenceStore::DefaultPath() : std::filesystem::path(o.store);
+  // The autoplayer starts from a fresh store of its own unless it is given one.
+  if (o.autoplay && o.store.empty()) config.storePath.clear();
   Runtime runtime(config);
   if (o.timestamps) {
     runtime.GetLog().SetEchoPrefix([&runtime] {
@@ -174,6 +191,23 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     return 2;
   }
   if (!runtime.StartScene(o.scene)) return 1;
+  if (o.autoplay) {
+    std::vector<AutoplayStep> steps;
+    const std::filesystem::path road =
+        (o.content.empty() ? DefaultContentDir() : std::filesystem::path(o.content)) / "settings" /
+        "autoplay.json";
+    if (!ReadAutoplaySteps(road, steps, why)) {
+      std::fprintf(err, "lockhouse run: %s\n", why.c_str());
+      return 2;
+    }
+    Autoplayer player(runtime, o.ghost, std::move(steps));
+    const AutoplayResult r = player.Play(20 * 60);
+    std::fprintf(out,
+                 "Autoplay: mode %s, seed %llu, %s, game time %.1f s, catches %d, revives %d\n",
+                 o.ghost ? "ghost" : "enemy", static_cast<unsigned long long>(o.seed),
+                 r.won ? "won" : "not won", r.gameSeconds, r.catches, r.revives);
+    return r.won ? 0 : 1;
+  }
   if (script) {
     ScriptRunner runner(runtime, err);
     if (!runner.Run(*script)) return 1;

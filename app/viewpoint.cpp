@@ -37,14 +37,26 @@ bool CanSee(Runtime& runtime, const PlayerHandler& player, const Vec3& camera,
   return false;
 }
 
+namespace {
+float Lift(const SceneObject& body) {
+  if (auto* capsule = body.GetComponent<CapsuleCollider>())
+    return capsule->Height() / 2 - capsule->center.y;
+  return 1.0f;
+}
+}  // namespace
+
+bool FeetOnMesh(Runtime& runtime, const PlayerHandler& player, Vec3& feet) {
+  Navigation* nav = runtime.Engine().navigation;
+  const SceneObject& body = player.Object();
+  return nav && nav->SamplePosition(body.Position() - Vec3{0, Lift(body), 0}, 1.0f, feet);
+}
+
 bool FindViewSpot(Runtime& runtime, const PlayerHandler& player, SceneObject& target,
-                  Vec3& bodyPosition) {
+                  Vec3& bodyPosition, Vec3* feet) {
   Navigation* nav = runtime.Engine().navigation;
   if (!nav || !nav->HasMesh()) return false;
   const SceneObject& body = player.Object();
-  float lift = 1.0f;
-  if (auto* capsule = body.GetComponent<CapsuleCollider>())
-    lift = capsule->Height() / 2 - capsule->center.y;
+  const float lift = Lift(body);
   const Vec3 eye =
       player.playerCamera ? player.playerCamera->Position() - body.Position() : Vec3{0, 1.3f, 0};
   const Vec3 centre = AimPoint(target);
@@ -68,6 +80,7 @@ bool FindViewSpot(Runtime& runtime, const PlayerHandler& player, SceneObject& ta
       const Vec3 at = spot + Vec3{0, lift + 0.05f, 0};
       if (!CanSee(runtime, player, at + Vec3{0, eye.y, 0}, target)) continue;
       bodyPosition = at;
+      if (feet) *feet = spot;
       return true;
     }
   }

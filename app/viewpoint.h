@@ -22,7 +22,10 @@ bool CanSee(Runtime& runtime, const PlayerHandler& player, const Vec3& camera, S
 // when furniture or a wall is in the way) from which the player sees it. Gives where the player's
 // body would be. Moves nothing.
 bool FindViewSpot(Runtime& runtime, const PlayerHandler& player, SceneObject& target,
-                  Vec3& bodyPosition);
+                  Vec3& bodyPosition, Vec3* feet = nullptr);
+
+// Where the player's feet are on the navigation mesh (not the top of a table beside it).
+bool FeetOnMesh(Runtime& runtime, const PlayerHandler& player, Vec3& feet);
 
 // The yaw rotation that faces from `from` toward `to`.
 Quat Facing(const Vec3& from, const Vec3& to);

@@ -227,8 +227,8 @@ def furniture():
             [obj("Gap", []), obj("Book", [], active=False)],
             position=(20.2, u + 2.2, 28.9), layer=14),
         # Secret room: the note with the keypad code.
-        table("SecretDesk", (27, u, 28)),
-        item("KeyCode", "KeyCode", (27, u + 1.6, 28), "A note: 4 7 1 9."),
+        table("SecretDesk", (27.5, u, 28.8), (2, 1.4, 1.4)),
+        item("KeyCode", "KeyCode", (27.5, u + 1.6, 28.8), "A note: 4 7 1 9."),
         # Storage, behind the keypad door.
         obj("KeyPadPanel", [comp("BoxCollider", size=[0.8, 1.0, 0.3]),
                             comp("InteractableObjects", objectType="KeyPadPanel",
@@ -287,21 +287,24 @@ def locks_and_doors():
                      comp("Rigidbody", isKinematic=True, mass=0.5)], position=(0.2, -1.2, 0))],
         position=(0.45, 2.6, 3), layer=14)
     doors = [
+        # Doors open away from the side one comes from on the way through the house.
         # Upper floor.
         door("BedroomDoor", (14, u, 19.8), -90, swing=90),
-        door("LibraryDoor", (17.8, u, 24), 0, swing=90),
+        door("LibraryDoor", (17.8, u, 24), 0, swing=-90),
         door("ShelfDoor", (24, u, 25.8), -90, locked=True, hint="A bookshelf. Something is missing."),
-        door("KeypadDoor", (33.8, u, 24), 0, locked=True, hint="The door has a keypad."),
+        door("KeypadDoor", (33.8, u, 24), 0, locked=True, hint="The door has a keypad.", swing=-90),
         door("RedLockDoor", (17.8, u, 18), 0, locked=True, hint="A red padlock holds it."),
-        door("UpperBigDoor", (36.8, u, 18), 0, locked=True,
-             hint="Three locks: golden, silver, and planks."),
+        # Hinged on its east side: open, it stands against the corridor's end wall, out of the way
+        # both of the ramp and of the corridor.
+        door("UpperBigDoor", (39.2, u, 18), 180, locked=True,
+             hint="Three locks: golden, silver, and planks.", swing=90),
         # Ground floor.
-        door("LivingDoor", (14, 0, 4.8), -90),
+        door("LivingDoor", (14, 0, 7.2), 90, swing=90),
         door("LaundryDoor", (5.8, 0, 12), 0),
-        door("KitchenDoor", (24, 0, 22.8), -90),
+        door("KitchenDoor", (24, 0, 25.2), 90, swing=-90),
         obj("LowerDoors", children=[
             door("West", (17.8, 0, 12), 0, True, "Locked from the other side."),
-            door("East", (36.8, 0, 12), 0, True, "Green and blue padlocks, and a chain."),
+            door("East", (39.2, 0, 12), 180, True, "Green and blue padlocks, and a chain.", swing=-90),
         ]),
         double_door("MainEntrance", (3.4, 0, 0), 0, True, "The way out. An old lock, and wires."),
     ]
@@ -370,7 +373,7 @@ def player():
     for n in ITEMS:
         handler["gb_" + n] = "Player/PlayerCamera/Hand/gb_" + n
     return obj("Player", [
-        comp("CapsuleCollider", height=3.5, radius=0.6),
+        comp("CapsuleCollider", height=3.5, radius=0.4),  # the width the house's paths allow
         comp("Rigidbody", mass=70, freezeRotation=True),
         comp("RigidbodyFirstPersonController", forwardSpeed=10, backwardSpeed=5, strafeSpeed=6,
              jumpForce=50, camera="Player/PlayerCamera"),

@@ -1,0 +1,64 @@
+#pragma once
+// A player that plays by itself: from the splash through the menu into the first level, and out
+// of the house. It uses only what a person has: the movement controller's move and look input and
+// presses of the buttons on screen. Its road through the house (which object to take or use, in
+// which order) is data: content/settings/autoplay.json.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/runtime.h"
+
+namespace lh::app {
+
+struct AutoplayStep {
+  enum class Action { kTake, kUse, kOpen };
+  Action action;
+  std::string object;
+};
+
+// Reads the road; false with the reason when the file is not one.
+bool ReadAutoplaySteps(const std::filesystem::path& file, std::vector<AutoplayStep>& steps,
+                       std::string& error);
+
+struct AutoplayResult {
+  bool won = false;
+  double gameSeconds = 0;
+  int catches = 0;
+  int revives = 0;
+};
+
+class Autoplayer {
+ public:
+  Autoplayer(Runtime& runtime, bool ghostMode, std::vector<AutoplayStep> steps)
+      : runtime_(runtime), ghost_(ghostMode), steps_(std::move(steps)) {}
+  // Plays until the level is won or `limit` game seconds have passed.
+  AutoplayResult Play(double limit);
+
+ private:
+  bool Press(const std::string& name);
+  bool Visible(const std::string& name);
+  // One frame, answering what pops up on the way (the video offer, the ghost-mode ad).
+  void Frame();
+  bool WaitFor(const std::string& name, double seconds);
+  bool GoTo(SceneObject& target);
+  bool Aim(SceneObject& target);
+  void LevelCamera();
+  bool Caught();
+  bool Do(const AutoplayStep& step);
+  void Note(const std::string& what);
+
+  Runtime& runtime_;
+  bool ghost_;
+  std::vector<AutoplayStep> steps_;
+  AutoplayResult result_;
+  double limit_ = 0;
+  bool wasCaught_ = false;
+  std::size_t logSeen_ = 0;
+  Vec3 lastDoorPress_{1e9f, 0, 0};
+  double lastDoorTime_ = -1e9;
+};
+
+}  // namespace lh::app

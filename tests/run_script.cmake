@@ -1,5 +1,10 @@
 # Runs one game script headless against a fresh store; fails when the script fails.
+# With DAMAGED set, the store starts as a file that is not a store: the game must log that it kept
+# the file aside, and play on.
 file(REMOVE ${STORE})
+if(DAMAGED)
+  file(WRITE ${STORE} "this is not a preference store\n")
+endif()
 execute_process(COMMAND ${LOCKHOUSE} run --headless --timestamps --store ${STORE} --script ${SCRIPT}
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
@@ -9,4 +14,7 @@ if(NOT code EQUAL 0)
     string(SUBSTRING "${out}" ${start} 6000 out)
   endif()
   message(FATAL_ERROR "${SCRIPT} failed (${code}):\n${err}\n--- the end of its log ---\n${out}")
+endif()
+if(DAMAGED AND NOT out MATCHES "is damaged[^\n]*moved it to")
+  message(FATAL_ERROR "the damaged store was not reported as kept aside:\n${out}")
 endif()

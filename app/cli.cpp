@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/game_setup.h"
+#include "app/monkey.h"
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "engine/runtime.h"
@@ -33,6 +34,7 @@ constexpr const char* kUsage =
     "  --store PATH          the saved-progress file (default: the user's data folder)\n"
     "  --content DIR         the folder of scene files (default: the game's own)\n"
     "  --timestamps          put the real time before each log line\n"
+    "  --monkey FRAMES       play at random for FRAMES frames, checking the game's rules\n"
     "\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
@@ -49,6 +51,7 @@ struct RunOptions {
   std::string scene = "Splash";
   std::string script;
   std::string content;
+  std::int64_t monkey = 0;  // frames of random play; 0: none
 };
 
 template <class T>
@@ -101,6 +104,14 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
                      v->c_str());
         return false;
       }
+    } else if (a == "--monkey") {
+      const std::string* v = value("--monkey");
+      if (!v) return false;
+      if (!ParseNumber(*v, o.monkey) || o.monkey < 1) {
+        std::fprintf(err, "lockhouse run: --monkey wants a number of frames >= 1, not \"%s\"\n",
+                     v->c_str());
+        return false;
+      }
     } else if (a == "--store") {
       if (!text("--store", o.store)) return false;
     } else if (a == "--scene") {
@@ -116,6 +127,10 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
   }
   if (!o.headless) {
     std::fprintf(err, "lockhouse run: this build plays headless only; add --headless\n");
+    return false;
+  }
+  if (o.monkey > 0 && !o.script.empty()) {
+    std::fprintf(err, "lockhouse run: --monkey and --script do not go together\n");
     return false;
   }
   return true;
@@ -165,6 +180,7 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     return 2;
   }
   if (!runtime.StartScene(o.scene)) return 1;
+  if (o.monkey > 0) return MonkeyMain(runtime, o.monkey, o.seed, out, err);
   if (script) {
     ScriptRunner runner(runtime, err);
     if (!runner.Run(*script)) return 1;

@@ -9,6 +9,7 @@
 
 #include "app/autoplay.h"
 #include "app/game_setup.h"
+#include "app/monkey.h"
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "engine/runtime.h"
@@ -38,6 +39,7 @@ constexpr const char* kUsage =
     "  --mode enemy|ghost    the mode the autoplayer chooses (default enemy)\n"
     "  --ads FILE            how the ad networks behave in this run (see "
     "content/settings/ads.json)\n"
+    "  --monkey FRAMES       play at random for FRAMES frames, checking the game's rules\n"
     "\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
@@ -57,6 +59,7 @@ struct RunOptions {
   std::string ads;
   bool autoplay = false;
   bool ghost = false;
+  std::int64_t monkey = 0;  // frames of random play; 0: none
 };
 
 template <class T>
@@ -109,6 +112,14 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
                      v->c_str());
         return false;
       }
+    } else if (a == "--monkey") {
+      const std::string* v = value("--monkey");
+      if (!v) return false;
+      if (!ParseNumber(*v, o.monkey) || o.monkey < 1) {
+        std::fprintf(err, "lockhouse run: --monkey wants a number of frames >= 1, not \"%s\"\n",
+                     v->c_str());
+        return false;
+      }
     } else if (a == "--store") {
       if (!text("--store", o.store)) return false;
     } else if (a == "--scene") {
@@ -136,6 +147,10 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
   }
   if (!o.headless) {
     std::fprintf(err, "lockhouse run: this build plays headless only; add --headless\n");
+    return false;
+  }
+  if (o.monkey > 0 && !o.script.empty()) {
+    std::fprintf(err, "lockhouse run: --monkey and --script do not go together\n");
     return false;
   }
   return true;
@@ -208,6 +223,7 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
                  r.won ? "won" : "not won", r.gameSeconds, r.catches, r.revives);
     return r.won ? 0 : 1;
   }
+  if (o.monkey > 0) return MonkeyMain(runtime, o.monkey, o.seed, out, err);
   if (script) {
     ScriptRunner runner(runtime, err);
     if (!runner.Run(*script)) return 1;

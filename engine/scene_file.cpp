@@ -749,7 +749,7 @@ std::vector<std::string> RegisterContentFolder(Runtime& runtime, const std::file
   }
   // Register only once every file is known good, so a broken folder registers nothing.
   for (const auto& [name, file] : declaredBy) {
-    runtime.RegisterScene(name, [file, name](Scene& scene) {
+    runtime.RegisterScene(name, [file = file, name = name](Scene& scene) {
       const SceneFile content = SceneFile::Read(file);
       if (content.SceneName() != name)
         throw SceneError(file.string() + ": now declares the scene " + Quoted(content.SceneName()) +

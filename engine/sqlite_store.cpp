@@ -23,7 +23,10 @@ SqlitePreferenceStore::SqlitePreferenceStore(fs::path path, Log& log)
   std::error_code ec;
   if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
   std::string why;
-  if (Open(why)) return;
+  if (Open(why)) {
+    if (sqlite3_db_readonly(db_, "main") == 1) KeepReadOnlyInMemory();
+    return;
+  }
   Close();
   if (fs::exists(path_, ec)) {
     MoveAside(why);
@@ -122,6 +125,29 @@ void SqlitePreferenceStore::MoveAside(const std::string& why) {
   movedAside_ = target;
   log_.Write("Preference store \"" + path_.string() + "\" is damaged (" + why +
              "); moved it to \"" + target.string() + "\" and started a fresh store");
+}
+
+void SqlitePreferenceStore::KeepReadOnlyInMemory() {
+  // Progress is read from the file, and this run plays on a copy of it in memory.
+  sqlite3* file = db_;
+  db_ = nullptr;
+  sqlite3_finalize(get_);
+  sqlite3_finalize(set_);
+  get_ = set_ = nullptr;
+  OpenInMemory();
+  bool copied = false;
+  if (db_) {
+    sqlite3_backup* copy = sqlite3_backup_init(db_, "main", file, "main");
+    if (copy) {
+      // Statements prepared on the copy see its new tables again on their next step.
+      copied = sqlite3_backup_step(copy, -1) == SQLITE_DONE;
+      sqlite3_backup_finish(copy);
+    }
+  }
+  sqlite3_close(file);
+  log_.Write("Preference store \"" + path_.string() + "\" is read-only" +
+             (copied ? "" : " and could not be read") +
+             "; progress will not be kept after this run");
 }
 
 void SqlitePreferenceStore::OpenInMemory() {

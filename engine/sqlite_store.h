@@ -1,7 +1,8 @@
 #pragma once
 // The saved preference store, one SQLite file. Each write is its own committed transaction, so it
 // is on disk before the call returns. A file that is not a readable store is moved aside (never
-// deleted) and a fresh store is started in its place.
+// deleted) and a fresh store is started in its place. A store the user may read but not write is
+// read, and the run plays on a copy of it in memory.
 
 #include <filesystem>
 #include <string>
@@ -37,6 +38,7 @@ class SqlitePreferenceStore final : public PreferenceStore {
   void Close();
   void MoveAside(const std::string& why);
   void OpenInMemory();
+  void KeepReadOnlyInMemory();
 
   std::filesystem::path path_;
   std::filesystem::path movedAside_;

@@ -1,8 +1,13 @@
 # Runs one game script headless against a fresh store; fails when the script fails.
+# With DAMAGED set, the store starts as a file that is not a store: the game must log that it kept
+# the file aside, and play on.
 file(REMOVE ${STORE})
 set(ads_option "")
 if(ADS)
   set(ads_option --ads ${ADS})
+endif()
+if(DAMAGED)
+  file(WRITE ${STORE} "this is not a preference store\n")
 endif()
 execute_process(COMMAND ${LOCKHOUSE} run --headless --timestamps --store ${STORE} --script ${SCRIPT}
                         ${ads_option}
@@ -14,4 +19,7 @@ if(NOT code EQUAL 0)
     string(SUBSTRING "${out}" ${start} 6000 out)
   endif()
   message(FATAL_ERROR "${SCRIPT} failed (${code}):\n${err}\n--- the end of its log ---\n${out}")
+endif()
+if(DAMAGED AND NOT out MATCHES "is damaged[^\n]*moved it to")
+  message(FATAL_ERROR "the damaged store was not reported as kept aside:\n${out}")
 endif()

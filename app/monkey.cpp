@@ -1,0 +1,323 @@
+#include "app/monkey.h"
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "ads/ad_network_script.h"
+#include "characters/enemy_controller.h"
+#include "characters/player_handler.h"
+#include "engine/input_system.h"
+#include "level/game_manager.h"
+#include "level/interactable_objects.h"
+#include "platform/input.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+#include "puzzle/perfom_tasks.h"
+#include "ui/level_selection.h"
+#include "ui/main_menu_maneger.h"
+#include "ui/shared_content_handler.h"
+#include "ui/ui_manager.h"
+
+namespace lh::app {
+namespace {
+
+constexpr int kMaxTasks = 11;
+constexpr const char* kUnlocked = "TotalUnlockedLevels";
+
+// Counts the scenes that start, so the monkey knows a restart from the same scene going on.
+class SceneCounter final : public System {
+ public:
+  void SceneStarting(Scene& /*scene*/) override { ++starts; }
+  std::int64_t starts = 0;
+};
+
+void ForEachObject(SceneObject& o, const std::function<void(SceneObject&)>& f) {
+  f(o);
+  for (const auto& c : o.Children()) ForEachObject(*c, f);
+}
+
+void ForEachObject(Scene& scene, const std::function<void(SceneObject&)>& f) {
+  for (const auto& root : scene.Roots()) ForEachObject(*root, f);
+}
+
+int CarryFlags(const PlayerHandler& p) {
+  int n = 0;
+  for (const bool f :
+       {p.has_SecretBook, p.has_Hammer, p.has_SilverKey, p.has_OldKey, p.has_GoldenKey,
+        p.has_RedKey, p.has_GreenKey, p.has_BlueKey, p.has_Ax, p.has_BoltCutter, p.has_KeyCode})
+    n += f ? 1 : 0;
+  return n;
+}
+
+class Monkey {
+ public:
+  Monkey(Runtime& runtime, std::uint64_t seed)
+      : runtime_(runtime), rng_(seed), counter_(runtime.AddSystem<SceneCounter>()) {}
+
+  MonkeyReport Run(std::int64_t frames) {
+    unlocked_ = Prefs().GetInt(kUnlocked, 0);
+    for (std::int64_t i = 0; i < frames && report_.ok; ++i) {
+      if (runtime_.QuitRequested()) {
+        Break("the game quit though the monkey never pressed Exit");
+        break;
+      }
+      Act();
+      if (!report_.ok) break;
+      runtime_.Frame();
+      ++report_.frames;
+      ++report_.framesIn[SceneName()];
+      Check();
+    }
+    report_.scenesStarted = counter_.starts;
+    return report_;
+  }
+
+ private:
+  PreferenceStore& Prefs() { return *runtime_.Engine().preferences; }
+  std::string SceneName() const {
+    return runtime_.ActiveScene() ? runtime_.ActiveScene()->Name() : std::string("(none)");
+  }
+  bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+  float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
+  template <class T>
+  T& Pick(std::vector<T>& v) {
+    return v[std::uniform_int_distribution<std::size_t>(0, v.size() - 1)(rng_)];
+  }
+
+  void Break(const std::string& what) {
+    if (!report_.ok) return;
+    report_.ok = false;
+    std::ostringstream s;
+    s << what << " (frame " << runtime_.GetClock().FrameCount() << ", scene \"" << SceneName()
+      << "\", last action: " << lastAction_ << ")";
+    report_.broken = s.str();
+  }
+
+  RigidbodyFirstPersonController* Controller() const {
+    GameManager* game = GameManager::instance();
+    if (!game || !game->playerHandler) return nullptr;
+    return game->playerHandler->Object().GetComponent<RigidbodyFirstPersonController>();
+  }
+
+  void Act() {
+    Scene* scene = runtime_.ActiveScene();
+    if (!scene) return;
+    if (Chance(0.025)) PressVisible(*scene);
+    if (Chance(0.01)) PressHidden(*scene);
+    if (auto* c = Controller()) {
+      if (Chance(0.03)) {
+        const Vec2 move = Chance(0.3) ? Vec2{} : Vec2{Uniform(-1, 1), Uniform(-0.3f, 1)};
+        c->SetMoveInput(move);
+        lastAction_ = "walk";
+      }
+      if (lookFrames_ > 0) {
+        c->AddLookInput(look_);
+        --lookFrames_;
+      } else if (Chance(0.03)) {
+        look_ = {Uniform(-3, 3), Uniform(-1.5f, 1.5f)};
+        lookFrames_ = std::uniform_int_distribution<int>(5, 40)(rng_);
+        lastAction_ = "look";
+      }
+      if (Chance(0.003)) {
+        c->Jump();
+        lastAction_ = "jump";
+      }
+    }
+    if (Chance(0.006)) GoNearSomething(*scene);
+    Touch();
+  }
+
+  // Puts the player beside a random thing to pick up or use, facing it, as a player who walked
+  // there would be; random walking alone seldom reaches one.
+  void GoNearSomething(Scene& scene) {
+    GameManager* game = GameManager::instance();
+    Navigation* nav = runtime_.Engine().navigation;
+    if (!game || !game->playerHandler || !nav || !nav->HasMesh()) return;
+    std::vector<InteractableObjects*> things;
+    for (const auto& root : scene.Roots()) root->GetComponentsInChildren(things);
+    if (things.empty()) return;
+    SceneObject& target = Pick(things)->Object();
+    const Vec3 centre = target.Position();
+    const Vec3 probe = centre + Quat::AngleAxis(Uniform(0, 360), Vec3::Up()) * Vec3{0, 0, 1.3f};
+    Vec3 spot;
+    if (!nav->SamplePosition(probe - Vec3{0, 1.0f, 0}, 1.5f, spot)) return;
+    SceneObject& player = game->playerHandler->Object();
+    player.SetPosition(spot + Vec3{0, 1.05f, 0});
+    Vec3 to = centre - spot;
+    to.y = 0;
+    if (to.Length() > 1e-3f) player.SetRotation(Quat::LookRotation(to));
+    if (SceneObject* camera = game->playerHandler->playerCamera.get()) camera->LookAt(centre);
+    if (auto* body = player.GetComponent<Rigidbody>()) body->SetVelocity({});
+    lastAction_ = "go near " + target.Path();
+  }
+
+  void Touch() {
+    InputSystem* input = InputSystem::Of(runtime_.Engine());
+    if (!input) return;
+    const Vec2 screen{static_cast<float>(input->ScreenWidth()),
+                      static_cast<float>(input->ScreenHeight())};
+    if (touching_) {
+      if (Chance(0.05)) {
+        Chance(0.1) ? input->CancelTouch(0) : input->EndTouch(0);
+        touching_ = false;
+      } else {
+        touchAt_ = {std::clamp(touchAt_.x + Uniform(-30, 30), 0.0f, screen.x),
+                    std::clamp(touchAt_.y + Uniform(-30, 30), 0.0f, screen.y)};
+        input->MoveTouch(0, touchAt_);
+      }
+    } else if (Chance(0.01)) {
+      touchAt_ = {Uniform(0, screen.x), Uniform(0, screen.y)};
+      input->BeginTouch(0, touchAt_);
+      touching_ = true;
+      ++report_.touches;
+      lastAction_ = "touch";
+    }
+  }
+
+  void Buttons(Scene& scene, bool pressable, std::vector<Button*>& out) {
+    ForEachObject(scene, [&](SceneObject& o) {
+      Button* b = o.GetComponent<Button>();
+      if (!b || o.Name() == "ExitButton") return;  // Exit ends the process
+      const bool can = o.ActiveInHierarchy() && b->Enabled() && b->interactable;
+      if (can == pressable) out.push_back(b);
+    });
+  }
+
+  void PressVisible(Scene& scene) {
+    std::vector<Button*> buttons;
+    Buttons(scene, true, buttons);
+    if (buttons.empty()) return;
+    Button* b = Pick(buttons);
+    // Mostly play a level rather than pause it at once.
+    if (b->Object().Name() == "PauseButton" && !Chance(0.15)) return;
+    lastAction_ = "press " + b->Object().Path();
+    ++report_.presses;
+    if (!b->Press()) Break("the button " + b->Object().Path() + " on screen did not take a press");
+  }
+
+  // What a press could change that the player would notice.
+  std::string Fingerprint(Scene& scene) {
+    std::string f = SceneName() + "|" + std::to_string(runtime_.GetLog().Lines().size()) + "|" +
+                    std::to_string(runtime_.GetClock().TimeScale()) + "|" +
+                    std::to_string(Prefs().GetInt(kUnlocked, 0)) + "|" +
+                    std::to_string(Prefs().GetInt("PlayerCash", 0)) + "|";
+    if (GameManager* game = GameManager::instance()) {
+      f += std::to_string(game->currentTaskNumber) + "|" + (game->isGameOver ? "over|" : "on|");
+      if (game->playerHandler) f += std::to_string(CarryFlags(*game->playerHandler)) + "|";
+    }
+    ForEachObject(scene, [&](SceneObject& o) {
+      f += o.ActiveInHierarchy() ? '1' : '0';
+      if (Button* b = o.GetComponent<Button>()) f += b->interactable ? 'i' : '-';
+    });
+    return f;
+  }
+
+  void PressHidden(Scene& scene) {
+    std::vector<Button*> buttons;
+    Buttons(scene, false, buttons);
+    if (buttons.empty()) return;
+    Button* b = Pick(buttons);
+    lastAction_ = "press hidden " + b->Object().Path();
+    ++report_.hiddenPresses;
+    const std::string before = Fingerprint(scene);
+    if (b->Press()) {
+      Break("the hidden or disabled button " + b->Object().Path() + " took a press");
+      return;
+    }
+    if (Fingerprint(scene) != before)
+      Break("pressing the hidden or disabled button " + b->Object().Path() + " changed the game");
+  }
+
+  template <class T>
+  void CheckInstance(const char* name) {
+    T* t = T::instance();
+    if (t && &t->Object().OwnerScene() != runtime_.ActiveScene())
+      Break(std::string("the single ") + name + " belongs to a scene that is gone");
+  }
+
+  void Check() {
+    if (counter_.starts != generation_) {
+      generation_ = counter_.starts;
+      lastTask_ = -1;
+    }
+    if (GameManager* game = GameManager::instance()) {
+      const int task = game->currentTaskNumber;
+      if (task < 0 || task > kMaxTasks)
+        Break("the task count is " + std::to_string(task) + ", outside 0.." +
+              std::to_string(kMaxTasks));
+      else if (task < lastTask_)
+        Break("the task count fell from " + std::to_string(lastTask_) + " to " +
+              std::to_string(task) + " within one scene");
+      lastTask_ = task;
+      report_.tasksSeen = std::max<std::int64_t>(report_.tasksSeen, task);
+      if (game->playerHandler) {
+        const int carried = CarryFlags(*game->playerHandler);
+        if (carried > 1)
+          Break("the player carries " + std::to_string(carried) + " kinds of item at once");
+        if (carried > carried_) ++report_.pickUps;
+        carried_ = carried;
+      }
+    }
+    const int unlocked = Prefs().GetInt(kUnlocked, 0);
+    if (unlocked < unlocked_)
+      Break(std::string(kUnlocked) + " fell from " + std::to_string(unlocked_) + " to " +
+            std::to_string(unlocked));
+    unlocked_ = std::max(unlocked_, unlocked);
+    CheckInstance<GameManager>("GameManager");
+    CheckInstance<UIManager>("UIManager");
+    CheckInstance<SharedContentHandler>("SharedContentHandler");
+    CheckInstance<MainMenuManeger>("MainMenuManeger");
+    CheckInstance<LevelSelection>("LevelSelection");
+    CheckInstance<PerfomTasks>("PerfomTasks");
+    CheckInstance<EnemyController>("EnemyController");
+    CheckInstance<AdNetworkScript>("AdNetworkScript");
+  }
+
+  Runtime& runtime_;
+  std::mt19937_64 rng_;
+  SceneCounter& counter_;
+  MonkeyReport report_;
+  std::string lastAction_ = "none yet";
+  std::int64_t generation_ = -1;
+  int lastTask_ = -1;
+  int unlocked_ = 0;
+  int carried_ = 0;
+  Vec2 look_{};
+  int lookFrames_ = 0;
+  bool touching_ = false;
+  Vec2 touchAt_{};
+};
+
+}  // namespace
+
+MonkeyReport RunMonkey(Runtime& runtime, std::int64_t frames, std::uint64_t seed) {
+  return Monkey(runtime, seed).Run(frames);
+}
+
+}  // namespace lh::app
+
+namespace lh::app {
+
+int MonkeyMain(Runtime& runtime, std::int64_t frames, std::uint64_t seed, std::FILE* out,
+               std::FILE* err) {
+  const MonkeyReport r = RunMonkey(runtime, frames, seed);
+  std::string summary = std::to_string(r.frames) + " frames, seed " + std::to_string(seed) + ": " +
+                        std::to_string(r.presses) + " presses, " + std::to_string(r.hiddenPresses) +
+                        " hidden presses, " + std::to_string(r.touches) + " touches, " +
+                        std::to_string(r.scenesStarted) + " scenes started, at most " +
+                        std::to_string(r.tasksSeen) + " tasks done, " + std::to_string(r.pickUps) +
+                        " pick-ups; frames by scene:";
+  for (const auto& [scene, n] : r.framesIn) summary += " " + scene + " " + std::to_string(n);
+  if (!r.ok) {
+    std::fprintf(err, "monkey: %s\nmonkey: stopped after %s\n", r.broken.c_str(), summary.c_str());
+    return 1;
+  }
+  std::fprintf(out, "monkey: every rule held over %s\n", summary.c_str());
+  return 0;
+}
+
+}  // namespace lh::app

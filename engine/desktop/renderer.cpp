@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/desktop/font.h"
+#include "platform/animation.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -453,6 +454,17 @@ void Collect(const SceneObject& o, const SceneObject* skip, std::vector<DrawItem
     if (ch->ActiveSelf() && !ch->IsDestroyPending()) Collect(*ch, skip, out, lights);
 }
 
+// A fader's darkness from its animation's states: "Clear" is see-through, "Dark" opaque, and a
+// transition between them goes the way it heads.
+float FadeOf(const SceneObject& o) {
+  const AnimationController* a = o.GetComponent<AnimationController>();
+  if (!a) return 1;
+  const auto weight = [](const std::string& state) { return state == "Clear" ? 0.0f : 1.0f; };
+  if (!a->IsInTransition()) return weight(a->CurrentState());
+  const float t = std::clamp(a->NormalizedTime(), 0.0f, 1.0f);
+  return weight(a->CurrentState()) * (1 - t) + weight(a->NextState()) * t;
+}
+
 float Flicker(double time, std::size_t seed) {
   const double s = static_cast<double>(seed % 97);
   const double v = std::sin(time * 13.0 + s) * std::sin(time * 7.3 + s * 2.1) +
@@ -721,7 +733,8 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
   for (const UiItem& item : ui.Items()) {
     if (item.image) {
       const std::string& s = item.image->sprite;
-      const Color c = item.image->color;
+      Color c = item.image->color;
+      c.a *= FadeOf(*item.object);
       int kind = 3;
       Color tint = c;
       if (s == "button")
@@ -734,7 +747,7 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
         kind = 6;
       else if (s == "black" || s == "splash")
         kind = 0, tint = {0, 0, 0, c.a};
-      g.Quad(item.rect, 0, 0, 1, 1, tint, kind);
+      if (c.a > 0.004f) g.Quad(item.rect, 0, 0, 1, 1, tint, kind);
     }
     if (item.label && !item.label->text.empty())
       g.Text(item.label->text, item.rect, item.label->fontSize * ui.Scale(), item.label->color);

@@ -4,7 +4,7 @@ Plan and item chain: docs/house.md. Units: the player stands 3.5 tall; a storey 
 """
 import math
 
-from make_content import bind, button, comp, label, obj, panel, rect
+from make_content import bind, button, comp, label, obj, panel, rect, sound_file
 
 WALL = 0.4       # wall thickness
 STOREY = 6.0     # floor to floor
@@ -547,7 +547,7 @@ def gameplay():
     import enemy  # noqa: E402  the enemy, its patrols and the scares
     return {
         "scene": "GamePlay",
-        "clips": clips(),
+        "clips": [dict(c, file=sound_file(c["name"])) for c in clips()],
         "objects": [
             obj("Ads", [comp("AdNetworkScript")]),
             # Managers that the level controller uses from its own start-up come first.

@@ -76,6 +76,14 @@ def panel(name, children, active=True, sprite="panel", size=(1920, 1080)):
                children, active=active)
 
 
+def sound_file(clip):
+    """Where a clip's sound is: scripts/make_sounds.py makes them at build time."""
+    return "sounds/%s.wav" % clip
+
+
+MENU_CLIPS = [{"name": "Click", "length": 0.15}, {"name": "Typing", "length": 0.6}]
+
+
 def write(name, scene):
     path = os.path.join(OUT, name)
     with open(path, "w") as f:
@@ -155,10 +163,7 @@ def main_menu():
             p["components"].append(comp("Activation"))
     return {
         "scene": "MainMenu",
-        "clips": [
-            {"name": "Click", "length": 0.15},
-            {"name": "Typing", "length": 0.6},
-        ],
+        "clips": [dict(c, file=sound_file(c["name"])) for c in MENU_CLIPS],
         "objects": [
             obj("Ads", [comp("AdNetworkScript")]),
             obj(menu, [

@@ -143,7 +143,8 @@ void RegisterEngineTypes(Registry& registry) {
       .Field("color", &MeshRenderer::color)
       .Field("roughness", &MeshRenderer::roughness)
       .Field("texture", &MeshRenderer::texture)
-      .Field("emissive", &MeshRenderer::emissive);
+      .Field("emissive", &MeshRenderer::emissive)
+      .Field("limb", &MeshRenderer::limb);
   registry.Add<Light>("Light")
       .Field("color", &Light::color)
       .Field("intensity", &Light::intensity)

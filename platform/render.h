@@ -23,6 +23,10 @@ class MeshRenderer final : public Component {
   std::string texture;
   // Glows by itself (a bulb, the enemy's eyes): unlit and fog-free.
   bool emissive = false;
+  // A limb of a figure, swung about the object's origin (its shoulder or hip) as the nearest
+  // animation controller above it walks, runs or attacks: "leftArm", "rightArm", "leftLeg",
+  // "rightLeg"; empty for a mesh that does not swing.
+  std::string limb;
 };
 
 // A point light; the renderer adds the player's flashlight at the camera itself.

@@ -416,8 +416,34 @@ void ColliderFallback(const SceneObject& o, std::vector<DrawItem>& out) {
   }
 }
 
+bool HasMeshBelow(const SceneObject& o) {
+  for (const auto& ch : o.Children())
+    if (ch->GetComponent<MeshRenderer>() || HasMeshBelow(*ch)) return true;
+  return false;
+}
+
+// How far a limb swings forward (degrees about its object's right axis) in the state of the
+// animation controller that moves its figure.
+float LimbSwing(const SceneObject& o, const std::string& limb, double time) {
+  const SceneObject* parent = o.Parent();
+  const AnimationController* a = parent ? parent->GetComponentInParent<AnimationController>() : nullptr;
+  if (!a) return 0;
+  const std::string& state = a->IsInTransition() ? a->NextState() : a->CurrentState();
+  const bool arm = limb == "leftArm" || limb == "rightArm";
+  const float side = limb == "leftArm" || limb == "rightLeg" ? 1.0f : -1.0f;
+  const auto t = static_cast<float>(time);
+  if (state == "Attack") {
+    const float k = std::clamp(a->NormalizedTime(), 0.0f, 1.0f);
+    return arm ? -150.0f * std::sin(k * 3.14159f) : 0.0f;
+  }
+  float speed = 1.5f, amplitude = 3;
+  if (state == "Walk") speed = 6, amplitude = 28;
+  if (state == "Run") speed = 11, amplitude = 50;
+  return side * amplitude * std::sin(t * speed) * (arm ? 0.8f : 1.0f);
+}
+
 void Collect(const SceneObject& o, const SceneObject* skip, std::vector<DrawItem>& out,
-             std::vector<const SceneObject*>& lights) {
+             std::vector<const SceneObject*>& lights, double time) {
   if (&o == skip) {
     // The player's own body is not drawn; what it carries under its camera is.
   } else if (const MeshRenderer* mr = o.GetComponent<MeshRenderer>()) {
@@ -425,7 +451,8 @@ void Collect(const SceneObject& o, const SceneObject* skip, std::vector<DrawItem
       const auto* m = dynamic_cast<const MeshRenderer*>(c.get());
       if (!m || !m->Enabled()) continue;
       const Vec3 p = o.Position();
-      const Quat r = o.Rotation();
+      Quat r = o.Rotation();
+      if (!m->limb.empty()) r = r * Quat::AngleAxis(LimbSwing(o, m->limb, time), Vec3::Right());
       const int tex = TextureCode(m->texture);
       if (m->mesh == "capsule") {
         const float rad = std::min(m->size.x, m->size.z) / 2;
@@ -446,12 +473,12 @@ void Collect(const SceneObject& o, const SceneObject* skip, std::vector<DrawItem
       out.push_back({k, Model(p, r, m->center, m->size), m->color, m->roughness, tex, m->emissive});
     }
     (void)mr;
-  } else {
+  } else if (!o.GetComponent<CapsuleCollider>() || !HasMeshBelow(o)) {
     ColliderFallback(o, out);
   }
   if (const Light* l = o.GetComponent<Light>(); l && l->Enabled()) lights.push_back(&o);
   for (const auto& ch : o.Children())
-    if (ch->ActiveSelf() && !ch->IsDestroyPending()) Collect(*ch, skip, out, lights);
+    if (ch->ActiveSelf() && !ch->IsDestroyPending()) Collect(*ch, skip, out, lights, time);
 }
 
 // A fader's darkness from its animation's states: "Clear" is see-through, "Dark" opaque, and a
@@ -655,7 +682,7 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     g.lights.clear();
     const SceneObject* skip = player ? &player->Object() : nullptr;
     for (const auto& root : scene.Roots())
-      if (root->ActiveSelf()) Collect(*root, skip, g.draws, g.lights);
+      if (root->ActiveSelf()) Collect(*root, skip, g.draws, g.lights, time);
     stats.meshes = static_cast<int>(g.draws.size());
 
     // The flashlight sits a little right of and below the eye, and casts the shadows.

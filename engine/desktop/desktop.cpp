@@ -216,6 +216,17 @@ class SdlWindow final : public Window {
     return 0;
   }
 
+  FrameStats Draw() override {
+    Pump();
+    const Scene* s = runtime_.ActiveScene();
+    if (!s) return {};
+    layout_.Build(*s, width_, height_);
+    const FrameStats st =
+        renderer_->Draw(*s, layout_, width_, height_, runtime_.GetClock().RealTime(), {});
+    glFinish();
+    return st;
+  }
+
   // Called after every frame, by the shot system.
   void AfterFrame() {
     if (!looping_) {

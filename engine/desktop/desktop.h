@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/desktop/renderer.h"
 #include "engine/runtime.h"
 
 namespace lh::desktop {
@@ -48,6 +49,8 @@ class Window {
   // Runs frames as real time allows and draws after them, until the window is closed, the game
   // quits, or (with screenshots and `untilShots`) the last screenshot is taken.
   virtual int Loop(bool untilShots) = 0;
+  // Draws the current scene once and waits for the drawing to finish (no frame is run).
+  virtual FrameStats Draw() = 0;
 };
 
 }  // namespace lh::desktop

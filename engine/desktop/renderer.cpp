@@ -96,44 +96,22 @@ in vec3 vWorld; in vec3 vNormal; in vec4 vLight; in vec3 vLocal;
 out vec4 oColor;
 uniform vec4 uColor; uniform float uRough; uniform int uTexture; uniform int uEmissive;
 uniform vec3 uCamPos; uniform vec3 uFlashPos; uniform vec3 uFlashDir;
-uniform sampler2D uShadow;
-uniform int uLightCount; uniform vec3 uLightPos[8]; uniform vec3 uLightColor[8];
-uniform float uLightRange[8];
+uniform sampler2DShadow uShadow; uniform sampler2DArray uMaterials;
+uniform int uLightCount; uniform vec3 uLightPos[4]; uniform vec3 uLightColor[4];
+uniform float uLightRange[4];
 uniform vec3 uAmbient; uniform vec3 uFogColor; uniform float uFogDensity;
-float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 45.164))) * 43758.5453); }
-float noise(vec3 p) {
-  vec3 i = floor(p), f = fract(p); f = f * f * (3.0 - 2.0 * f);
-  float a = mix(mix(hash(i), hash(i + vec3(1,0,0)), f.x), mix(hash(i + vec3(0,1,0)), hash(i + vec3(1,1,0)), f.x), f.y);
-  float b = mix(mix(hash(i + vec3(0,0,1)), hash(i + vec3(1,0,1)), f.x), mix(hash(i + vec3(0,1,1)), hash(i + vec3(1,1,1)), f.x), f.y);
-  return mix(a, b, f.z);
-}
 vec3 albedo(vec3 n) {
-  vec3 c = uColor.rgb; vec3 p = vWorld;
-  if (uTexture == 1) {  // wood: grain along the longer horizontal axis
-    float g = sin((p.x + p.z) * 9.0 + noise(p * vec3(1.5, 9.0, 1.5)) * 6.0);
-    c *= 0.75 + 0.25 * g + 0.1 * noise(p * 20.0);
-  } else if (uTexture == 2) {  // plaster: stains and speckle
-    c *= 0.8 + 0.25 * noise(p * 1.7) + 0.08 * noise(p * 23.0);
-    c *= 1.0 - 0.3 * smoothstep(0.6, 0.9, noise(p * 0.6 + 3.0));
-  } else if (uTexture == 3) {  // metal: brushed
-    c *= 0.85 + 0.15 * noise(vec3(p.x * 60.0, p.y * 2.0, p.z * 60.0));
-  } else if (uTexture == 4) {  // tiles
-    vec2 t = fract(p.xz * 1.2); float edge = step(0.05, t.x) * step(0.05, t.y);
-    c *= mix(0.45, 1.0, edge) * (0.9 + 0.1 * noise(floor(p * 1.2)));
-  } else if (uTexture == 5) {  // fabric
-    c *= 0.85 + 0.15 * sin(p.x * 80.0) * sin(p.y * 80.0 + p.z * 80.0);
-  }
-  return c;
+  vec3 c = uColor.rgb;
+  if (uTexture == 0) return c;
+  // The material's pattern, laid flat on the face's dominant plane, two metres a tile.
+  vec3 a = abs(n);
+  vec2 uv = a.y > 0.7 ? vWorld.xz : (a.x > a.z ? vWorld.zy : vWorld.xy);
+  return c * texture(uMaterials, vec3(uv * 0.5, float(uTexture - 1))).r * 1.5;
 }
 float shadow() {
   vec3 s = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (vLight.w <= 0.0 || s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0 || s.z > 1.0) return 1.0;
-  float lit = 0.0; vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
-  for (int i = 0; i < 4; ++i) {
-    vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * texel * 1.5;
-    lit += (s.z - 0.0015 <= texture(uShadow, s.xy + o).r) ? 1.0 : 0.0;
-  }
-  return lit * 0.25;
+  return texture(uShadow, vec3(s.xy, s.z - 0.0015));
 }
 void main() {
   if (uEmissive == 1) { oColor = vec4(uColor.rgb, uColor.a); return; }
@@ -338,6 +316,78 @@ MeshData CylinderMesh(int slices) {
   return m;
 }
 
+// ---------------------------------------------------------------- materials
+// The procedural patterns, made once into the layers of a texture array (texture code - 1):
+// wood, plaster, metal, tiles, fabric. Each texel is the factor on the colour, over 1.5.
+
+constexpr int kMaterialSize = 256, kMaterialLayers = 5;
+
+float Hash2(int x, int y, int layer) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                    static_cast<std::uint32_t>(y) * 668265263u +
+                    static_cast<std::uint32_t>(layer) * 2147483647u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
+}
+
+// Value noise that repeats over the texture: `fx` and `fy` cells across it.
+float Noise(float u, float v, int fx, int fy, int layer) {
+  const float x = u * static_cast<float>(fx), y = v * static_cast<float>(fy);
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  float tx = x - static_cast<float>(x0), ty = y - static_cast<float>(y0);
+  tx = tx * tx * (3 - 2 * tx);
+  ty = ty * ty * (3 - 2 * ty);
+  const auto h = [&](int a, int b) {
+    return Hash2(((a % fx) + fx) % fx, ((b % fy) + fy) % fy, layer);
+  };
+  const float top = h(x0, y0) + (h(x0 + 1, y0) - h(x0, y0)) * tx;
+  const float bottom = h(x0, y0 + 1) + (h(x0 + 1, y0 + 1) - h(x0, y0 + 1)) * tx;
+  return top + (bottom - top) * ty;
+}
+
+std::vector<std::uint8_t> MaterialLayers() {
+  constexpr float kTau = 6.2831853f;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(kMaterialSize) * kMaterialSize *
+                                kMaterialLayers);
+  for (int layer = 0; layer < kMaterialLayers; ++layer)
+    for (int y = 0; y < kMaterialSize; ++y)
+      for (int x = 0; x < kMaterialSize; ++x) {
+        const float u = static_cast<float>(x) / kMaterialSize,
+                    v = static_cast<float>(y) / kMaterialSize;
+        float f = 1;
+        switch (layer) {
+          case 0:  // wood: grain with knots
+            f = 0.75f + 0.25f * std::sin(kTau * 10 * v + 6 * Noise(u, v, 3, 12, 0)) +
+                0.1f * Noise(u, v, 48, 48, 1);
+            break;
+          case 1: {  // plaster: stains and speckle
+            f = 0.8f + 0.25f * Noise(u, v, 4, 4, 2) + 0.08f * Noise(u, v, 64, 64, 3);
+            const float stain = std::clamp((Noise(u, v, 2, 2, 4) - 0.6f) / 0.3f, 0.0f, 1.0f);
+            f *= 1 - 0.3f * stain * stain * (3 - 2 * stain);
+            break;
+          }
+          case 2:  // metal: brushed
+            f = 0.85f + 0.15f * Noise(u, v, 128, 4, 5);
+            break;
+          case 3: {  // tiles: three a side, grout between
+            const float tu = u * 3 - std::floor(u * 3), tv = v * 3 - std::floor(v * 3);
+            const bool grout = tu < 0.05f || tv < 0.05f;
+            f = (grout ? 0.45f : 1.0f) *
+                (0.9f + 0.1f * Hash2(static_cast<int>(u * 3), static_cast<int>(v * 3), 6));
+            break;
+          }
+          default:  // fabric: a fine weave
+            f = 0.85f + 0.15f * std::sin(kTau * 64 * u) * std::sin(kTau * 64 * v);
+            break;
+        }
+        out[(static_cast<std::size_t>(layer) * kMaterialSize + static_cast<std::size_t>(y)) *
+                kMaterialSize +
+            static_cast<std::size_t>(x)] =
+            static_cast<std::uint8_t>(std::clamp(f / 1.5f, 0.0f, 1.0f) * 255.0f);
+      }
+  return out;
+}
+
 enum MeshKind { kBox, kPlane, kSphere, kCylinder, kMeshKinds };
 
 int TextureCode(const std::string& t) {
@@ -356,6 +406,35 @@ struct DrawItem {
   float roughness;
   int texture;
   bool emissive;
+};
+
+// The sphere around a unit mesh drawn with `m`.
+void Bounds(const Mat4& m, Vec3& centre, float& radius) {
+  centre = {m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+  float sum = 0;
+  for (int c = 0; c < 3; ++c)
+    sum += m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c);
+  radius = 0.5f * std::sqrt(sum);
+}
+
+// The six planes of a view-projection's frustum, each (a, b, c, d) with the inside positive.
+struct Frustum {
+  std::array<std::array<float, 4>, 6> planes{};
+  explicit Frustum(const Mat4& vp) {
+    for (int i = 0; i < 3; ++i)
+      for (int sign = -1; sign <= 1; sign += 2) {
+        auto& pl = planes[static_cast<std::size_t>(i * 2 + (sign > 0 ? 1 : 0))];
+        for (int c = 0; c < 4; ++c)
+          pl[static_cast<std::size_t>(c)] = vp.at(3, c) + sign * vp.at(i, c);
+        const float l = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+        for (float& v : pl) v /= l;
+      }
+  }
+  bool Sees(const Vec3& c, float r) const {
+    for (const auto& pl : planes)
+      if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
+    return true;
+  }
 };
 
 bool Contains(std::string_view s, std::string_view part) {
@@ -426,7 +505,8 @@ bool HasMeshBelow(const SceneObject& o) {
 // animation controller that moves its figure.
 float LimbSwing(const SceneObject& o, const std::string& limb, double time) {
   const SceneObject* parent = o.Parent();
-  const AnimationController* a = parent ? parent->GetComponentInParent<AnimationController>() : nullptr;
+  const AnimationController* a =
+      parent ? parent->GetComponentInParent<AnimationController>() : nullptr;
   if (!a) return 0;
   const std::string& state = a->IsInTransition() ? a->NextState() : a->CurrentState();
   const bool arm = limb == "leftArm" || limb == "rightArm";
@@ -507,11 +587,37 @@ struct Renderer::Gl {
   GLsizei count[kMeshKinds]{};
   GLuint uiVao = 0, uiVbo = 0;
   GLuint font = 0;
-  GLuint shadowFbo = 0, shadowTex = 0;
-  static constexpr int kShadowSize = 1024;
+  GLuint shadowFbo = 0, shadowTex = 0, materials = 0;
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneW = 0, sceneH = 0;
+  // The offscreen target the house is drawn into, remade when the size changes.
+  void SceneTarget(int w, int h) {
+    if (sceneFbo && w == sceneW && h == sceneH) return;
+    if (!sceneFbo) {
+      glGenFramebuffers(1, &sceneFbo);
+      glGenRenderbuffers(1, &sceneColor);
+      glGenRenderbuffers(1, &sceneDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    sceneW = w;
+    sceneH = h;
+  }
+  static constexpr int kShadowSize = 512;
   FontAtlas atlas;
   std::vector<float> uiVerts;
   std::vector<DrawItem> draws;
+  struct Order {
+    float distance;
+    std::size_t index;
+    int lights;
+  };
+  std::vector<Order> order;
   std::vector<const SceneObject*> lights;
 
   ~Gl() {
@@ -524,7 +630,11 @@ struct Renderer::Gl {
     glDeleteBuffers(1, &uiVbo);
     glDeleteTextures(1, &font);
     glDeleteTextures(1, &shadowTex);
+    glDeleteTextures(1, &materials);
     glDeleteFramebuffers(1, &shadowFbo);
+    glDeleteFramebuffers(1, &sceneFbo);
+    glDeleteRenderbuffers(1, &sceneColor);
+    glDeleteRenderbuffers(1, &sceneDepth);
   }
 
   GLint U(GLuint prog, const char* name) const { return glGetUniformLocation(prog, name); }
@@ -583,8 +693,7 @@ bool Renderer::Init(std::string& error) {
   if (!gl->ui) return false;
   if (!gl->atlas.Load(LOCKHOUSE_FONT, 48, error)) return false;
 
-  const MeshData meshes[kMeshKinds] = {BoxMesh(), PlaneMesh(), SphereMesh(16, 10),
-                                       CylinderMesh(16)};
+  const MeshData meshes[kMeshKinds] = {BoxMesh(), PlaneMesh(), SphereMesh(12, 8), CylinderMesh(12)};
   glGenVertexArrays(kMeshKinds, gl->vao);
   glGenBuffers(kMeshKinds, gl->vbo);
   for (int i = 0; i < kMeshKinds; ++i) {
@@ -622,12 +731,26 @@ bool Renderer::Init(std::string& error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
+  {
+    const std::vector<std::uint8_t> layers = MaterialLayers();
+    glGenTextures(1, &gl->materials);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, gl->materials);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, kMaterialSize, kMaterialSize, kMaterialLayers, 0,
+                 GL_RED, GL_UNSIGNED_BYTE, layers.data());
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  }
   glGenTextures(1, &gl->shadowTex);
   glBindTexture(GL_TEXTURE_2D, gl->shadowTex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, Gl::kShadowSize, Gl::kShadowSize, 0,
                GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glGenFramebuffers(1, &gl->shadowFbo);
@@ -697,15 +820,25 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     glUseProgram(g.depth);
     glUniformMatrix4fv(g.U(g.depth, "uViewProj"), 1, GL_FALSE, lightVP.m.data());
     const GLint depthModel = g.U(g.depth, "uModel");
+    const Frustum lightView(lightVP);
     for (const auto& d : g.draws) {
       if (d.emissive) continue;
+      Vec3 centre;
+      float radius = 0;
+      Bounds(d.model, centre, radius);
+      if (!lightView.Sees(centre, radius)) continue;
       glBindVertexArray(g.vao[d.mesh]);
       glUniformMatrix4fv(depthModel, 1, GL_FALSE, d.model.m.data());
       glDrawArrays(GL_TRIANGLES, 0, g.count[d.mesh]);
       ++stats.drawCalls;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    // The house is drawn at a fraction of the screen's resolution and scaled up, as phones do.
+    const int sw = std::max(1, static_cast<int>(static_cast<float>(width) * renderScale_));
+    const int sh = std::max(1, static_cast<int>(static_cast<float>(height) * renderScale_));
+    g.SceneTarget(sw, sh);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
+    glViewport(0, 0, sw, sh);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     glUseProgram(g.scene);
     glUniformMatrix4fv(g.U(g.scene, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
@@ -733,17 +866,57 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
       col[j] = l.color.r * k, col[j + 1] = l.color.g * k, col[j + 2] = l.color.b * k;
       range[i] = std::max(0.1f, l.range);
     }
-    glUniform1i(g.U(g.scene, "uLightCount"), n);
-    glUniform3fv(g.U(g.scene, "uLightPos"), 8, pos);
-    glUniform3fv(g.U(g.scene, "uLightColor"), 8, col);
-    glUniform1fv(g.U(g.scene, "uLightRange"), 8, range);
+    const GLint uCount = g.U(g.scene, "uLightCount"), uPos = g.U(g.scene, "uLightPos"),
+                uCol = g.U(g.scene, "uLightColor"), uRange = g.U(g.scene, "uLightRange");
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.shadowTex);
     glUniform1i(g.U(g.scene, "uShadow"), 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, g.materials);
+    glUniform1i(g.U(g.scene, "uMaterials"), 1);
     const GLint uModel = g.U(g.scene, "uModel"), uColor = g.U(g.scene, "uColor"),
                 uRough = g.U(g.scene, "uRough"), uTex = g.U(g.scene, "uTexture"),
                 uEm = g.U(g.scene, "uEmissive");
-    for (const auto& d : g.draws) {
+    // What the camera sees, nearest first so that the depth test spares hidden pixels; each lit
+    // only by the bulbs that reach it.
+    const Frustum view(viewProj);
+    g.order.clear();
+    for (std::size_t i = 0; i < g.draws.size(); ++i) {
+      Vec3 centre;
+      float radius = 0;
+      Bounds(g.draws[i].model, centre, radius);
+      if (!view.Sees(centre, radius)) continue;
+      int mask = 0;
+      for (int k = 0; k < n; ++k) {
+        const std::size_t j = static_cast<std::size_t>(k) * 3;
+        const Vec3 lp{pos[j], pos[j + 1], pos[j + 2]};
+        if (Vec3::Distance(lp, centre) < range[k] + radius) mask |= 1 << k;
+      }
+      g.order.push_back({std::max(0.0f, Vec3::Distance(centre, eye) - radius), i, mask});
+    }
+    std::sort(g.order.begin(), g.order.end(),
+              [](const Gl::Order& a, const Gl::Order& b) { return a.distance < b.distance; });
+    int lastMask = -1;
+    for (const Gl::Order& o : g.order) {
+      const DrawItem& d = g.draws[o.index];
+      if (o.lights != lastMask) {
+        // At most four bulbs a mesh: the nearest that reach it.
+        float lp[12]{}, lc[12]{}, lr[4]{};
+        int count = 0;
+        for (int k = 0; k < n && count < 4; ++k) {
+          if (!(o.lights & (1 << k))) continue;
+          for (int c = 0; c < 3; ++c) {
+            lp[count * 3 + c] = pos[k * 3 + c];
+            lc[count * 3 + c] = col[k * 3 + c];
+          }
+          lr[count++] = range[k];
+        }
+        glUniform1i(uCount, count);
+        glUniform3fv(uPos, 4, lp);
+        glUniform3fv(uCol, 4, lc);
+        glUniform1fv(uRange, 4, lr);
+        lastMask = o.lights;
+      }
       glBindVertexArray(g.vao[d.mesh]);
       glUniformMatrix4fv(uModel, 1, GL_FALSE, d.model.m.data());
       glUniform4f(uColor, d.color.r, d.color.g, d.color.b, d.color.a);
@@ -753,6 +926,11 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
       glDrawArrays(GL_TRIANGLES, 0, g.count[d.mesh]);
       ++stats.drawCalls;
     }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
   }
 
   // The UI, in one batch.

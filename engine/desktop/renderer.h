@@ -40,6 +40,11 @@ class Renderer {
                   const std::vector<Overlay>& overlays);
   // The pixels of the last frame drawn (before the swap).
   Picture ReadPixels(int width, int height) const;
+  // The house's share of the screen's resolution in each direction (the UI is always sharp).
+  void SetRenderScale(float scale) {
+    renderScale_ = scale < 0.25f ? 0.25f : (scale > 1 ? 1 : scale);
+  }
+
   // Where the camera drawn last stood, and its right: for hearing the sounds.
   Vec3 ListenerPosition() const { return listenerPos_; }
   Vec3 ListenerRight() const { return listenerRight_; }
@@ -47,6 +52,7 @@ class Renderer {
  private:
   struct Gl;
   std::unique_ptr<Gl> gl_;
+  float renderScale_ = 0.5f;
   Vec3 listenerPos_{};
   Vec3 listenerRight_{1, 0, 0};
 };

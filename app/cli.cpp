@@ -12,6 +12,7 @@
 #include "app/monkey.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "engine/desktop/desktop.h"
 #include "engine/runtime.h"
 #include "engine/sqlite_store.h"
 
@@ -24,6 +25,7 @@ constexpr const char* kUsage =
     "A first-person horror escape: get out of the house before it gets you.\n"
     "\n"
     "Commands:\n"
+    "  run                   play in a window (lockhouse alone does the same)\n"
     "  run --headless        play without a window, on a fixed clock\n"
     "\n"
     "Options of run:\n"
@@ -40,6 +42,13 @@ constexpr const char* kUsage =
     "  --ads FILE            how the ad networks behave in this run (see "
     "content/settings/ads.json)\n"
     "  --monkey FRAMES       play at random for FRAMES frames, checking the game's rules\n"
+    "\n"
+    "Options of the window:\n"
+    "  --size WxH            the window's size in pixels (default 1280x720; 720x1280 is a phone)\n"
+    "  --screenshot FILE     save a PNG of the window ...\n"
+    "  --at SECONDS          ... at this time of the game's clock (repeat both for more)\n"
+    "  --mute                no sound\n"
+    "  --frame-stats         print the milliseconds and draw calls of every frame drawn\n"
     "\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
@@ -60,6 +69,7 @@ struct RunOptions {
   bool autoplay = false;
   bool ghost = false;
   std::int64_t monkey = 0;  // frames of random play; 0: none
+  desktop::WindowOptions window;
 };
 
 template <class T>
@@ -140,13 +150,44 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
       o.ghost = mode == "ghost";
     } else if (a == "--ads") {
       if (!text("--ads", o.ads)) return false;
+    } else if (a == "--size") {
+      const std::string* v = value("--size");
+      if (!v) return false;
+      std::string why;
+      if (!desktop::ParseSize(*v, o.window.width, o.window.height, why)) {
+        std::fprintf(err, "lockhouse run: %s\n", why.c_str());
+        return false;
+      }
+    } else if (a == "--screenshot") {
+      std::string file;
+      if (!text("--screenshot", file)) return false;
+      o.window.screenshots.push_back({file, 0});
+    } else if (a == "--at") {
+      const std::string* v = value("--at");
+      if (!v) return false;
+      double at = 0;
+      if (o.window.screenshots.empty() || !ParseNumber(*v, at) || !std::isfinite(at) || at < 0) {
+        std::fprintf(err,
+                     "lockhouse run: --at wants seconds >= 0 after a --screenshot, not \"%s\"\n",
+                     v->c_str());
+        return false;
+      }
+      o.window.screenshots.back().at = at;
+    } else if (a == "--mute") {
+      o.window.sound = false;
+    } else if (a == "--frame-stats") {
+      o.window.stats = true;
     } else {
       std::fprintf(err, "lockhouse run: unknown option \"%s\" (see lockhouse --help)\n", a.c_str());
       return false;
     }
   }
-  if (!o.headless) {
-    std::fprintf(err, "lockhouse run: this build plays headless only; add --headless\n");
+  if (o.headless && !o.window.screenshots.empty()) {
+    std::fprintf(err, "lockhouse run: screenshots need the window; leave out --headless\n");
+    return false;
+  }
+  if (!o.headless && !desktop::DisplayAvailable()) {
+    std::fprintf(err, "lockhouse run: there is no display for a window; add --headless\n");
     return false;
   }
   if (o.monkey > 0 && !o.script.empty()) {
@@ -175,7 +216,11 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
   }
   RuntimeConfig config;
   config.seed = o.seed;
-  config.headless = true;
+  config.headless = o.headless;
+  if (!o.headless) {
+    config.screenWidth = o.window.width;
+    config.screenHeight = o.window.height;
+  }
   config.logEcho = out;
   config.frameStep = 1.0 / o.fps;
   config.fixedStep = 1.0 / 60.0;
@@ -224,6 +269,15 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     return r.won ? 0 : 1;
   }
   if (o.monkey > 0) return MonkeyMain(runtime, o.monkey, o.seed, out, err);
+  if (!o.headless) {
+    desktop::WindowOptions window = o.window;
+    window.content = o.content.empty() ? DefaultContentDir() : std::filesystem::path(o.content);
+    return desktop::WithWindow(runtime, window, err, [&](desktop::Window& w) {
+      if (!script) return w.Loop(true);
+      ScriptRunner runner(runtime, err);
+      return runner.Run(*script) ? 0 : 1;
+    });
+  }
   if (script) {
     ScriptRunner runner(runtime, err);
     if (!runner.Run(*script)) return 1;
@@ -237,8 +291,11 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
 
 int Main(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (args.empty()) {
-    std::fputs(kUsage, err);
-    return 2;
+    if (!desktop::DisplayAvailable()) {
+      std::fputs(kUsage, err);
+      return 2;
+    }
+    return Main({"run"}, out, err);
   }
   const std::string& cmd = args[0];
   if (cmd == "--help" || cmd == "-h" || cmd == "help") {

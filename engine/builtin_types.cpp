@@ -8,6 +8,7 @@
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 
 namespace lh {
@@ -133,6 +134,22 @@ void RegisterEngineTypes(Registry& registry) {
       .Field("fontSize", &TextLabel::fontSize)
       .Field("color", &TextLabel::color);
   registry.Add<Image>("Image").Field("sprite", &Image::sprite).Field("color", &Image::color);
+
+  // Rendering.
+  registry.Add<MeshRenderer>("MeshRenderer")
+      .Field("mesh", &MeshRenderer::mesh)
+      .Field("size", &MeshRenderer::size)
+      .Field("center", &MeshRenderer::center)
+      .Field("color", &MeshRenderer::color)
+      .Field("roughness", &MeshRenderer::roughness)
+      .Field("texture", &MeshRenderer::texture)
+      .Field("emissive", &MeshRenderer::emissive)
+      .Field("limb", &MeshRenderer::limb);
+  registry.Add<Light>("Light")
+      .Field("color", &Light::color)
+      .Field("intensity", &Light::intensity)
+      .Field("range", &Light::range)
+      .Field("flicker", &Light::flicker);
 
   // Camera and movement.
   registry.Add<Camera>("Camera")

@@ -1,7 +1,7 @@
 """The enemy, its patrol sets and the zones that switch them, the waypoints, the traps, the jump
 scares and the two cut scenes."""
 
-from make_content import comp, obj
+from make_content import comp, figure, obj
 
 U = 6.0  # the upper floor
 SIGHT_MASK = [0, 9, 10, 14]
@@ -70,7 +70,7 @@ def enemy():
                                              for p in range(len(points))]}
                            for s, points in enumerate(PATROLS)],
              isBackRayCast=True, detectionLayer=SIGHT_MASK, runWhileFollow=True, **fields),
-    ], [obj("Face", [], position=(0, 3.0, 0.5))] +
+    ], [figure(), obj("Face", [], position=(0, 3.0, 0.5))] +
        [obj(name, [], position=(0, 3.0, 0.1), rotation=[0, yaw, 0]) for name, yaw in probes],
        position=(30, 0, 22), layer=11)
 
@@ -113,8 +113,10 @@ def scares():
             comp("AudioSource", clip=clips[0]),
             comp("ScarePlayerTrigger", enemyScary="Scares/" + figure, audioClips=clips)])
     return obj("Scares", children=[
-        obj("zombie2", [], position=(16, U, 26), active=False),
-        obj("zombie1", [], position=(22, 0, 26), active=False),
+        obj("zombie2", [], [figure(skin=(0.5, 0.52, 0.45), cloth=(0.2, 0.18, 0.16), height=3.3)],
+            position=(16, U, 26), active=False),
+        obj("zombie1", [], [figure(skin=(0.45, 0.5, 0.42), cloth=(0.15, 0.12, 0.1), height=3.4)],
+            position=(22, 0, 26), active=False),
         scare("LibraryScare", (19, U + 1.5, 22), "zombie2", ["Scare0", "Scare1", "Scare2"]),
         scare("KitchenScare", (19, 1.5, 26), "zombie1", ["Scare0"]),
     ])
@@ -130,7 +132,7 @@ def cut_scenes():
                                  {"time": 4.0, "handler": "EnemyCrying"},
                                  {"time": 8.0, "handler": "EnemyYelling"}]}]),
         comp("CutSceneTask"),
-    ], position=(6, 0, -4))
+    ], [figure()], position=(6, 0, -4))
     return [
         obj("StartingCutScene", [comp("StartingCutScene", camera="StartingCutScene/CutSceneCamera",
                                       blackSheet="Canvas/BlackSheet")],

@@ -4,7 +4,7 @@ Plan and item chain: docs/house.md. Units: the player stands 3.5 tall; a storey 
 """
 import math
 
-from make_content import bind, button, comp, label, obj, panel, rect
+from make_content import bind, button, comp, label, mesh, obj, panel, rect, sound_file
 
 WALL = 0.4       # wall thickness
 STOREY = 6.0     # floor to floor
@@ -542,6 +542,70 @@ def game_manager():
     ])
 
 
+# ---------------------------------------------------------------- how it looks
+
+WOOD_FLOOR = ((0.42, 0.28, 0.17), "wood")
+WOOD = ((0.36, 0.2, 0.1), "wood")
+PLASTER = ((0.55, 0.5, 0.42), "plaster")
+CEILING = ((0.3, 0.28, 0.26), "plaster")
+BRASS = ((0.7, 0.62, 0.35), "metal")
+TILES = ((0.7, 0.7, 0.66), "tiles")
+FURNITURE = ("Bed", "Shelf", "Table", "Cupboard", "Desk", "Book", "Drawer", "Plank", "Door",
+             "door", "Wardrobe", "Closet", "Back", "Block", "Top", "Wood")
+
+
+def material(o, parent):
+    name = o["name"]
+    types = [c["type"] for c in o.get("components", [])]
+    if parent == "Walls":
+        return PLASTER, 0.9
+    if name in ("Ground", "UpperWest", "UpperEast", "Landing", "Stairs", "UnderStairs"):
+        return WOOD_FLOOR, 0.7
+    if name == "Roof":
+        return CEILING, 0.9
+    if name == "CounterTop":
+        return TILES, 0.4
+    if o.get("layer") == 14 or "Lock" in name or "KeyPad" in name or "Wire" in name:
+        return BRASS, 0.3
+    if o.get("layer") == 12:  # things to pick up: a colour of their own each
+        kind = next((str(c.get("objectType")) for c in o["components"]
+                     if c["type"] == "InteractableObjects"), name)
+        h = sum(ord(ch) * (i + 3) for i, ch in enumerate(kind))
+        return ((0.35 + (h % 5) * 0.12, 0.3 + (h // 5 % 4) * 0.1, 0.2 + (h // 20 % 3) * 0.1),
+                "metal"), 0.35
+    if "DoorController" in types or any(w in name for w in FURNITURE):
+        return WOOD, 0.7
+    return ((0.4, 0.3, 0.22), "wood"), 0.8
+
+
+def dress(objects, parent=""):
+    """Gives every solid box a mesh of its own size with a material fitting what it is."""
+    for o in objects:
+        comps = o.get("components", [])
+        if not any(c["type"] == "MeshRenderer" for c in comps):
+            for c in [c for c in comps if c["type"] == "BoxCollider" and not c.get("isTrigger")]:
+                (color, texture), rough = material(o, parent)
+                comps.append(mesh("box", c["size"], color, texture, center=c.get("center"),
+                                  roughness=rough))
+        dress(o.get("children", []), o["name"])
+    return objects
+
+
+# Bulbs: one a room, a few of them failing. (x, y, z, flickers)
+BULBS = [(7, 5.4, 6, False), (27, 5.4, 6, True), (7, 5.4, 21, True), (19, 5.4, 21, False),
+         (32, 5.4, 24, True), (7, STOREY + 5.4, 21, False), (19, STOREY + 5.4, 15, True),
+         (27, STOREY + 5.4, 21, False), (21, STOREY + 5.4, 27, True), (35, STOREY + 5.4, 27, False)]
+
+
+def bulbs():
+    return obj("Bulbs", children=[
+        obj("Bulb%d" % (i + 1), [
+            comp("Light", color={"r": 1.0, "g": 0.78, "b": 0.5}, intensity=0.9, range=9,
+                 flicker=flicker),
+            mesh("sphere", (0.35, 0.35, 0.35), (1.0, 0.85, 0.6), emissive=True)],
+            position=(x, y, z)) for i, (x, y, z, flicker) in enumerate(BULBS)])
+
+
 # ---------------------------------------------------------------- the scene
 
 
@@ -550,8 +614,8 @@ def gameplay():
     import enemy  # noqa: E402  the enemy, its patrols and the scares
     return {
         "scene": "GamePlay",
-        "clips": clips(),
-        "objects": [
+        "clips": [dict(c, file=sound_file(c["name"])) for c in clips()],
+        "objects": dress([
             obj("Ads", [comp("AdNetworkScript")]),
             # Managers that the level controller uses from its own start-up come first.
             gameplay_ui(),
@@ -568,6 +632,7 @@ def gameplay():
                 obj("Start", [], position=(30, 0, 22), rotation=[0, 180, 0])]),
             *enemy.world(),
             sounds(),
+            bulbs(),
             game_manager(),
-        ],
+        ]),
     }

@@ -48,6 +48,48 @@ def bind(target, handler, arg=None):
     return b
 
 
+def mesh(kind, size, color, texture=None, center=None, roughness=None, emissive=None, limb=None):
+    """A MeshRenderer: a primitive of `size` (full extents) with a material."""
+    c = comp("MeshRenderer", mesh=kind, size=[round(v, 3) for v in size],
+             color={"r": color[0], "g": color[1], "b": color[2]})
+    if texture:
+        c["texture"] = texture
+    if center is not None:
+        c["center"] = [round(v, 3) for v in center]
+    if roughness is not None:
+        c["roughness"] = roughness
+    if emissive:
+        c["emissive"] = True
+    if limb:
+        c["limb"] = limb
+    return c
+
+
+def figure(skin=(0.13, 0.11, 0.1), cloth=(0.09, 0.08, 0.08), height=3.5, eyes=(1.0, 0.1, 0.05)):
+    """A standing figure of primitives, feet at the origin, facing +Z: torso, head with glowing
+    eyes, arms swung from the shoulders and legs from the hips as it walks, runs and strikes."""
+    k = height / 3.5
+    hip, shoulder = 1.6 * k, 2.9 * k
+    parts = [
+        obj("Torso", [mesh("box", (1.0 * k, 1.4 * k, 0.5 * k), cloth, "fabric")],
+            position=(0, 2.25 * k, 0)),
+        obj("Head", [mesh("sphere", (0.55 * k, 0.65 * k, 0.55 * k), skin, "plaster")],
+            position=(0, 3.25 * k, 0)),
+        obj("EyeL", [mesh("sphere", (0.1 * k,) * 3, eyes, emissive=True)],
+            position=(-0.12 * k, 3.3 * k, 0.25 * k)),
+        obj("EyeR", [mesh("sphere", (0.1 * k,) * 3, eyes, emissive=True)],
+            position=(0.12 * k, 3.3 * k, 0.25 * k)),
+    ]
+    for side, x in (("left", -1), ("right", 1)):
+        parts.append(obj(side.capitalize() + "Arm", [
+            mesh("capsule", (0.24 * k, 1.5 * k, 0.24 * k), skin, center=(0, -0.7 * k, 0),
+                 limb=side + "Arm")], position=(x * 0.62 * k, shoulder, 0)))
+        parts.append(obj(side.capitalize() + "Leg", [
+            mesh("capsule", (0.3 * k, 1.6 * k, 0.3 * k), cloth, center=(0, -0.8 * k, 0),
+                 limb=side + "Leg")], position=(x * 0.25 * k, hip, 0)))
+    return obj("Figure", children=parts)
+
+
 def rect(anchor, offset, size):
     return comp("UiRect", anchor=anchor, offset=offset, size=size)
 
@@ -74,6 +116,14 @@ def label(name, text, anchor=(0.5, 0.5), offset=(0, 0), size=(800, 80), font=40,
 def panel(name, children, active=True, sprite="panel", size=(1920, 1080)):
     return obj(name, [rect([0.5, 0.5], [0, 0], list(size)), comp("Image", sprite=sprite)],
                children, active=active)
+
+
+def sound_file(clip):
+    """Where a clip's sound is: scripts/make_sounds.py makes them at build time."""
+    return "sounds/%s.wav" % clip
+
+
+MENU_CLIPS = [{"name": "Click", "length": 0.15}, {"name": "Typing", "length": 0.6}]
 
 
 def write(name, scene):
@@ -155,10 +205,7 @@ def main_menu():
             p["components"].append(comp("Activation"))
     return {
         "scene": "MainMenu",
-        "clips": [
-            {"name": "Click", "length": 0.15},
-            {"name": "Typing", "length": 0.6},
-        ],
+        "clips": [dict(c, file=sound_file(c["name"])) for c in MENU_CLIPS],
         "objects": [
             obj("Ads", [comp("AdNetworkScript")]),
             obj(menu, [

@@ -1,0 +1,475 @@
+#include "engine/desktop/desktop.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+
+#include "engine/audio_system.h"
+#include "engine/desktop/renderer.h"
+#include "engine/desktop/sdl_audio.h"
+#include "engine/desktop/ui_layout.h"
+#include "engine/input_system.h"
+#include "platform/input.h"
+
+namespace lh::desktop {
+
+bool DisplayAvailable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+bool ParseSize(const std::string& text, int& width, int& height, std::string& error) {
+  const auto x = text.find('x');
+  const auto num = [](std::string_view s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && out >= 64 && out <= 8192;
+  };
+  if (x == std::string::npos || !num(std::string_view(text).substr(0, x), width) ||
+      !num(std::string_view(text).substr(x + 1), height)) {
+    error = "--size wants WIDTHxHEIGHT in pixels, each from 64 to 8192 (like 1280x720), not \"" +
+            text + "\"";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The phone's touch controls, fed by fingers in screen pixels (origin bottom left): a finger
+// that lands on a button presses it when lifted over it; one on the left half walks the player
+// with a joystick centred where it landed; one on the right half turns the view as it drags.
+class TouchControls {
+ public:
+  struct Finger {
+    enum Role { kButton, kMove, kLook } role = kLook;
+    Button* button = nullptr;
+    Vec2 origin{};
+    Vec2 last{};
+  };
+
+  void Down(int id, const Vec2& p, const UiLayout& ui, int screenW) {
+    Finger f;
+    f.origin = f.last = p;
+    if (Button* b = ui.ButtonAt(p)) {
+      f.role = Finger::kButton;
+      f.button = b;
+    } else {
+      f.role = p.x < static_cast<float>(screenW) / 2 ? Finger::kMove : Finger::kLook;
+    }
+    fingers_[id] = f;
+  }
+  void Move(int id, const Vec2& p) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return;
+    Finger& f = it->second;
+    if (f.role == Finger::kLook) look_ = look_ + (p - f.last);
+    f.last = p;
+  }
+  // The button to press, if the finger was lifted over the one it landed on.
+  Button* Up(int id, const UiLayout& ui) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return nullptr;
+    const Finger f = it->second;
+    fingers_.erase(it);
+    if (f.role == Finger::kButton && ui.ButtonAt(f.last) == f.button) return f.button;
+    return nullptr;
+  }
+  // Joystick deflection, -1..1 on each axis, and the look drag since the last call in pixels.
+  Vec2 Move(float radius) const {
+    for (const auto& [id, f] : fingers_)
+      if (f.role == Finger::kMove) {
+        Vec2 d = (f.last - f.origin) * (1.0f / radius);
+        const float l = d.Length();
+        return l > 1 ? d * (1.0f / l) : d;
+      }
+    return {};
+  }
+  Vec2 TakeLook() {
+    const Vec2 l = look_;
+    look_ = {};
+    return l;
+  }
+  const Finger* MoveFinger() const {
+    for (const auto& [id, f] : fingers_)
+      if (f.role == Finger::kMove) return &f;
+    return nullptr;
+  }
+  // Lifts the fingers that land on a drag: a scene change leaves no finger in the new scene.
+  void Clear() { fingers_.clear(); }
+
+ private:
+  std::map<int, Finger> fingers_;
+  Vec2 look_{};
+};
+
+class SdlWindow;
+
+// Takes the screenshots as the clock passes their times, in any frame loop (a script's too), and
+// keeps the window answering while a script runs the frames.
+class ShotSystem final : public System {
+ public:
+  explicit ShotSystem(SdlWindow& w) : window_(&w) {}
+  void FrameStep() override;
+  void Detach() { window_ = nullptr; }  // the window closed; the runtime may run on headless
+
+ private:
+  SdlWindow* window_;
+};
+
+class SdlWindow final : public Window {
+ public:
+  SdlWindow(Runtime& runtime, const WindowOptions& options, std::FILE* err)
+      : runtime_(runtime), options_(options), err_(err), shots_(options.screenshots) {
+    std::sort(shots_.begin(), shots_.end(),
+              [](const Screenshot& a, const Screenshot& b) { return a.at < b.at; });
+  }
+  ~SdlWindow() override {
+    if (shotSystem_) shotSystem_->Detach();
+    if (audio_) {
+      if (AudioSystem* a = AudioSystem::Of(runtime_.Engine())) a->SetBackend(nullptr);
+    }
+    renderer_.reset();
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  bool Open() {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      std::fprintf(err_, "lockhouse: cannot open a window: %s\n", SDL_GetError());
+      return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = SDL_CreateWindow("Lockhouse", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options_.width, options_.height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      std::fprintf(err_, "lockhouse: cannot open a window: %s\n", SDL_GetError());
+      return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+      std::fprintf(err_, "lockhouse: no OpenGL 3.3 core context: %s\n", SDL_GetError());
+      return false;
+    }
+    SDL_GL_SetSwapInterval(options_.screenshots.empty() ? 1 : 0);
+    renderer_ = std::make_unique<Renderer>();
+    std::string why;
+    if (!renderer_->Init(why)) {
+      std::fprintf(err_, "lockhouse: %s\n", why.c_str());
+      return false;
+    }
+    Resized();
+    if (options_.sound) {
+      auto audio = SdlAudio::Open(options_.content, why);
+      if (audio) {
+        audio_ = audio.get();
+        if (AudioSystem* a = AudioSystem::Of(runtime_.Engine())) a->SetBackend(std::move(audio));
+      } else {
+        std::fprintf(err_, "lockhouse: playing without sound: %s\n", why.c_str());
+      }
+    }
+    shotSystem_ = &runtime_.AddSystem<ShotSystem>(*this);
+    return true;
+  }
+
+  int Loop(bool untilShots) override {
+    looping_ = true;
+    const double step = runtime_.Config().frameStep;
+    auto last = std::chrono::steady_clock::now();
+    double owed = step;
+    while (!quit_ && !runtime_.QuitRequested()) {
+      if (untilShots && !options_.screenshots.empty() && shots_.empty()) break;
+      Pump();
+      const auto now = std::chrono::steady_clock::now();
+      owed += std::chrono::duration<double>(now - last).count();
+      last = now;
+      // Screenshot runs step one frame per drawing, so that every shot is of its own frame.
+      int frames = untilShots && !options_.screenshots.empty()
+                       ? 1
+                       : std::min(5, static_cast<int>(owed / step));
+      if (frames == 0) {
+        SDL_Delay(1);
+        continue;
+      }
+      owed = std::max(0.0, owed - frames * step);
+      if (!(untilShots && !options_.screenshots.empty())) owed = std::min(owed, step * 2);
+      for (int i = 0; i < frames && !runtime_.QuitRequested(); ++i) {
+        ApplyControls();
+        runtime_.Frame();
+      }
+      Render(true);
+    }
+    looping_ = false;
+    return 0;
+  }
+
+  FrameStats Draw() override {
+    Pump();
+    const Scene* s = runtime_.ActiveScene();
+    if (!s) return {};
+    layout_.Build(*s, width_, height_);
+    const FrameStats st =
+        renderer_->Draw(*s, layout_, width_, height_, runtime_.GetClock().RealTime(), {});
+    glFinish();
+    return st;
+  }
+
+  // Called after every frame, by the shot system.
+  void AfterFrame() {
+    if (!looping_) {
+      Pump();
+      ApplyControls();
+    }
+    while (!shots_.empty() && runtime_.GetClock().RealTime() + 1e-9 >= shots_.front().at) {
+      Render(false);
+      const Picture pic = renderer_->ReadPixels(width_, height_);
+      std::string why;
+      if (!WritePng(shots_.front().file, pic, why))
+        std::fprintf(err_, "lockhouse: %s\n", why.c_str());
+      else
+        std::fprintf(err_, "lockhouse: screenshot %s at %.2f s\n", shots_.front().file.c_str(),
+                     runtime_.GetClock().RealTime());
+      shots_.erase(shots_.begin());
+    }
+  }
+
+ private:
+  void Resized() {
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    if (InputSystem* in = InputSystem::Of(runtime_.Engine())) in->SetScreenSize(width_, height_);
+  }
+
+  Vec2 ToScreen(int x, int y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const float sx = static_cast<float>(width_) / static_cast<float>(std::max(1, ww));
+    const float sy = static_cast<float>(height_) / static_cast<float>(std::max(1, wh));
+    return {static_cast<float>(x) * sx, static_cast<float>(height_) - static_cast<float>(y) * sy};
+  }
+
+  void FingerDown(int id, const Vec2& p) {
+    Layout();
+    controls_.Down(id, p, layout_, width_);
+    if (InputSystem* in = InputSystem::Of(runtime_.Engine())) in->BeginTouch(id, p);
+  }
+  void FingerMove(int id, const Vec2& p) {
+    controls_.Move(id, p);
+    if (InputSystem* in = InputSystem::Of(runtime_.Engine())) in->MoveTouch(id, p);
+  }
+  void FingerUp(int id) {
+    Layout();
+    if (InputSystem* in = InputSystem::Of(runtime_.Engine())) in->EndTouch(id);
+    if (Button* b = controls_.Up(id, layout_)) b->Press();
+  }
+
+  void Layout() {
+    if (const Scene* s = runtime_.ActiveScene()) layout_.Build(*s, width_, height_);
+  }
+
+  // Presses the first of these buttons that is on screen and can be pressed.
+  void PressVisible(std::initializer_list<std::string_view> names) {
+    Layout();
+    for (const std::string_view n : names)
+      if (const UiItem* item = layout_.Find(n);
+          item && item->button && item->button->interactable) {
+        item->button->Press();
+        return;
+      }
+  }
+
+  void Pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          quit_ = true;
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized();
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT && !relative_)
+            FingerDown(kMouseFinger, ToScreen(e.button.x, e.button.y));
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.button == SDL_BUTTON_LEFT && !relative_) FingerUp(kMouseFinger);
+          break;
+        case SDL_MOUSEMOTION:
+          if (relative_)
+            mouseLook_ = mouseLook_ + Vec2{static_cast<float>(e.motion.xrel),
+                                           -static_cast<float>(e.motion.yrel)};
+          else if (e.motion.state & SDL_BUTTON_LMASK)
+            FingerMove(kMouseFinger, ToScreen(e.motion.x, e.motion.y));
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          const Vec2 p{e.tfinger.x * static_cast<float>(width_),
+                       (1 - e.tfinger.y) * static_cast<float>(height_)};
+          auto [it, fresh] = fingerIds_.try_emplace(e.tfinger.fingerId, nextFinger_);
+          if (fresh) ++nextFinger_;
+          if (e.type == SDL_FINGERDOWN) FingerDown(it->second, p);
+          if (e.type == SDL_FINGERMOTION) FingerMove(it->second, p);
+          if (e.type == SDL_FINGERUP) {
+            FingerUp(it->second);
+            fingerIds_.erase(it);
+          }
+          break;
+        }
+        case SDL_KEYDOWN:
+          if (e.key.repeat) break;
+          switch (e.key.keysym.sym) {
+            case SDLK_ESCAPE:
+              if (relative_) SetRelative(false);
+              PressVisible({"PauseButton", "ResumeButton"});
+              break;
+            case SDLK_e:
+              PressVisible({"performTask_BTN", "pickUpHand_BTN", "doorOpenClose_BTN"});
+              break;
+            case SDLK_q:
+              PressVisible({"dropHand_BTN"});
+              break;
+            case SDLK_RETURN:
+              PressVisible({"ObjectiveOKButton", "TaskCompleteContinueButton", "NoAdsCloseButton",
+                            "NextButton"});
+              break;
+            case SDLK_TAB:
+              SetRelative(!relative_);
+              break;
+            case SDLK_SPACE:
+              jump_ = true;
+              break;
+            default:
+              break;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  void SetRelative(bool on) {
+    relative_ = on;
+    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+  }
+
+  RigidbodyFirstPersonController* Player() const {
+    const Scene* s = runtime_.ActiveScene();
+    if (!s) return nullptr;
+    for (Component* c : s->CreatedComponents())
+      if (auto* p = dynamic_cast<RigidbodyFirstPersonController*>(c); p && p->IsActiveAndEnabled())
+        return p;
+    return nullptr;
+  }
+
+  // The joystick, the look drag and the keys into the player's controller, before each frame.
+  void ApplyControls() {
+    if (runtime_.ActiveScene() != lastScene_) {
+      lastScene_ = runtime_.ActiveScene();
+      controls_.Clear();
+    }
+    RigidbodyFirstPersonController* player = Player();
+    const Vec2 look = controls_.TakeLook() * 0.12f + mouseLook_ * 0.08f;
+    mouseLook_ = {};
+    if (!player) {
+      jump_ = false;
+      return;
+    }
+    const float radius =
+        120.0f *
+        std::min(static_cast<float>(width_) / 1920.0f, static_cast<float>(height_) / 1080.0f) /
+        0.5f;
+    Vec2 move = controls_.Move(std::max(30.0f, radius));
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    Vec2 k{static_cast<float>((keys[SDL_SCANCODE_D] ? 1 : 0) - (keys[SDL_SCANCODE_A] ? 1 : 0)),
+           static_cast<float>((keys[SDL_SCANCODE_W] ? 1 : 0) - (keys[SDL_SCANCODE_S] ? 1 : 0))};
+    if (k.x != 0 || k.y != 0) move = k;
+    if (move.x != lastMove_.x || move.y != lastMove_.y || move.x != 0 || move.y != 0) {
+      player->SetMoveInput(move);
+      lastMove_ = move;
+    }
+    const float arrows =
+        static_cast<float>((keys[SDL_SCANCODE_RIGHT] ? 1 : 0) - (keys[SDL_SCANCODE_LEFT] ? 1 : 0));
+    const float pitch =
+        static_cast<float>((keys[SDL_SCANCODE_UP] ? 1 : 0) - (keys[SDL_SCANCODE_DOWN] ? 1 : 0));
+    const Vec2 total = look + Vec2{arrows, pitch} * 1.2f;
+    if (total.x != 0 || total.y != 0) player->AddLookInput(total);
+    if (jump_) player->Jump();
+    jump_ = false;
+  }
+
+  void Render(bool swap) {
+    const Scene* s = runtime_.ActiveScene();
+    if (!s) return;
+    layout_.Build(*s, width_, height_);
+    std::vector<Overlay> overlays;
+    if (const auto* f = controls_.MoveFinger()) {
+      const float r = 110.0f * layout_.Scale() * 1.5f;
+      overlays.push_back({f->origin, r, {1, 1, 1, 0.6f}});
+      overlays.push_back({f->last, r * 0.45f, {1, 0.8f, 0.7f, 0.9f}});
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    const FrameStats st =
+        renderer_->Draw(*s, layout_, width_, height_, runtime_.GetClock().RealTime(), overlays);
+    if (audio_) audio_->SetListener({renderer_->ListenerPosition(), renderer_->ListenerRight()});
+    if (swap)
+      SDL_GL_SwapWindow(window_);
+    else
+      glFinish();
+    if (options_.stats) {
+      if (swap) glFinish();
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      std::fprintf(err_, "frame %s %.2f ms %d draw calls %d meshes\n", s->Name().c_str(), ms,
+                   st.drawCalls, st.meshes);
+    }
+  }
+
+  static constexpr int kMouseFinger = 0;
+  Runtime& runtime_;
+  WindowOptions options_;
+  std::FILE* err_;
+  std::vector<Screenshot> shots_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+  SdlAudio* audio_ = nullptr;         // owned by the audio system
+  ShotSystem* shotSystem_ = nullptr;  // owned by the runtime
+  UiLayout layout_;
+  TouchControls controls_;
+  std::map<SDL_FingerID, int> fingerIds_;
+  int nextFinger_ = 1;
+  int width_ = 1, height_ = 1;
+  bool quit_ = false, looping_ = false, relative_ = false, jump_ = false;
+  Vec2 mouseLook_{}, lastMove_{};
+  const Scene* lastScene_ = nullptr;
+};
+
+void ShotSystem::FrameStep() {
+  if (window_) window_->AfterFrame();
+}
+
+}  // namespace
+
+int WithWindow(Runtime& runtime, const WindowOptions& options, std::FILE* err,
+               const std::function<int(Window&)>& play) {
+  SdlWindow window(runtime, options, err);
+  if (!window.Open()) return 2;
+  return play(window);
+}
+
+}  // namespace lh::desktop

@@ -1,0 +1,60 @@
+#pragma once
+// Draws a scene with OpenGL 3.3 core: the house lit at night (a little ambient light, the
+// player's flashlight from the camera with its shadow map, the scene's bulbs, some flickering,
+// distance fog), then the UI in screen space on top. Needs a current GL context.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/desktop/png_file.h"
+#include "engine/desktop/ui_layout.h"
+#include "engine/scene.h"
+
+namespace lh::desktop {
+
+// A circle the touch controls draw over the UI (the joystick's knob).
+struct Overlay {
+  Vec2 centre{};
+  float radius = 0;
+  Color color{};
+};
+
+struct FrameStats {
+  int drawCalls = 0;
+  int meshes = 0;
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // False, with the reason, when the shaders or the font cannot be set up.
+  bool Init(std::string& error);
+  // Draws `scene` into the current framebuffer of width × height pixels. `time` drives flicker.
+  FrameStats Draw(const Scene& scene, const UiLayout& ui, int width, int height, double time,
+                  const std::vector<Overlay>& overlays);
+  // The pixels of the last frame drawn (before the swap).
+  Picture ReadPixels(int width, int height) const;
+  // The house's share of the screen's resolution in each direction (the UI is always sharp).
+  void SetRenderScale(float scale) {
+    renderScale_ = scale < 0.25f ? 0.25f : (scale > 1 ? 1 : scale);
+  }
+
+  // Where the camera drawn last stood, and its right: for hearing the sounds.
+  Vec3 ListenerPosition() const { return listenerPos_; }
+  Vec3 ListenerRight() const { return listenerRight_; }
+
+ private:
+  struct Gl;
+  std::unique_ptr<Gl> gl_;
+  float renderScale_ = 0.5f;
+  Vec3 listenerPos_{};
+  Vec3 listenerRight_{1, 0, 0};
+};
+
+}  // namespace lh::desktop

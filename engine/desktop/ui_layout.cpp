@@ -1,0 +1,77 @@
+#include "engine/desktop/ui_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lh::desktop {
+namespace {
+
+constexpr float kRefW = 1920, kRefH = 1080;
+
+bool FullScreen(const Vec2& size) {
+  return std::abs(size.x - kRefW) < 1 && std::abs(size.y - kRefH) < 1;
+}
+
+}  // namespace
+
+void UiLayout::Build(const Scene& scene, int screenWidth, int screenHeight) {
+  items_.clear();
+  const float w = static_cast<float>(std::max(1, screenWidth));
+  const float h = static_cast<float>(std::max(1, screenHeight));
+  scale_ = std::min(w / kRefW, h / kRefH);
+  const ScreenRect screen{0, 0, w, h};
+  for (const auto& root : scene.Roots())
+    if (root->ActiveSelf()) Visit(*root, screen, false);
+}
+
+void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underRect) {
+  ScreenRect r = parent;
+  const UiRect* ui = o.GetComponent<UiRect>();
+  if (ui) {
+    if (!underRect || FullScreen(ui->size)) {
+      // The root canvas, and full-screen widgets: the parent's whole rectangle.
+      r = parent;
+      if (underRect) {
+        r.x += ui->offset.x * scale_;
+        r.y += ui->offset.y * scale_;
+      }
+    } else {
+      const Vec2 c{parent.x + ui->anchor.x * parent.w + ui->offset.x * scale_,
+                   parent.y + ui->anchor.y * parent.h + ui->offset.y * scale_};
+      r = {c.x - ui->size.x * scale_ / 2, c.y - ui->size.y * scale_ / 2, ui->size.x * scale_,
+           ui->size.y * scale_};
+    }
+    UiItem item;
+    item.object = &o;
+    item.rect = r;
+    if (const Image* img = o.GetComponent<Image>(); img && img->Enabled()) item.image = img;
+    if (const TextLabel* t = o.GetComponent<TextLabel>(); t && t->Enabled()) item.label = t;
+    if (Button* b = o.GetComponent<Button>(); b && b->Enabled()) item.button = b;
+    items_.push_back(item);
+  }
+  for (const auto& child : o.Children())
+    if (child->ActiveSelf() && !child->IsDestroyPending()) Visit(*child, r, underRect || ui);
+}
+
+Button* UiLayout::ButtonAt(const Vec2& p) const {
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+    if (!it->rect.Contains(p)) continue;
+    if (it->button) {
+      if (it->button->interactable) return it->button;
+      return nullptr;  // a disabled button swallows the press
+    }
+    // A drawn panel (not a label over a button) blocks what lies under it.
+    if (it->image && it->image->color.a > 0.05f && it->image->sprite != "blood" &&
+        it->image->sprite != "joystick")
+      return nullptr;
+  }
+  return nullptr;
+}
+
+const UiItem* UiLayout::Find(std::string_view name) const {
+  for (const UiItem& i : items_)
+    if (i.object->Name() == name) return &i;
+  return nullptr;
+}
+
+}  // namespace lh::desktop

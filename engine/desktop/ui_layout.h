@@ -1,0 +1,50 @@
+#pragma once
+// Where the scene's UI widgets land on a real screen, and which button a finger is on.
+//
+// Widget positions are in a reference screen of 1920 × 1080. The whole reference screen fits the
+// real one (scale = the smaller of width / 1920 and height / 1080) and the root canvas takes the
+// real screen's shape, so that a portrait phone gets a tall canvas. A rectangle as large as the
+// reference screen stretches over its parent: full-screen panels, the fader and the blood cover
+// any shape of screen.
+
+#include <vector>
+
+#include "engine/scene.h"
+#include "platform/ui.h"
+
+namespace lh::desktop {
+
+struct ScreenRect {
+  float x = 0, y = 0, w = 0, h = 0;  // pixels, origin bottom left
+  bool Contains(const Vec2& p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+  Vec2 Centre() const { return {x + w / 2, y + h / 2}; }
+};
+
+// One widget to draw, in drawing order (parents before children, siblings in order).
+struct UiItem {
+  const SceneObject* object = nullptr;
+  ScreenRect rect;
+  const Image* image = nullptr;      // enabled image, or null
+  const TextLabel* label = nullptr;  // enabled label, or null
+  Button* button = nullptr;          // enabled button, or null
+};
+
+class UiLayout {
+ public:
+  // Lays out every UiRect object active in the hierarchy of `scene`.
+  void Build(const Scene& scene, int screenWidth, int screenHeight);
+  float Scale() const { return scale_; }
+  const std::vector<UiItem>& Items() const { return items_; }
+  // The topmost interactable button under `p`, or null. Widgets drawn later are on top, and a
+  // full-screen panel or dialogue drawn over a button hides it from the finger.
+  Button* ButtonAt(const Vec2& p) const;
+  // The item of the object with this name, or null.
+  const UiItem* Find(std::string_view name) const;
+
+ private:
+  void Visit(const SceneObject& o, const ScreenRect& parent, bool underRect);
+  std::vector<UiItem> items_;
+  float scale_ = 1;
+};
+
+}  // namespace lh::desktop

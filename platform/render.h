@@ -1,0 +1,41 @@
+#pragma once
+// What the renderer draws: meshes with materials, and lights. A scene object without a mesh is
+// not drawn (its colliders may still be shown by the renderer's collider fallback).
+
+#include <string>
+
+#include "platform/math.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+
+namespace lh {
+
+// A primitive mesh at the object's pose: "box", "cylinder", "sphere", "capsule" or "plane".
+// `size` is the full extent in metres along each local axis; `center` offsets it.
+class MeshRenderer final : public Component {
+ public:
+  std::string mesh = "box";
+  Vec3 size{1, 1, 1};
+  Vec3 center{};
+  Color color{0.6f, 0.6f, 0.6f, 1};
+  float roughness = 0.8f;
+  // A procedural texture over the colour: "", "wood", "plaster", "metal", "tiles" or "fabric".
+  std::string texture;
+  // Glows by itself (a bulb, the enemy's eyes): unlit and fog-free.
+  bool emissive = false;
+  // A limb of a figure, swung about the object's origin (its shoulder or hip) as the nearest
+  // animation controller above it walks, runs or attacks: "leftArm", "rightArm", "leftLeg",
+  // "rightLeg"; empty for a mesh that does not swing.
+  std::string limb;
+};
+
+// A point light; the renderer adds the player's flashlight at the camera itself.
+class Light final : public Component {
+ public:
+  Color color{1.0f, 0.85f, 0.6f, 1};
+  float intensity = 1;
+  float range = 10;
+  bool flicker = false;  // a failing bulb
+};
+
+}  // namespace lh

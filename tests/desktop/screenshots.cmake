@@ -1,0 +1,30 @@
+# Plays the screenshot script in a window on a virtual X display with Mesa's software renderer,
+# then checks the pictures: the menu, the objective dialogue, a room with the enemy.
+# Variables: LOCKHOUSE, CHECK, SCRIPT, OUT.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+find_program(XVFB_RUN xvfb-run)
+if(NOT XVFB_RUN)
+  message(FATAL_ERROR "xvfb-run is missing: run scripts/setup (it installs xvfb)")
+endif()
+set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
+execute_process(
+  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${LOCKHOUSE} run --mute --size 1280x720
+          --store ${OUT}/store.sqlite --script ${SCRIPT}
+          --screenshot ${OUT}/menu.png --at 4.4
+          --screenshot ${OUT}/objective.png --at 10.8
+          --screenshot ${OUT}/room.png --at 23.8
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the window's run failed (${rc}):\n${out}\n${err}")
+endif()
+# Regions in fractions of the picture, top left origin.
+set(menu     "0.42,0.34,0.58,0.43=button" "0.3,0.08,0.7,0.2=text" "0.43,0.36,0.57,0.42=text")
+set(objective "0.42,0.64,0.58,0.72=button" "0.3,0.22,0.7,0.32=text" "0.45,0.64,0.55,0.72=text")
+set(room     "0.2,0.2,0.8,0.95=lit" "0.05,0.02,0.22,0.09=text")
+foreach(shot menu objective room)
+  execute_process(COMMAND ${CHECK} ${OUT}/${shot}.png ${${shot}} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${shot}.png: ${err}")
+  endif()
+endforeach()

@@ -1,0 +1,92 @@
+// Checks a screenshot: that it is not blank, and that the given regions show what should be drawn
+// there. Usage: shot_check FILE REGION...; a region is "x0,y0,x1,y1=kind" in fractions of the
+// picture (0,0 top left), and kind is
+//   button  the red-brown face of a button covers a good part of it,
+//   text    light text is drawn in it (some near-white pixels, some dark ones),
+//   lit     the house is lit there: not black, with shades.
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "engine/desktop/png_file.h"
+
+namespace {
+
+struct Counts {
+  long pixels = 0, button = 0, light = 0, dark = 0, lit = 0;
+  std::set<int> shades;
+};
+
+Counts Count(const lh::desktop::Picture& p, float x0, float y0, float x1, float y1) {
+  Counts c;
+  const int ax = static_cast<int>(x0 * static_cast<float>(p.width));
+  const int bx = static_cast<int>(x1 * static_cast<float>(p.width));
+  const int ay = static_cast<int>(y0 * static_cast<float>(p.height));
+  const int by = static_cast<int>(y1 * static_cast<float>(p.height));
+  for (int y = std::max(0, ay); y < std::min(p.height, by); ++y)
+    for (int x = std::max(0, ax); x < std::min(p.width, bx); ++x) {
+      const auto* px = &p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
+                                static_cast<std::size_t>(x)) *
+                               4];
+      const int r = px[0], g = px[1], b = px[2];
+      ++c.pixels;
+      if (r > 30 && r > g * 2 && r > b * 2) ++c.button;
+      if (r > 200 && g > 200 && b > 200) ++c.light;
+      if (r + g + b < 120) ++c.dark;
+      if (r + g + b > 60) ++c.lit;
+      c.shades.insert((r / 16) * 256 + (g / 16) * 16 + b / 16);
+    }
+  return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: shot_check FILE [x0,y0,x1,y1=kind]...\n");
+    return 2;
+  }
+  lh::desktop::Picture pic;
+  std::string why;
+  if (!lh::desktop::ReadPng(argv[1], pic, why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  }
+  int failures = 0;
+  const Counts whole = Count(pic, 0, 0, 1, 1);
+  if (whole.shades.size() < 8) {
+    std::fprintf(stderr, "%s: blank (%zu shades)\n", argv[1], whole.shades.size());
+    ++failures;
+  }
+  for (int i = 2; i < argc; ++i) {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    char kind[32] = {};
+    if (std::sscanf(argv[i], "%f,%f,%f,%f=%31s", &x0, &y0, &x1, &y1, kind) != 5) {
+      std::fprintf(stderr, "region \"%s\": expected x0,y0,x1,y1=kind\n", argv[i]);
+      return 2;
+    }
+    const Counts c = Count(pic, x0, y0, x1, y1);
+    const std::string k = kind;
+    bool ok = false;
+    if (k == "button")
+      ok = c.button * 3 > c.pixels;
+    else if (k == "text")
+      ok = c.light * 100 > c.pixels && c.dark * 4 > c.pixels;
+    else if (k == "lit")
+      ok = c.lit * 4 > c.pixels && c.shades.size() >= 12;
+    else {
+      std::fprintf(stderr, "region \"%s\": unknown kind \"%s\"\n", argv[i], kind);
+      return 2;
+    }
+    if (!ok) {
+      std::fprintf(stderr,
+                   "%s: region %s is not %s (of %ld pixels: %ld button, %ld light, %ld dark, %ld "
+                   "lit, %zu shades)\n",
+                   argv[1], argv[i], kind, c.pixels, c.button, c.light, c.dark, c.lit,
+                   c.shades.size());
+      ++failures;
+    }
+  }
+  return failures ? 1 : 0;
+}

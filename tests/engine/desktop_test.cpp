@@ -1,0 +1,155 @@
+// The desktop front end's parts that need no display: where the UI lands on phone-shaped
+// screens and which button a finger hits, how loud and where a sound is heard, the PNG files.
+
+#include <gtest/gtest.h>
+
+#include "engine/desktop/png_file.h"
+#include "engine/desktop/sdl_audio.h"
+#include "engine/desktop/ui_layout.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_world.h"
+
+namespace lh::test {
+namespace {
+
+using desktop::UiLayout;
+
+// A canvas with a full-screen panel holding a button at the bottom right and a centred dialogue
+// that may cover it.
+struct Canvas {
+  TestWorld world;
+  Button* corner = nullptr;
+  Button* ok = nullptr;
+  SceneObject* dialogue = nullptr;
+  Canvas() {
+    world.Start("Ui", [this](Scene& s) { Build(s); });
+  }
+  void Build(Scene& s) {
+    SceneObject& canvas = s.CreateObject("Canvas");
+    canvas.AddComponent<UiRect>().size = {1920, 1080};
+    SceneObject& panel = canvas.CreateChild("Panel");
+    panel.AddComponent<UiRect>().size = {1920, 1080};
+    SceneObject& c = panel.CreateChild("Corner");
+    auto& cr = c.AddComponent<UiRect>();
+    cr.anchor = {1, 0};
+    cr.offset = {-200, 200};
+    cr.size = {200, 200};
+    c.AddComponent<Image>().sprite = "button";
+    corner = &c.AddComponent<Button>();
+    dialogue = &canvas.CreateChild("Dialogue");
+    auto& dr = dialogue->AddComponent<UiRect>();
+    dr.size = {1100, 700};
+    dialogue->AddComponent<Image>().sprite = "panel";
+    SceneObject& o = dialogue->CreateChild("OK");
+    auto& orr = o.AddComponent<UiRect>();
+    orr.offset = {0, -200};
+    orr.size = {360, 110};
+    ok = &o.AddComponent<Button>();
+  }
+};
+
+TEST(DesktopUi, LaysOutLandscapeAndPortraitScreens) {
+  Canvas c;
+  struct Case {
+    int w, h;
+    float scale;
+    desktop::ScreenRect corner, panel;
+  };
+  const Case cases[] = {
+      {1920, 1080, 1, {1620, 100, 200, 200}, {0, 0, 1920, 1080}},
+      {1280,
+       720,
+       2.0f / 3,
+       {1280 - 200 * 2.0f / 3 * 1.5f, 200 * 2.0f / 3 * 0.5f, 400.0f / 3, 400.0f / 3},
+       {0, 0, 1280, 720}},
+      // A portrait phone: the reference width fits, the canvas is tall, full-screen panels stretch.
+      {720, 1280, 0.375f, {720 - 75 - 37.5f, 37.5f, 75, 75}, {0, 0, 720, 1280}},
+  };
+  for (const Case& k : cases) {
+    UiLayout ui;
+    ui.Build(c.world.scene(), k.w, k.h);
+    EXPECT_FLOAT_EQ(ui.Scale(), k.scale) << k.w << "x" << k.h;
+    const auto* corner = ui.Find("Corner");
+    const auto* panel = ui.Find("Panel");
+    ASSERT_TRUE(corner && panel);
+    EXPECT_NEAR(corner->rect.x, k.corner.x, 0.01) << k.w << "x" << k.h;
+    EXPECT_NEAR(corner->rect.y, k.corner.y, 0.01) << k.w << "x" << k.h;
+    EXPECT_NEAR(corner->rect.w, k.corner.w, 0.01) << k.w << "x" << k.h;
+    EXPECT_NEAR(panel->rect.w, k.panel.w, 0.01) << k.w << "x" << k.h;
+    EXPECT_NEAR(panel->rect.h, k.panel.h, 0.01) << k.w << "x" << k.h;
+  }
+}
+
+TEST(DesktopUi, FingersHitTheTopmostButtonAndDialoguesCoverWhatIsUnder) {
+  Canvas c;
+  UiLayout ui;
+  const Vec2 okAt{960, 540 - 200}, cornerAt{1720, 200}, onDialogue{960, 700}, outside{100, 900};
+  ui.Build(c.world.scene(), 1920, 1080);
+  EXPECT_EQ(ui.ButtonAt(okAt), c.ok);
+  EXPECT_EQ(ui.ButtonAt(cornerAt), c.corner);
+  EXPECT_EQ(ui.ButtonAt(onDialogue), nullptr) << "the dialogue's face is no button";
+  EXPECT_EQ(ui.ButtonAt(outside), nullptr);
+  // Grown over the corner, the dialogue takes the finger; a button that cannot be pressed takes
+  // it too, and presses nothing.
+  c.dialogue->GetComponent<UiRect>()->size = {1900, 1000};
+  ui.Build(c.world.scene(), 1920, 1080);
+  EXPECT_EQ(ui.ButtonAt(cornerAt), nullptr);
+  c.ok->interactable = false;
+  EXPECT_EQ(ui.ButtonAt(okAt), nullptr);
+  // Hidden, the dialogue is not laid out at all.
+  c.dialogue->SetActive(false);
+  ui.Build(c.world.scene(), 1920, 1080);
+  EXPECT_EQ(ui.Find("OK"), nullptr);
+  EXPECT_EQ(ui.ButtonAt(cornerAt), c.corner);
+}
+
+TEST(DesktopSound, QuieterWithDistanceAndPannedToTheSide) {
+  const desktop::Listener at{{0, 0, 0}, {1, 0, 0}};
+  struct Case {
+    Vec3 where;
+    bool spatial;
+    float minGain, maxGain, minPan, maxPan;
+  };
+  const Case cases[] = {
+      {{0, 0, 1}, true, 0.9f, 1.0f, -0.01f, 0.01f},   // close, ahead
+      {{0, 0, 12}, true, 0.1f, 0.3f, -0.01f, 0.01f},  // far, ahead
+      {{5, 0, 0}, true, 0.4f, 0.7f, 0.6f, 0.71f},     // to the right
+      {{-5, 0, 0}, true, 0.4f, 0.7f, -0.71f, -0.6f},  // to the left
+      {{-50, 0, 0}, false, 1.0f, 1.0f, 0, 0},         // music: everywhere at full volume
+  };
+  for (const Case& k : cases) {
+    VoiceParams p;
+    p.position = k.where;
+    p.spatial = k.spatial;
+    float gain = -1, pan = -2;
+    desktop::Spatialize(p, at, gain, pan);
+    EXPECT_GE(gain, k.minGain) << k.where.x << "," << k.where.z;
+    EXPECT_LE(gain, k.maxGain) << k.where.x << "," << k.where.z;
+    EXPECT_GE(pan, k.minPan) << k.where.x << "," << k.where.z;
+    EXPECT_LE(pan, k.maxPan) << k.where.x << "," << k.where.z;
+  }
+}
+
+TEST(DesktopPng, RoundTripsAndRefusesWhatIsNoPicture) {
+  TempDir dir;
+  desktop::Picture p;
+  p.width = 3;
+  p.height = 2;
+  p.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+            1,   2, 3, 255, 4, 5,   6, 255, 7, 8, 9,   255};
+  std::string why;
+  ASSERT_TRUE(desktop::WritePng(dir / "a.png", p, why)) << why;
+  desktop::Picture back;
+  ASSERT_TRUE(desktop::ReadPng(dir / "a.png", back, why)) << why;
+  EXPECT_EQ(back.width, 3);
+  EXPECT_EQ(back.height, 2);
+  EXPECT_EQ(back.rgba, p.rgba);
+  EXPECT_FALSE(desktop::ReadPng(dir / "missing.png", back, why));
+  EXPECT_NE(why.find("missing.png"), std::string::npos) << why;
+  desktop::Picture empty;
+  EXPECT_FALSE(desktop::WritePng(dir / "b.png", empty, why));
+  EXPECT_NE(why.find("no pixels"), std::string::npos) << why;
+}
+
+}  // namespace
+}  // namespace lh::test

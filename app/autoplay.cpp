@@ -18,22 +18,6 @@ namespace {
 
 constexpr float kRadToDeg = 180.0f / 3.14159265f;
 
-SceneObject* Find(Scene& scene, const std::string& name) {
-  SceneObject* first = nullptr;
-  const std::function<SceneObject*(SceneObject&)> visit = [&](SceneObject& o) -> SceneObject* {
-    if (o.Name() == name) {
-      if (o.ActiveInHierarchy()) return &o;
-      if (!first) first = &o;
-    }
-    for (const auto& c : o.Children())
-      if (SceneObject* f = visit(*c)) return f;
-    return nullptr;
-  };
-  for (const auto& root : scene.Roots())
-    if (SceneObject* f = visit(*root)) return f;
-  return first;
-}
-
 float YawOf(const Vec3& v) {
   return std::atan2(v.x, v.z) * kRadToDeg;
 }
@@ -95,13 +79,13 @@ void Autoplayer::Note(const std::string& what) {
 
 bool Autoplayer::Visible(const std::string& name) {
   Scene* scene = runtime_.ActiveScene();
-  SceneObject* o = scene ? Find(*scene, name) : nullptr;
+  SceneObject* o = scene ? FindByName(*scene, name) : nullptr;
   return o && o->ActiveInHierarchy();
 }
 
 bool Autoplayer::Press(const std::string& name) {
   Scene* scene = runtime_.ActiveScene();
-  SceneObject* o = scene ? Find(*scene, name) : nullptr;
+  SceneObject* o = scene ? FindByName(*scene, name) : nullptr;
   Button* b = o ? o->GetComponent<Button>() : nullptr;
   return b && b->Press();
 }
@@ -256,7 +240,7 @@ bool Autoplayer::Do(const AutoplayStep& step) {
                                                                    : "doorOpenClose_BTN";
   for (int attempt = 0; attempt < 6; ++attempt) {
     Scene* scene = runtime_.ActiveScene();
-    SceneObject* target = scene ? Find(*scene, step.object) : nullptr;
+    SceneObject* target = scene ? FindByName(*scene, step.object) : nullptr;
     if (!target) return false;
     if (step.action == AutoplayStep::Action::kTake && !target->ActiveInHierarchy()) return true;
     if (!GoTo(*target)) continue;

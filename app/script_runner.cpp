@@ -28,24 +28,9 @@ bool ScriptRunner::Run(const Script& script) {
   return true;
 }
 
-// Several dialogues may carry a button of the same name (HomeButton, RestartButton): the one on
-// screen is meant, else the first in the scene.
 SceneObject* ScriptRunner::FindObject(const std::string& name) const {
   Scene* scene = runtime_.ActiveScene();
-  if (!scene) return nullptr;
-  SceneObject* first = nullptr;
-  const std::function<SceneObject*(SceneObject&)> visit = [&](SceneObject& o) -> SceneObject* {
-    if (o.Name() == name) {
-      if (o.ActiveInHierarchy()) return &o;
-      if (!first) first = &o;
-    }
-    for (const auto& c : o.Children())
-      if (SceneObject* f = visit(*c)) return f;
-    return nullptr;
-  };
-  for (const auto& root : scene->Roots())
-    if (SceneObject* f = visit(*root)) return f;
-  return first;
+  return scene ? FindByName(*scene, name) : nullptr;
 }
 
 SceneObject* ScriptRunner::Player(std::string& why) const {

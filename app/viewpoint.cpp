@@ -1,5 +1,6 @@
 #include "app/viewpoint.h"
 
+#include <functional>
 #include <vector>
 
 #include "characters/player_handler.h"
@@ -7,6 +8,22 @@
 #include "platform/physics.h"
 
 namespace lh::app {
+
+SceneObject* FindByName(Scene& scene, const std::string& name) {
+  SceneObject* first = nullptr;
+  const std::function<SceneObject*(SceneObject&)> visit = [&](SceneObject& o) -> SceneObject* {
+    if (o.Name() == name) {
+      if (o.ActiveInHierarchy()) return &o;
+      if (!first) first = &o;
+    }
+    for (const auto& c : o.Children())
+      if (SceneObject* f = visit(*c)) return f;
+    return nullptr;
+  };
+  for (const auto& root : scene.Roots())
+    if (SceneObject* f = visit(*root)) return f;
+  return first;
+}
 
 Vec3 AimPoint(const SceneObject& target) {
   if (auto* shape = target.GetComponent<Collider>()) return target.TransformPoint(shape->center);

@@ -2,6 +2,8 @@
 // Where the player can stand to see something: for scripts that put the player there and for the
 // autoplayer that walks there.
 
+#include <string>
+
 #include "engine/runtime.h"
 #include "platform/math.h"
 
@@ -10,6 +12,10 @@ class PlayerHandler;
 }
 
 namespace lh::app {
+
+// The object of that name in the scene. Several dialogues may carry a button of the same name
+// (HomeButton, RestartButton): the one on screen is meant, else the first in the scene.
+SceneObject* FindByName(Scene& scene, const std::string& name);
 
 // The point of an object to look at: the centre of its first shape, else its origin.
 Vec3 AimPoint(const SceneObject& target);

@@ -53,9 +53,9 @@ class AdNetworkScript : public Component {
   std::string rewardedVideoFBID;
   bool isLoaded = false;
   bool isLoadedVideo = false;
-  std::unique_ptr<AudienceInterstitialAd> interstitialAd;
-  std::unique_ptr<AudienceRewardedVideoAd> rewardedVideoFacebook;
-  std::unique_ptr<AdMobInterstitial> interstitial;
+  std::shared_ptr<AudienceInterstitialAd> interstitialAd;
+  std::shared_ptr<AudienceRewardedVideoAd> rewardedVideoFacebook;
+  std::shared_ptr<AdMobInterstitial> interstitial;
   RewardGiveToPlayerVantor rewardGive_Delegate;
   RewardGiveToPlayerVantor vantorVideo_FailToLoad_Delegate;
   std::string testDevice_ID;

@@ -102,10 +102,10 @@ class SimulatedAdNetworks final : public System, public AdNetworks {
   enum class LoadKind { kAdMob, kAudienceInterstitial, kAudienceRewarded };
   void CountStart(Network n);
   void CountLoad(LoadKind k);
-  // Queues `fire` for a later frame, `delay` real seconds from now; with `owner` set it is
-  // dropped once that object is gone. `alive` is the handle's token: dropped once it is false.
-  void Post(double delay, std::shared_ptr<const bool> alive, Ref<SceneObject> owner,
-            bool needsOwner, std::function<void()> fire);
+  // Queues `fire` for a later frame, `delay` real seconds from now; with `needsOwner` it is
+  // dropped once `owner` is gone. `keep` (the ad handle) stays alive until then.
+  void Post(double delay, std::shared_ptr<const void> keep, Ref<SceneObject> owner, bool needsOwner,
+            std::function<void()> fire);
   void OpenPanel(std::string network, std::string kind, double seconds);
   double Now() const { return clock_.RealTime(); }
 
@@ -114,7 +114,7 @@ class SimulatedAdNetworks final : public System, public AdNetworks {
     double due = 0;
     std::int64_t postedFrame = 0;
     std::uint64_t order = 0;
-    std::shared_ptr<const bool> alive;
+    std::shared_ptr<const void> keep;
     Ref<SceneObject> owner;
     bool needsOwner = false;
     std::function<void()> fire;

@@ -10,7 +10,8 @@
 // rewarded video through ShowVantorRewaredVideoAD (Audience Network first, then the Vantor
 // service) and learns the outcome only through the two callbacks it stores here.
 //
-// The identifiers come from the ad service's settings (content/ads.json), not from the scene.
+// The identifiers come from the ad service's settings (content/settings/ads.json), not from the
+// scene.
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 // Simulated advertising networks: every ad path of the game runs for real without the networks'
-// SDKs. How each network behaves is set per run (content/ads.json, then `run --ads FILE`): a load
-// fills after a delay or fails with an error text; a shown ad covers the screen for a while (the
-// ad panel, which a desktop front end draws) and then closes; the Audience Network ads report
+// SDKs. How each network behaves is set per run (content/settings/ads.json, then `run --ads FILE`):
+// a load fills after a delay or fails with an error text; a shown ad covers the screen for a while
+// (the ad panel, which a desktop front end draws) and then closes; the Audience Network ads report
 // their impression and, if set, a click; the Vantor service reports its placements ready or not
 // and a show result.
 //
@@ -40,7 +40,7 @@ struct VantorBehaviour {
 };
 
 struct AdSettings {
-  // Built-in defaults; content/ads.json holds the game's own.
+  // Built-in defaults; content/settings/ads.json holds the game's own.
   AdIdentifiers identifiers{"1739542",
                             "ca-app-pub-6148027359184620~4920836157",
                             "ca-app-pub-6148027359184620/7305918264",

@@ -30,9 +30,8 @@ struct Gameplay {
                     std::function<void(GameManager&)> tune = {}, std::vector<float> music = {30}) {
     if (prepare) prepare(*w.engine().preferences);
     w.runtime.RegisterScene("MainMenu", [](Scene& s) { s.CreateObject("Menu"); });
-    // A reload (Restart, Next) builds the scene again after the constructor returned: the
-    // builder keeps its own copies of the arguments.
-    w.Start("GamePlay", [&, tune, music](Scene& s) {
+    // The builder runs again on every reload of the scene: it keeps its own copies.
+    w.Start("GamePlay", [this, music, tune](Scene& s) {
       s.CreateObject("Ads").AddComponent<CountingAds>(journal);
       auto& canvas = s.CreateObject("Canvas");
       ui = &canvas.AddComponent<UIManager>();

@@ -10,7 +10,8 @@
 // rewarded video through ShowVantorRewaredVideoAD (Audience Network first, then the Vantor
 // service) and learns the outcome only through the two callbacks it stores here.
 //
-// The identifiers come from the ad service's settings (content/ads.json), not from the scene.
+// The identifiers come from the ad service's settings (content/settings/ads.json), not from the
+// scene.
 
 #include <functional>
 #include <memory>
@@ -53,9 +54,9 @@ class AdNetworkScript : public Component {
   std::string rewardedVideoFBID;
   bool isLoaded = false;
   bool isLoadedVideo = false;
-  std::unique_ptr<AudienceInterstitialAd> interstitialAd;
-  std::unique_ptr<AudienceRewardedVideoAd> rewardedVideoFacebook;
-  std::unique_ptr<AdMobInterstitial> interstitial;
+  std::shared_ptr<AudienceInterstitialAd> interstitialAd;
+  std::shared_ptr<AudienceRewardedVideoAd> rewardedVideoFacebook;
+  std::shared_ptr<AdMobInterstitial> interstitial;
   RewardGiveToPlayerVantor rewardGive_Delegate;
   RewardGiveToPlayerVantor vantorVideo_FailToLoad_Delegate;
   std::string testDevice_ID;

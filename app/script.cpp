@@ -88,17 +88,19 @@ std::optional<Script> ParseScript(const std::string& text, const std::string& fi
       if (rest.empty()) return fail("expect-text wants an object name and a text");
       c.name = rest.substr(0, sp);
       c.text = sp == std::string::npos ? std::string() : Trim(rest.substr(sp));
-    } else if (verb == "expect-near") {
-      // expect-near OBJECT TARGET [METRES]: level distance at most METRES (default 1).
+    } else if (verb == "expect-near" || verb == "expect-far") {
+      // expect-near OBJECT TARGET [METRES]: level distance at most METRES (default 1);
+      // expect-far: more than that.
       c.kind = ScriptCommand::Kind::kExpectNear;
+      c.flag = verb == "expect-near";
       std::istringstream words(rest);
       std::string distance;
       words >> c.name >> c.text >> distance;
       c.number = 1;
       if (c.name.empty() || c.text.empty())
-        return fail("expect-near wants an object, a target and optionally a distance");
+        return fail(verb + " wants an object, a target and optionally a distance");
       if (!distance.empty() && (!ParseDouble(distance, c.number) || c.number < 0))
-        return fail("expect-near wants a distance >= 0 in metres, not \"" + distance + "\"");
+        return fail(verb + " wants a distance >= 0 in metres, not \"" + distance + "\"");
     } else if (verb == "quit") {
       if (!rest.empty()) return fail("quit takes nothing after it");
       c.kind = ScriptCommand::Kind::kQuit;

@@ -135,16 +135,17 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& why) {
       SceneObject* o = FindObject(c.name);
       SceneObject* target = FindObject(c.text);
       if (!o || !target) {
-        why = "expect-near: there is no object \"" + (o ? c.text : c.name) + "\"";
+        why = "expect-near/far: there is no object \"" + (o ? c.text : c.name) + "\"";
         return false;
       }
       Vec3 d = o->Position() - target->Position();
       d.y = 0;
-      if (d.Length() > c.number) {
+      if ((d.Length() <= c.number) != c.flag) {
         char line[160];
-        std::snprintf(line, sizeof line, "%.2f m from \"%s\", more than %.2f m", d.Length(),
-                      c.text.c_str(), c.number);
-        why = "expect-near: \"" + c.name + "\" is " + line;
+        std::snprintf(line, sizeof line, "%.2f m from \"%s\", %s %.2f m", d.Length(),
+                      c.text.c_str(), c.flag ? "more than" : "not more than", c.number);
+        why =
+            std::string(c.flag ? "expect-near" : "expect-far") + ": \"" + c.name + "\" is " + line;
         return false;
       }
       return true;

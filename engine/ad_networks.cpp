@@ -11,10 +11,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::shared_ptr<bool> NewToken() {
-  return std::make_shared<bool>(true);
-}
-
 // Calls a copy of the callback: the call may replace or drop the handle that holds it.
 template <class F, class... Args>
 void Call(const F& callback, Args&&... args) {
@@ -23,10 +19,10 @@ void Call(const F& callback, Args&&... args) {
   copy(std::forward<Args>(args)...);
 }
 
-class SimAdMobInterstitial final : public AdMobInterstitial {
+class SimAdMobInterstitial final : public AdMobInterstitial,
+                                   public std::enable_shared_from_this<SimAdMobInterstitial> {
  public:
-  SimAdMobInterstitial(SimulatedAdNetworks& sim) : sim_(sim) {}
-  ~SimAdMobInterstitial() override { *alive_ = false; }
+  explicit SimAdMobInterstitial(SimulatedAdNetworks& sim) : sim_(sim) {}
 
   void LoadAd(const AdRequest& /*request*/) override;
   bool IsLoaded() const override { return loaded_; }
@@ -35,20 +31,20 @@ class SimAdMobInterstitial final : public AdMobInterstitial {
     loaded_ = false;
     const AdBehaviour& b = sim_.Settings().admob;
     sim_.OpenPanel("AdMob", "interstitial", b.showSeconds);
-    sim_.Post(0, alive_, {}, false, [this] { Call(OnAdOpening); });
-    sim_.Post(b.showSeconds, alive_, {}, false, [this] { Call(OnAdClosed); });
+    sim_.Post(0, Keep(), {}, false, [this] { Call(OnAdOpening); });
+    sim_.Post(b.showSeconds, Keep(), {}, false, [this] { Call(OnAdClosed); });
   }
 
  private:
+  std::shared_ptr<const void> Keep() const { return shared_from_this(); }
   SimulatedAdNetworks& sim_;
-  std::shared_ptr<bool> alive_ = NewToken();
   bool loaded_ = false;
 };
 
-class SimAudienceInterstitial final : public AudienceInterstitialAd {
+class SimAudienceInterstitial final : public AudienceInterstitialAd,
+                                      public std::enable_shared_from_this<SimAudienceInterstitial> {
  public:
   explicit SimAudienceInterstitial(SimulatedAdNetworks& sim) : sim_(sim) {}
-  ~SimAudienceInterstitial() override { *alive_ = false; }
 
   void AttachTo(SceneObject& owner) override { owner_ = Ref<SceneObject>(owner); }
   void LoadAd() override;
@@ -58,24 +54,25 @@ class SimAudienceInterstitial final : public AudienceInterstitialAd {
     const AdBehaviour& b = sim_.Settings().audienceInterstitial;
     sim_.OpenPanel("Audience Network", "interstitial", b.showSeconds);
     if (b.impression)
-      sim_.Post(0, alive_, owner_, true, [this] { Call(InterstitialAdWillLogImpression); });
+      sim_.Post(0, Keep(), owner_, true, [this] { Call(InterstitialAdWillLogImpression); });
     if (b.click)
-      sim_.Post(b.showSeconds / 2, alive_, owner_, true, [this] { Call(InterstitialAdDidClick); });
-    sim_.Post(b.showSeconds, alive_, owner_, true, [this] { Call(InterstitialAdDidClose); });
+      sim_.Post(b.showSeconds / 2, Keep(), owner_, true, [this] { Call(InterstitialAdDidClick); });
+    sim_.Post(b.showSeconds, Keep(), owner_, true, [this] { Call(InterstitialAdDidClose); });
     return true;
   }
 
  private:
+  std::shared_ptr<const void> Keep() const { return shared_from_this(); }
   SimulatedAdNetworks& sim_;
-  std::shared_ptr<bool> alive_ = NewToken();
   Ref<SceneObject> owner_;
   bool loaded_ = false;
 };
 
-class SimAudienceRewardedVideo final : public AudienceRewardedVideoAd {
+class SimAudienceRewardedVideo final
+    : public AudienceRewardedVideoAd,
+      public std::enable_shared_from_this<SimAudienceRewardedVideo> {
  public:
   explicit SimAudienceRewardedVideo(SimulatedAdNetworks& sim) : sim_(sim) {}
-  ~SimAudienceRewardedVideo() override { *alive_ = false; }
 
   void AttachTo(SceneObject& owner) override { owner_ = Ref<SceneObject>(owner); }
   void LoadAd() override;
@@ -85,10 +82,10 @@ class SimAudienceRewardedVideo final : public AudienceRewardedVideoAd {
     const AdBehaviour& b = sim_.Settings().audienceRewardedVideo;
     sim_.OpenPanel("Audience Network", "rewarded video", b.showSeconds);
     if (b.impression)
-      sim_.Post(0, alive_, owner_, true, [this] { Call(RewardedVideoAdWillLogImpression); });
+      sim_.Post(0, Keep(), owner_, true, [this] { Call(RewardedVideoAdWillLogImpression); });
     if (b.click)
-      sim_.Post(b.showSeconds / 2, alive_, owner_, true, [this] { Call(RewardedVideoAdDidClick); });
-    sim_.Post(b.showSeconds, alive_, owner_, true, [this] {
+      sim_.Post(b.showSeconds / 2, Keep(), owner_, true, [this] { Call(RewardedVideoAdDidClick); });
+    sim_.Post(b.showSeconds, Keep(), owner_, true, [this] {
       Call(RewardedVideoAdComplete);
       Call(RewardedVideoAdDidClose);
     });
@@ -96,27 +93,27 @@ class SimAudienceRewardedVideo final : public AudienceRewardedVideoAd {
   }
 
  private:
+  std::shared_ptr<const void> Keep() const { return shared_from_this(); }
   SimulatedAdNetworks& sim_;
-  std::shared_ptr<bool> alive_ = NewToken();
   Ref<SceneObject> owner_;
   bool loaded_ = false;
 };
 
 // Fills (or fails) a load after the behaviour's delay; `loaded` is the handle's flag.
 template <class Ok, class Fail>
-void ScheduleLoad(SimulatedAdNetworks& sim, const AdBehaviour& b, std::shared_ptr<bool> alive,
+void ScheduleLoad(SimulatedAdNetworks& sim, const AdBehaviour& b, std::shared_ptr<const void> keep,
                   Ref<SceneObject> owner, bool needsOwner, Ok ok, Fail fail) {
   if (b.fill)
-    sim.Post(b.loadSeconds, std::move(alive), std::move(owner), needsOwner, std::move(ok));
+    sim.Post(b.loadSeconds, std::move(keep), std::move(owner), needsOwner, std::move(ok));
   else
-    sim.Post(b.loadSeconds, std::move(alive), std::move(owner), needsOwner,
+    sim.Post(b.loadSeconds, std::move(keep), std::move(owner), needsOwner,
              [fail, error = b.error] { fail(error); });
 }
 
 void SimAdMobInterstitial::LoadAd(const AdRequest& /*request*/) {
   sim_.CountLoad(SimulatedAdNetworks::LoadKind::kAdMob);
   ScheduleLoad(
-      sim_, sim_.Settings().admob, alive_, {}, false,
+      sim_, sim_.Settings().admob, Keep(), {}, false,
       [this] {
         loaded_ = true;
         Call(OnAdLoaded);
@@ -127,7 +124,7 @@ void SimAdMobInterstitial::LoadAd(const AdRequest& /*request*/) {
 void SimAudienceInterstitial::LoadAd() {
   sim_.CountLoad(SimulatedAdNetworks::LoadKind::kAudienceInterstitial);
   ScheduleLoad(
-      sim_, sim_.Settings().audienceInterstitial, alive_, owner_, true,
+      sim_, sim_.Settings().audienceInterstitial, Keep(), owner_, true,
       [this] {
         loaded_ = true;
         Call(InterstitialAdDidLoad);
@@ -138,7 +135,7 @@ void SimAudienceInterstitial::LoadAd() {
 void SimAudienceRewardedVideo::LoadAd() {
   sim_.CountLoad(SimulatedAdNetworks::LoadKind::kAudienceRewarded);
   ScheduleLoad(
-      sim_, sim_.Settings().audienceRewardedVideo, alive_, owner_, true,
+      sim_, sim_.Settings().audienceRewardedVideo, Keep(), owner_, true,
       [this] {
         loaded_ = true;
         Call(RewardedVideoAdDidLoad);
@@ -153,8 +150,8 @@ class SimAdMob final : public AdMob {
     sim_.CountStart(SimulatedAdNetworks::Network::kAdMob);
     sim_.Post(0, nullptr, {}, false, [onComplete = std::move(onComplete)] { Call(onComplete); });
   }
-  std::unique_ptr<AdMobInterstitial> CreateInterstitial(std::string_view /*adUnitId*/) override {
-    return std::make_unique<SimAdMobInterstitial>(sim_);
+  std::shared_ptr<AdMobInterstitial> CreateInterstitial(std::string_view /*adUnitId*/) override {
+    return std::make_shared<SimAdMobInterstitial>(sim_);
   }
 
  private:
@@ -165,12 +162,12 @@ class SimAudience final : public AudienceNetwork {
  public:
   explicit SimAudience(SimulatedAdNetworks& sim) : sim_(sim) {}
   void Initialize() override { sim_.CountStart(SimulatedAdNetworks::Network::kAudience); }
-  std::unique_ptr<AudienceInterstitialAd> CreateInterstitial(std::string_view) override {
-    return std::make_unique<SimAudienceInterstitial>(sim_);
+  std::shared_ptr<AudienceInterstitialAd> CreateInterstitial(std::string_view) override {
+    return std::make_shared<SimAudienceInterstitial>(sim_);
   }
-  std::unique_ptr<AudienceRewardedVideoAd> CreateRewardedVideo(std::string_view,
+  std::shared_ptr<AudienceRewardedVideoAd> CreateRewardedVideo(std::string_view,
                                                                std::string_view) override {
-    return std::make_unique<SimAudienceRewardedVideo>(sim_);
+    return std::make_shared<SimAudienceRewardedVideo>(sim_);
   }
 
  private:
@@ -430,10 +427,10 @@ void SimulatedAdNetworks::CountLoad(LoadKind k) {
                                             : audienceRewardedLoads_);
 }
 
-void SimulatedAdNetworks::Post(double delay, std::shared_ptr<const bool> alive,
+void SimulatedAdNetworks::Post(double delay, std::shared_ptr<const void> keep,
                                Ref<SceneObject> owner, bool needsOwner,
                                std::function<void()> fire) {
-  events_.push_back({Now() + delay, clock_.FrameCount(), nextOrder_++, std::move(alive),
+  events_.push_back({Now() + delay, clock_.FrameCount(), nextOrder_++, std::move(keep),
                      std::move(owner), needsOwner, std::move(fire)});
 }
 
@@ -460,8 +457,7 @@ void SimulatedAdNetworks::FrameStep() {
     return a.due != b.due ? a.due < b.due : a.order < b.order;
   });
   for (Event& e : due) {
-    if (e.alive && !*e.alive) continue;
-    if (e.needsOwner && !e.owner) continue;
+    if (e.needsOwner && (!e.owner || e.owner->IsDestroyPending())) continue;  // gone, or going
     e.fire();
   }
 }

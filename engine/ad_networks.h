@@ -1,8 +1,8 @@
 #pragma once
 // Simulated advertising networks: every ad path of the game runs for real without the networks'
-// SDKs. How each network behaves is set per run (content/ads.json, then `run --ads FILE`): a load
-// fills after a delay or fails with an error text; a shown ad covers the screen for a while (the
-// ad panel, which a desktop front end draws) and then closes; the Audience Network ads report
+// SDKs. How each network behaves is set per run (content/settings/ads.json, then `run --ads FILE`):
+// a load fills after a delay or fails with an error text; a shown ad covers the screen for a while
+// (the ad panel, which a desktop front end draws) and then closes; the Audience Network ads report
 // their impression and, if set, a click; the Vantor service reports its placements ready or not
 // and a show result.
 //
@@ -40,7 +40,7 @@ struct VantorBehaviour {
 };
 
 struct AdSettings {
-  // Built-in defaults; content/ads.json holds the game's own.
+  // Built-in defaults; content/settings/ads.json holds the game's own.
   AdIdentifiers identifiers{"1739542",
                             "ca-app-pub-6148027359184620~4920836157",
                             "ca-app-pub-6148027359184620/7305918264",
@@ -102,10 +102,10 @@ class SimulatedAdNetworks final : public System, public AdNetworks {
   enum class LoadKind { kAdMob, kAudienceInterstitial, kAudienceRewarded };
   void CountStart(Network n);
   void CountLoad(LoadKind k);
-  // Queues `fire` for a later frame, `delay` real seconds from now; with `owner` set it is
-  // dropped once that object is gone. `alive` is the handle's token: dropped once it is false.
-  void Post(double delay, std::shared_ptr<const bool> alive, Ref<SceneObject> owner,
-            bool needsOwner, std::function<void()> fire);
+  // Queues `fire` for a later frame, `delay` real seconds from now; with `needsOwner` it is
+  // dropped once `owner` is gone. `keep` (the ad handle) stays alive until then.
+  void Post(double delay, std::shared_ptr<const void> keep, Ref<SceneObject> owner, bool needsOwner,
+            std::function<void()> fire);
   void OpenPanel(std::string network, std::string kind, double seconds);
   double Now() const { return clock_.RealTime(); }
 
@@ -114,7 +114,7 @@ class SimulatedAdNetworks final : public System, public AdNetworks {
     double due = 0;
     std::int64_t postedFrame = 0;
     std::uint64_t order = 0;
-    std::shared_ptr<const bool> alive;
+    std::shared_ptr<const void> keep;
     Ref<SceneObject> owner;
     bool needsOwner = false;
     std::function<void()> fire;

@@ -7,6 +7,7 @@
 #include "characters/scare_player_trigger.h"
 #include "characters/starting_cut_scene.h"
 #include "characters/trap.h"
+#include "input/touch_handler.h"
 #include "level/game_manager.h"
 #include "level/interactable_objects.h"
 #include "level/level_handler.h"
@@ -302,6 +303,7 @@ void RegisterGameTypes(Registry& registry) {
       .Handler("ShowVantorRewaredVideoAD", &AdNetworkScript::ShowVantorRewaredVideoAD)
       .Handler("RewardedVideoSuccess", &AdNetworkScript::RewardedVideoSuccess)
       .Handler("RewardedVideoFailure", &AdNetworkScript::RewardedVideoFailure);
+  registry.Add<TouchHandler>("TouchHandler");
 }
 
 }  // namespace lh

@@ -6,8 +6,8 @@
 // Every callback arrives on the main thread during a later frame, never inside the call that
 // caused it. An Audience Network ad delivers its callbacks through the scene object it was
 // attached to with AttachTo and drops them once that object is gone; an ad that was never
-// attached delivers none. A handle is owned by whoever created it; dropping it drops its
-// callbacks too.
+// attached delivers none. The network keeps a handle alive while it has callbacks to deliver, so
+// an ad replaced by the next request still reports its impression, click and close.
 
 #include <functional>
 #include <memory>
@@ -51,7 +51,7 @@ class AdMob {
  public:
   virtual ~AdMob() = default;
   virtual void Initialize(std::function<void()> onComplete) = 0;
-  virtual std::unique_ptr<AdMobInterstitial> CreateInterstitial(std::string_view adUnitId) = 0;
+  virtual std::shared_ptr<AdMobInterstitial> CreateInterstitial(std::string_view adUnitId) = 0;
 };
 
 // --- Audience Network -----------------------------------------------------------------------
@@ -89,10 +89,10 @@ class AudienceNetwork {
  public:
   virtual ~AudienceNetwork() = default;
   virtual void Initialize() = 0;
-  virtual std::unique_ptr<AudienceInterstitialAd> CreateInterstitial(
+  virtual std::shared_ptr<AudienceInterstitialAd> CreateInterstitial(
       std::string_view placement) = 0;
   // `rewardData` empty: no reward data.
-  virtual std::unique_ptr<AudienceRewardedVideoAd> CreateRewardedVideo(
+  virtual std::shared_ptr<AudienceRewardedVideoAd> CreateRewardedVideo(
       std::string_view placement, std::string_view rewardData = {}) = 0;
 };
 

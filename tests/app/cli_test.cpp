@@ -64,6 +64,7 @@ TEST(Cli, BadArgumentsSayWhatIsWrong) {
       {{"run", "--headless", "--scene", "Attic"}, "there is no scene \"Attic\""},
       {{"run", "--headless", "--fps", "0"}, "--fps wants a number from 1 to 1000"},
       {{"run", "--headless", "--script", "/nonexistent/script.txt"}, "cannot read the script"},
+      {{"run", "--headless", "--ads", "/nonexistent/ads.json"}, "cannot read the ad settings"},
   };
   for (const auto& [args, message] : cases) {
     const auto r = RunCli(args);

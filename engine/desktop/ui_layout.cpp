@@ -18,7 +18,9 @@ void UiLayout::Build(const Scene& scene, int screenWidth, int screenHeight) {
   items_.clear();
   const float w = static_cast<float>(std::max(1, screenWidth));
   const float h = static_cast<float>(std::max(1, screenHeight));
-  scale_ = std::min(w / kRefW, h / kRefH);
+  // A portrait screen fits the reference screen turned on its side, so that the widgets keep a
+  // size a thumb can hit.
+  scale_ = w >= h ? std::min(w / kRefW, h / kRefH) : std::min(w / kRefH, h / kRefW);
   const ScreenRect screen{0, 0, w, h};
   for (const auto& root : scene.Roots())
     if (root->ActiveSelf()) Visit(*root, screen, false);

@@ -8,6 +8,8 @@ if(NOT XVFB_RUN)
   message(FATAL_ERROR "xvfb-run is missing: run scripts/setup (it installs xvfb)")
 endif()
 set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
+# Under the sanitizers, the leaks checked are ours, not those of Mesa, X or SDL.
+set(ENV{LSAN_OPTIONS} "suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0")
 execute_process(
   COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${LOCKHOUSE} run --mute --size 1280x720
           --store ${OUT}/store.sqlite --script ${SCRIPT}
@@ -18,11 +20,20 @@ execute_process(
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the window's run failed (${rc}):\n${out}\n${err}")
 endif()
+# A portrait phone: the menu from the splash, without a script (the run ends at its last shot).
+execute_process(
+  COMMAND ${XVFB_RUN} -a -s "-screen 0 720x1280x24" ${LOCKHOUSE} run --mute --size 720x1280
+          --store ${OUT}/portrait.sqlite --screenshot ${OUT}/portrait.png --at 4.4
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the portrait run failed (${rc}):\n${out}\n${err}")
+endif()
 # Regions in fractions of the picture, top left origin.
 set(menu     "0.42,0.34,0.58,0.43=button" "0.3,0.08,0.7,0.2=text" "0.43,0.36,0.57,0.42=text")
 set(objective "0.42,0.64,0.58,0.72=button" "0.3,0.22,0.7,0.32=text" "0.45,0.64,0.55,0.72=text")
-set(room     "0.2,0.2,0.8,0.95=lit" "0.05,0.02,0.22,0.09=text")
-foreach(shot menu objective room)
+set(room     "0.3,0.15,0.9,0.9=lit" "0.05,0.02,0.22,0.09=text" "0.93,0.03,0.98,0.12=button")
+set(portrait "0.38,0.545,0.62,0.58=button" "0.42,0.545,0.58,0.58=text")
+foreach(shot menu objective room portrait)
   execute_process(COMMAND ${CHECK} ${OUT}/${shot}.png ${${shot}} RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${shot}.png: ${err}")

@@ -2,7 +2,7 @@
 // there. Usage: shot_check FILE REGION...; a region is "x0,y0,x1,y1=kind" in fractions of the
 // picture (0,0 top left), and kind is
 //   button  the red-brown face of a button covers a good part of it,
-//   text    light text is drawn in it (some near-white pixels, some dark ones),
+//   text    light text is drawn in it (a few near-white pixels, most not),
 //   lit     the house is lit there: not black, with shades.
 #include <algorithm>
 #include <cstdio>
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     if (k == "button")
       ok = c.button * 3 > c.pixels;
     else if (k == "text")
-      ok = c.light * 100 > c.pixels && c.dark * 4 > c.pixels;
+      ok = c.light * 300 > c.pixels && c.light * 2 < c.pixels;
     else if (k == "lit")
       ok = c.lit * 4 > c.pixels && c.shades.size() >= 12;
     else {

@@ -63,7 +63,11 @@ TEST(DesktopUi, LaysOutLandscapeAndPortraitScreens) {
        {1280 - 200 * 2.0f / 3 * 1.5f, 200 * 2.0f / 3 * 0.5f, 400.0f / 3, 400.0f / 3},
        {0, 0, 1280, 720}},
       // A portrait phone: the reference width fits, the canvas is tall, full-screen panels stretch.
-      {720, 1280, 0.375f, {720 - 75 - 37.5f, 37.5f, 75, 75}, {0, 0, 720, 1280}},
+      {720,
+       1280,
+       2.0f / 3,
+       {720 - 400.0f / 3 - 200.0f / 3, 200.0f / 3, 400.0f / 3, 400.0f / 3},
+       {0, 0, 720, 1280}},
   };
   for (const Case& k : cases) {
     UiLayout ui;

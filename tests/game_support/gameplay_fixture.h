@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "characters/enemy_controller.h"
-#include "engine/audio_system.h"
 #include "characters/player_handler.h"
+#include "engine/audio_system.h"
 #include "level/game_manager.h"
 #include "tests/game_support/counting_ads.h"
 #include "tests/support/test_world.h"
@@ -30,7 +30,9 @@ struct Gameplay {
                     std::function<void(GameManager&)> tune = {}, std::vector<float> music = {30}) {
     if (prepare) prepare(*w.engine().preferences);
     w.runtime.RegisterScene("MainMenu", [](Scene& s) { s.CreateObject("Menu"); });
-    w.Start("GamePlay", [&](Scene& s) {
+    // The builder runs again on a restart, after this constructor has returned: it keeps its own
+    // copies of the settings.
+    w.Start("GamePlay", [this, tune = std::move(tune), music = std::move(music)](Scene& s) {
       s.CreateObject("Ads").AddComponent<CountingAds>(journal);
       auto& canvas = s.CreateObject("Canvas");
       ui = &canvas.AddComponent<UIManager>();

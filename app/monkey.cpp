@@ -108,7 +108,11 @@ class Monkey {
     if (!scene) return;
     if (Chance(0.025)) PressVisible(*scene);
     if (Chance(0.01)) PressHidden(*scene);
-    if (auto* c = Controller()) {
+    if (linger_ > 0) {
+      // Just arrived beside something: stand and use it, as a player would.
+      --linger_;
+      if (Chance(0.15)) PressAction(*scene);
+    } else if (auto* c = Controller()) {
       if (Chance(0.03)) {
         const Vec2 move = Chance(0.3) ? Vec2{} : Vec2{Uniform(-1, 1), Uniform(-0.3f, 1)};
         c->SetMoveInput(move);
@@ -152,6 +156,9 @@ class Monkey {
     if (to.Length() > 1e-3f) player.SetRotation(Quat::LookRotation(to));
     if (SceneObject* camera = game->playerHandler->playerCamera.get()) camera->LookAt(centre);
     if (auto* body = player.GetComponent<Rigidbody>()) body->SetVelocity({});
+    if (auto* c = Controller()) c->SetMoveInput({});
+    lookFrames_ = 0;
+    linger_ = 40;
     lastAction_ = "go near " + target.Path();
   }
 
@@ -187,6 +194,20 @@ class Monkey {
     });
   }
 
+  // The in-level action buttons (pick up, drop, use, open), when one is on screen.
+  void PressAction(Scene& scene) {
+    std::vector<Button*> buttons;
+    Buttons(scene, true, buttons);
+    std::erase_if(buttons, [](Button* b) { return !b->Object().Name().ends_with("_BTN"); });
+    if (buttons.empty()) return;
+    Button* b = Pick(buttons);
+    lastAction_ = "press " + b->Object().Path();
+    ++report_.presses;
+    const std::string name = b->Object().Name();
+    if (!b->Press()) Break("the button " + b->Object().Path() + " on screen did not take a press");
+    ++report_.pressed[name];
+  }
+
   void PressVisible(Scene& scene) {
     std::vector<Button*> buttons;
     Buttons(scene, true, buttons);
@@ -196,7 +217,9 @@ class Monkey {
     if (b->Object().Name() == "PauseButton" && !Chance(0.15)) return;
     lastAction_ = "press " + b->Object().Path();
     ++report_.presses;
+    const std::string name = b->Object().Name();
     if (!b->Press()) Break("the button " + b->Object().Path() + " on screen did not take a press");
+    ++report_.pressed[name];
   }
 
   // What a press could change that the player would notice.
@@ -288,6 +311,7 @@ class Monkey {
   int carried_ = 0;
   Vec2 look_{};
   int lookFrames_ = 0;
+  int linger_ = 0;
   bool touching_ = false;
   Vec2 touchAt_{};
 };
@@ -316,6 +340,9 @@ int MonkeyMain(Runtime& runtime, std::int64_t frames, std::uint64_t seed, std::F
     std::fprintf(err, "monkey: %s\nmonkey: stopped after %s\n", r.broken.c_str(), summary.c_str());
     return 1;
   }
+  std::string presses;
+  for (const auto& [name, n] : r.pressed) presses += " " + name + " " + std::to_string(n);
+  std::fprintf(out, "monkey: buttons pressed:%s\n", presses.c_str());
   std::fprintf(out, "monkey: every rule held over %s\n", summary.c_str());
   return 0;
 }

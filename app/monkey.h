@@ -23,6 +23,7 @@ struct MonkeyReport {
   std::int64_t tasksSeen = 0;  // the highest task count reached in any level
   std::int64_t pickUps = 0;    // frames on which the player came to carry something
   std::map<std::string, std::int64_t> framesIn;  // frames played in each scene
+  std::map<std::string, std::int64_t> pressed;   // presses that took, by button name
 };
 
 // Runs `frames` frames of random play on `runtime` (seeded by `seed`), checking the rules after

@@ -266,6 +266,7 @@ class Monkey {
     if (counter_.starts != generation_) {
       generation_ = counter_.starts;
       lastTask_ = -1;
+      mismatches_ = 0;
     }
     if (GameManager* game = GameManager::instance()) {
       const int task = game->currentTaskNumber;
@@ -278,8 +279,12 @@ class Monkey {
       lastTask_ = task;
       report_.tasksSeen = std::max<std::int64_t>(report_.tasksSeen, task);
       if (game->playerHandler) {
-        const int carried = CarryFlags(*game->playerHandler);
-        if (carried > 1)
+        const PlayerHandler& player = *game->playerHandler;
+        const int carried = CarryFlags(player);
+        // A key used on the wrong lock stays in the hand while the hand counts as empty, so
+        // another item can be picked up beside it: each such mismatch allows one more kind.
+        if (!player.haveItem && carried > mismatches_) mismatches_ = carried;
+        if (carried > 1 + mismatches_)
           Break("the player carries " + std::to_string(carried) + " kinds of item at once");
         if (carried > carried_) ++report_.pickUps;
         carried_ = carried;
@@ -305,6 +310,7 @@ class Monkey {
   SceneCounter& counter_;
   MonkeyReport report_;
   std::string lastAction_ = "none yet";
+  int mismatches_ = 0;  // items left in the hand by a mismatch, in this scene
   std::int64_t generation_ = -1;
   int lastTask_ = -1;
   int unlocked_ = 0;

@@ -32,7 +32,10 @@ TEST(Monkey, StopsAtTheFirstBrokenRuleAndSaysWhich) {
   using Fault = std::function<void(GameManager&, PlayerHandler&, PreferenceStore&)>;
   const std::vector<std::pair<Fault, std::string>> cases = {
       {nullptr, ""},
-      {[](GameManager&, PlayerHandler& p, PreferenceStore&) { p.has_Ax = p.has_RedKey = true; },
+      {[](GameManager&, PlayerHandler& p, PreferenceStore&) {
+         p.haveItem = true;  // a full hand, not one emptied by a mismatch
+         p.has_Ax = p.has_RedKey = true;
+       },
        "carries 2 kinds of item"},
       {[](GameManager&, PlayerHandler& p, PreferenceStore&) { p.has_Hammer = true; }, ""},
       {[](GameManager& g, PlayerHandler&, PreferenceStore&) { g.currentTaskNumber = 12; },

@@ -30,7 +30,7 @@ struct Gameplay {
                     std::function<void(GameManager&)> tune = {}, std::vector<float> music = {30}) {
     if (prepare) prepare(*w.engine().preferences);
     w.runtime.RegisterScene("MainMenu", [](Scene& s) { s.CreateObject("Menu"); });
-    w.Start("GamePlay", [&](Scene& s) {
+    w.Start("GamePlay", [&, tune, music](Scene& s) {
       s.CreateObject("Ads").AddComponent<CountingAds>(journal);
       auto& canvas = s.CreateObject("Canvas");
       ui = &canvas.AddComponent<UIManager>();

@@ -5,6 +5,7 @@
 
 #include "engine/desktop/png_file.h"
 #include "engine/desktop/sdl_audio.h"
+#include "engine/desktop/touch_controls.h"
 #include "engine/desktop/ui_layout.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_world.h"
@@ -105,6 +106,52 @@ TEST(DesktopUi, FingersHitTheTopmostButtonAndDialoguesCoverWhatIsUnder) {
   ui.Build(c.world.scene(), 1920, 1080);
   EXPECT_EQ(ui.Find("OK"), nullptr);
   EXPECT_EQ(ui.ButtonAt(cornerAt), c.corner);
+}
+
+TEST(DesktopTouch, ButtonsPressOnLiftTheLeftWalksTheRightLooks) {
+  Canvas c;
+  UiLayout ui;
+  ui.Build(c.world.scene(), 1920, 1080);
+  desktop::TouchControls t;
+  const Vec2 ok{960, 340}, cornerAt{1720, 200};
+  // Lifted over the button it landed on: a press; dragged off it first: none.
+  t.Down(1, ok, ui, 1920);
+  EXPECT_EQ(t.Up(1, ui), c.ok);
+  t.Down(1, ok, ui, 1920);
+  t.Move(1, {100, 900});
+  EXPECT_EQ(t.Up(1, ui), nullptr);
+  // Landed on one button and lifted over another: none.
+  t.Down(2, ok, ui, 1920);
+  t.Move(2, cornerAt);
+  EXPECT_EQ(t.Up(2, ui), nullptr);
+  // The left half is the joystick, centred where the finger landed, and clamped to its rim.
+  struct Case {
+    Vec2 to;
+    Vec2 move;
+  };
+  const Case sticks[] = {{{300, 400}, {0, 0}},
+                         {{350, 400}, {0.5f, 0}},
+                         {{300, 300}, {0, -1}},
+                         {{700, 400}, {1, 0}},
+                         {{380, 460}, {0.8f, 0.6f}}};
+  for (const Case& k : sticks) {
+    t.Down(3, {300, 400}, ui, 1920);
+    t.Move(3, k.to);
+    const Vec2 m = t.Move(100);
+    EXPECT_NEAR(m.x, k.move.x, 1e-4) << k.to.x << "," << k.to.y;
+    EXPECT_NEAR(m.y, k.move.y, 1e-4) << k.to.x << "," << k.to.y;
+    EXPECT_EQ(t.Up(3, ui), nullptr) << "the joystick presses nothing";
+    EXPECT_EQ(t.Move(100), Vec2{}) << "lifted, the joystick lets go";
+  }
+  // The right half turns the view by the drag, used up when taken; the joystick stays still.
+  t.Down(4, {1400, 600}, ui, 1920);
+  t.Move(4, {1420, 590});
+  t.Move(4, {1450, 600});
+  EXPECT_EQ(t.TakeLook(), (Vec2{50, 0}));
+  EXPECT_EQ(t.TakeLook(), Vec2{});
+  EXPECT_EQ(t.Move(100), Vec2{});
+  t.Clear();
+  EXPECT_EQ(t.Up(4, ui), nullptr);
 }
 
 TEST(DesktopSound, QuieterWithDistanceAndPannedToTheSide) {

@@ -107,7 +107,7 @@ class SdlWindow final : public Window {
     }
     Resized();
     if (options_.sound) {
-      auto audio = SdlAudio::Open(options_.content, why);
+      auto audio = SdlAudio::Open(options_.content, err_, why);
       if (audio) {
         audio_ = audio.get();
         if (AudioSystem* a = AudioSystem::Of(runtime_.Engine())) a->SetBackend(std::move(audio));

@@ -150,6 +150,8 @@ class SdlWindow final : public Window {
     return 0;
   }
 
+  bool ShotFailed() const { return shotFailed_; }
+
   FrameStats Draw() override {
     Pump();
     const Scene* s = runtime_.ActiveScene();
@@ -171,9 +173,10 @@ class SdlWindow final : public Window {
       Render(false);
       const Picture pic = renderer_->ReadPixels(width_, height_);
       std::string why;
-      if (!WritePng(shots_.front().file, pic, why))
+      if (!WritePng(shots_.front().file, pic, why)) {
         std::fprintf(err_, "lockhouse: %s\n", why.c_str());
-      else
+        shotFailed_ = true;
+      } else
         std::fprintf(err_, "lockhouse: screenshot %s at %.2f s\n", shots_.front().file.c_str(),
                      runtime_.GetClock().RealTime());
       shots_.erase(shots_.begin());
@@ -388,6 +391,7 @@ class SdlWindow final : public Window {
   std::map<SDL_FingerID, int> fingerIds_;
   int nextFinger_ = 1;
   int width_ = 1, height_ = 1;
+  bool shotFailed_ = false;
   bool quit_ = false, looping_ = false, relative_ = false, jump_ = false;
   Vec2 mouseLook_{}, lastMove_{};
   const Scene* lastScene_ = nullptr;
@@ -403,7 +407,8 @@ int WithWindow(Runtime& runtime, const WindowOptions& options, std::FILE* err,
                const std::function<int(Window&)>& play) {
   SdlWindow window(runtime, options, err);
   if (!window.Open()) return 2;
-  return play(window);
+  const int rc = play(window);
+  return rc == 0 && window.ShotFailed() ? 1 : rc;
 }
 
 }  // namespace lh::desktop

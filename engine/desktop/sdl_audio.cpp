@@ -37,14 +37,14 @@ struct SdlAudio::State {
     if (clip.file.empty()) return nullptr;
     if (auto it = clips.find(clip.file); it != clips.end()) return it->second;
     Samples result;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
     const std::filesystem::path path = content / clip.file;
-    if (SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) {
+    if (SDL_LoadWAV(path.c_str(), &format, &buf, &len)) {
       SDL_AudioCVT cvt;
-      if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, kRate) >=
-          0) {
+      if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, 1,
+                            kRate) >= 0) {
         std::vector<Uint8> data(static_cast<std::size_t>(len) *
                                 static_cast<std::size_t>(std::max(1, cvt.len_mult)));
         std::copy(buf, buf + len, data.begin());

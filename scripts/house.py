@@ -356,8 +356,40 @@ ITEMS = ["SecretBook", "KeyCode", "RedKey", "GreenKey", "BlueKey", "GoldenKey", 
          "OldKey", "Hammer", "Ax", "BoltCutter"]
 
 
+KEY_COLOURS = {"RedKey": (0.7, 0.1, 0.08), "GreenKey": (0.1, 0.55, 0.15), "BlueKey": (0.1, 0.2, 0.7),
+               "GoldenKey": (0.85, 0.68, 0.2), "SilverKey": (0.75, 0.75, 0.78),
+               "OldKey": (0.45, 0.35, 0.2)}
+
+
+def hand_model(name):
+    """What the player holds, drawn low and to the right of the view."""
+    iron, handle = (0.45, 0.45, 0.48), (0.4, 0.25, 0.12)
+    if name in KEY_COLOURS:
+        c = KEY_COLOURS[name]
+        parts = [mesh("box", (0.04, 0.03, 0.35), c, "metal", center=(0, 0, 0.12), roughness=0.3),
+                 mesh("cylinder", (0.16, 0.03, 0.16), c, "metal", center=(0, 0, -0.1),
+                      roughness=0.3),
+                 mesh("box", (0.03, 0.08, 0.06), c, "metal", center=(0, -0.05, 0.26), roughness=0.3)]
+    elif name == "Hammer":
+        parts = [mesh("box", (0.05, 0.05, 0.5), handle, "wood"),
+                 mesh("box", (0.22, 0.08, 0.08), iron, "metal", center=(0, 0, 0.25), roughness=0.3)]
+    elif name == "Ax":
+        parts = [mesh("box", (0.05, 0.05, 0.6), handle, "wood"),
+                 mesh("box", (0.26, 0.03, 0.14), iron, "metal", center=(0.1, 0, 0.27), roughness=0.3)]
+    elif name == "BoltCutter":
+        parts = [mesh("box", (0.04, 0.04, 0.55), (0.6, 0.1, 0.08), center=(-0.04, 0, 0)),
+                 mesh("box", (0.04, 0.04, 0.55), (0.6, 0.1, 0.08), center=(0.04, 0, 0)),
+                 mesh("box", (0.1, 0.05, 0.14), iron, "metal", center=(0, 0, 0.33), roughness=0.3)]
+    elif name == "SecretBook":
+        parts = [mesh("box", (0.3, 0.08, 0.4), (0.35, 0.08, 0.08), "fabric")]
+    else:  # the paper with the keypad's code
+        parts = [mesh("box", (0.25, 0.01, 0.3), (0.85, 0.82, 0.7), "plaster")]
+    return parts
+
+
 def player():
-    hand_models = [obj("gb_" + n, [], active=False, position=(0.5, -0.5, 1.0)) for n in ITEMS]
+    hand_models = [obj("gb_" + n, hand_model(n), active=False, position=(0.5, -0.5, 1.0),
+                       rotation=[10, -15, 0]) for n in ITEMS]
     camera = obj("PlayerCamera", [comp("Camera", fieldOfView=60)], [
         obj("PeekCamera", [], position=(0, 0, 0)),
         obj("Hand", [], hand_models),

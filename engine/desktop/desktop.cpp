@@ -12,6 +12,7 @@
 #include "engine/audio_system.h"
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/sdl_audio.h"
+#include "engine/desktop/touch_controls.h"
 #include "engine/desktop/ui_layout.h"
 #include "engine/input_system.h"
 #include "platform/input.h"
@@ -40,73 +41,6 @@ bool ParseSize(const std::string& text, int& width, int& height, std::string& er
 }
 
 namespace {
-
-// The phone's touch controls, fed by fingers in screen pixels (origin bottom left): a finger
-// that lands on a button presses it when lifted over it; one on the left half walks the player
-// with a joystick centred where it landed; one on the right half turns the view as it drags.
-class TouchControls {
- public:
-  struct Finger {
-    enum Role { kButton, kMove, kLook } role = kLook;
-    Button* button = nullptr;
-    Vec2 origin{};
-    Vec2 last{};
-  };
-
-  void Down(int id, const Vec2& p, const UiLayout& ui, int screenW) {
-    Finger f;
-    f.origin = f.last = p;
-    if (Button* b = ui.ButtonAt(p)) {
-      f.role = Finger::kButton;
-      f.button = b;
-    } else {
-      f.role = p.x < static_cast<float>(screenW) / 2 ? Finger::kMove : Finger::kLook;
-    }
-    fingers_[id] = f;
-  }
-  void Move(int id, const Vec2& p) {
-    auto it = fingers_.find(id);
-    if (it == fingers_.end()) return;
-    Finger& f = it->second;
-    if (f.role == Finger::kLook) look_ = look_ + (p - f.last);
-    f.last = p;
-  }
-  // The button to press, if the finger was lifted over the one it landed on.
-  Button* Up(int id, const UiLayout& ui) {
-    auto it = fingers_.find(id);
-    if (it == fingers_.end()) return nullptr;
-    const Finger f = it->second;
-    fingers_.erase(it);
-    if (f.role == Finger::kButton && ui.ButtonAt(f.last) == f.button) return f.button;
-    return nullptr;
-  }
-  // Joystick deflection, -1..1 on each axis, and the look drag since the last call in pixels.
-  Vec2 Move(float radius) const {
-    for (const auto& [id, f] : fingers_)
-      if (f.role == Finger::kMove) {
-        Vec2 d = (f.last - f.origin) * (1.0f / radius);
-        const float l = d.Length();
-        return l > 1 ? d * (1.0f / l) : d;
-      }
-    return {};
-  }
-  Vec2 TakeLook() {
-    const Vec2 l = look_;
-    look_ = {};
-    return l;
-  }
-  const Finger* MoveFinger() const {
-    for (const auto& [id, f] : fingers_)
-      if (f.role == Finger::kMove) return &f;
-    return nullptr;
-  }
-  // Lifts the fingers that land on a drag: a scene change leaves no finger in the new scene.
-  void Clear() { fingers_.clear(); }
-
- private:
-  std::map<int, Finger> fingers_;
-  Vec2 look_{};
-};
 
 class SdlWindow;
 
@@ -173,7 +107,7 @@ class SdlWindow final : public Window {
     }
     Resized();
     if (options_.sound) {
-      auto audio = SdlAudio::Open(options_.content, why);
+      auto audio = SdlAudio::Open(options_.content, err_, why);
       if (audio) {
         audio_ = audio.get();
         if (AudioSystem* a = AudioSystem::Of(runtime_.Engine())) a->SetBackend(std::move(audio));
@@ -216,6 +150,8 @@ class SdlWindow final : public Window {
     return 0;
   }
 
+  bool ShotFailed() const { return shotFailed_; }
+
   FrameStats Draw() override {
     Pump();
     const Scene* s = runtime_.ActiveScene();
@@ -237,9 +173,10 @@ class SdlWindow final : public Window {
       Render(false);
       const Picture pic = renderer_->ReadPixels(width_, height_);
       std::string why;
-      if (!WritePng(shots_.front().file, pic, why))
+      if (!WritePng(shots_.front().file, pic, why)) {
         std::fprintf(err_, "lockhouse: %s\n", why.c_str());
-      else
+        shotFailed_ = true;
+      } else
         std::fprintf(err_, "lockhouse: screenshot %s at %.2f s\n", shots_.front().file.c_str(),
                      runtime_.GetClock().RealTime());
       shots_.erase(shots_.begin());
@@ -454,6 +391,7 @@ class SdlWindow final : public Window {
   std::map<SDL_FingerID, int> fingerIds_;
   int nextFinger_ = 1;
   int width_ = 1, height_ = 1;
+  bool shotFailed_ = false;
   bool quit_ = false, looping_ = false, relative_ = false, jump_ = false;
   Vec2 mouseLook_{}, lastMove_{};
   const Scene* lastScene_ = nullptr;
@@ -469,7 +407,8 @@ int WithWindow(Runtime& runtime, const WindowOptions& options, std::FILE* err,
                const std::function<int(Window&)>& play) {
   SdlWindow window(runtime, options, err);
   if (!window.Open()) return 2;
-  return play(window);
+  const int rc = play(window);
+  return rc == 0 && window.ShotFailed() ? 1 : rc;
 }
 
 }  // namespace lh::desktop

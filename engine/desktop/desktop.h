@@ -39,7 +39,8 @@ class Window;
 
 // Opens the window over `runtime` (whose first scene has started) and hands it to `play`, which
 // runs the frames: the interactive loop below, or a script. Returns 2 with the reason on `err`
-// when the window cannot be opened, else what `play` returns.
+// when the window cannot be opened, 1 when a screenshot could not be saved, else what `play`
+// returns.
 int WithWindow(Runtime& runtime, const WindowOptions& options, std::FILE* err,
                const std::function<int(Window&)>& play);
 

@@ -120,7 +120,7 @@ void main() {
   if (dot(n, v) < 0.0) n = -n;
   vec3 base = albedo(n);
   float shininess = mix(64.0, 4.0, clamp(uRough, 0.0, 1.0));
-  float specK = (1.0 - uRough) * (uTexture == 3 ? 1.2 : 0.5);
+  float glossK = (1.0 - uRough) * (uTexture == 3 ? 1.2 : 0.5);
   vec3 light = uAmbient;
   // The flashlight: a cone from the camera, shadowed.
   vec3 toF = uFlashPos - vWorld; float dF = length(toF); vec3 lF = toF / dF;
@@ -128,15 +128,15 @@ void main() {
   float attF = cone / (1.0 + 0.02 * dF * dF);
   if (attF > 0.0) {
     float diff = max(dot(n, lF), 0.0);
-    float spec = pow(max(dot(n, normalize(lF + v)), 0.0), shininess) * specK;
-    light += vec3(1.0, 0.95, 0.85) * 2.2 * attF * shadow() * (diff + spec);
+    float shine = pow(max(dot(n, normalize(lF + v)), 0.0), shininess) * glossK;
+    light += vec3(1.0, 0.95, 0.85) * 2.2 * attF * shadow() * (diff + shine);
   }
   for (int i = 0; i < uLightCount; ++i) {
     vec3 toL = uLightPos[i] - vWorld; float d = length(toL); vec3 l = toL / d;
     float att = clamp(1.0 - d / uLightRange[i], 0.0, 1.0); att *= att;
     float diff = max(dot(n, l), 0.0);
-    float spec = pow(max(dot(n, normalize(l + v)), 0.0), shininess) * specK;
-    light += uLightColor[i] * att * (diff + spec);
+    float shine = pow(max(dot(n, normalize(l + v)), 0.0), shininess) * glossK;
+    light += uLightColor[i] * att * (diff + shine);
   }
   vec3 c = base * light;
   float fog = 1.0 - exp(-uFogDensity * length(uCamPos - vWorld));

@@ -25,6 +25,7 @@ struct Voice {
 
 struct SdlAudio::State {
   std::filesystem::path content;
+  std::FILE* warnings = nullptr;
   SDL_AudioDeviceID device = 0;
   std::mutex mutex;
   std::map<std::uint64_t, Voice> voices;
@@ -36,14 +37,14 @@ struct SdlAudio::State {
     if (clip.file.empty()) return nullptr;
     if (auto it = clips.find(clip.file); it != clips.end()) return it->second;
     Samples result;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
     const std::filesystem::path path = content / clip.file;
-    if (SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) {
+    if (SDL_LoadWAV(path.c_str(), &format, &buf, &len)) {
       SDL_AudioCVT cvt;
-      if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, kRate) >=
-          0) {
+      if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, 1,
+                            kRate) >= 0) {
         std::vector<Uint8> data(static_cast<std::size_t>(len) *
                                 static_cast<std::size_t>(std::max(1, cvt.len_mult)));
         std::copy(buf, buf + len, data.begin());
@@ -59,6 +60,9 @@ struct SdlAudio::State {
       }
       SDL_FreeWAV(buf);
     }
+    if (!result && warnings)
+      std::fprintf(warnings, "sound: cannot play \"%s\" of the clip \"%s\": %s\n", path.c_str(),
+                   clip.name.c_str(), SDL_GetError());
     clips.emplace(clip.file, result);
     return result;
   }
@@ -105,13 +109,15 @@ void Spatialize(const VoiceParams& p, const Listener& listener, float& gain, flo
   if (d > 1e-3f) pan = std::clamp(Vec3::Dot(to / d, listener.right), -1.0f, 1.0f) * 0.7f;
 }
 
-std::unique_ptr<SdlAudio> SdlAudio::Open(std::filesystem::path content, std::string& error) {
+std::unique_ptr<SdlAudio> SdlAudio::Open(std::filesystem::path content, std::FILE* warnings,
+                                         std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("sound: ") + SDL_GetError();
     return nullptr;
   }
   auto state = std::make_unique<State>();
   state->content = std::move(content);
+  state->warnings = warnings;
   SDL_AudioSpec want{}, have{};
   want.freq = kRate;
   want.format = AUDIO_F32SYS;
@@ -159,6 +165,11 @@ void SdlAudio::Update(std::uint64_t voice, const VoiceParams& params) {
 void SdlAudio::Stop(std::uint64_t voice) {
   const std::lock_guard lock(state_->mutex);
   state_->voices.erase(voice);
+}
+
+std::size_t SdlAudio::Sounding() const {
+  const std::lock_guard lock(state_->mutex);
+  return state_->voices.size();
 }
 
 void SdlAudio::SetPaused(bool paused) {

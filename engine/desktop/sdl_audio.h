@@ -2,6 +2,7 @@
 // The engine's voices heard through SDL2's audio output: clips read from their sound files,
 // mixed in the device's thread, softer and panned by distance from the listener.
 
+#include <cstdio>
 #include <memory>
 
 #include "engine/audio_system.h"
@@ -15,8 +16,10 @@ struct Listener {
 
 class SdlAudio final : public AudioBackend {
  public:
-  // Null (and the reason in `error`) when there is no audio device.
-  static std::unique_ptr<SdlAudio> Open(std::filesystem::path content, std::string& error);
+  // Null (and the reason in `error`) when there is no audio device. Sound files that cannot be
+  // read are reported on `warnings` once each, and their clips stay silent.
+  static std::unique_ptr<SdlAudio> Open(std::filesystem::path content, std::FILE* warnings,
+                                        std::string& error);
   ~SdlAudio() override;
 
   void SetListener(const Listener& listener);
@@ -25,6 +28,8 @@ class SdlAudio final : public AudioBackend {
   void Update(std::uint64_t voice, const VoiceParams& params) override;
   void Stop(std::uint64_t voice) override;
   void SetPaused(bool paused) override;
+  // Voices being mixed now.
+  std::size_t Sounding() const;
 
   struct State;
 

@@ -8,8 +8,12 @@ if(NOT XVFB_RUN)
   message(FATAL_ERROR "xvfb-run is missing: run scripts/setup (it installs xvfb)")
 endif()
 set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
-# Under the sanitizers, the leaks checked are ours, not those of Mesa, X or SDL.
-set(ENV{LSAN_OPTIONS} "suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0")
+# Under the sanitizers the window's runs check memory errors but not leaks: Mesa's driver is
+# unloaded before the leak check, so what it keeps cannot even be named (the headless tests check
+# the game's and the engine's leaks).
+if(DEFINED ENV{ASAN_OPTIONS})
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+endif()
 execute_process(
   COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${LOCKHOUSE} run --mute --size 1280x720
           --store ${OUT}/store.sqlite --script ${SCRIPT}

@@ -5,6 +5,7 @@
 
 #include "engine/desktop/png_file.h"
 #include "engine/desktop/sdl_audio.h"
+#include "engine/desktop/touch_controls.h"
 #include "engine/desktop/ui_layout.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_world.h"
@@ -107,6 +108,52 @@ TEST(DesktopUi, FingersHitTheTopmostButtonAndDialoguesCoverWhatIsUnder) {
   EXPECT_EQ(ui.ButtonAt(cornerAt), c.corner);
 }
 
+TEST(DesktopTouch, ButtonsPressOnLiftTheLeftWalksTheRightLooks) {
+  Canvas c;
+  UiLayout ui;
+  ui.Build(c.world.scene(), 1920, 1080);
+  desktop::TouchControls t;
+  const Vec2 ok{960, 340}, cornerAt{1720, 200};
+  // Lifted over the button it landed on: a press; dragged off it first: none.
+  t.Down(1, ok, ui, 1920);
+  EXPECT_EQ(t.Up(1, ui), c.ok);
+  t.Down(1, ok, ui, 1920);
+  t.Move(1, {100, 900});
+  EXPECT_EQ(t.Up(1, ui), nullptr);
+  // Landed on one button and lifted over another: none.
+  t.Down(2, ok, ui, 1920);
+  t.Move(2, cornerAt);
+  EXPECT_EQ(t.Up(2, ui), nullptr);
+  // The left half is the joystick, centred where the finger landed, and clamped to its rim.
+  struct Case {
+    Vec2 to;
+    Vec2 move;
+  };
+  const Case sticks[] = {{{300, 400}, {0, 0}},
+                         {{350, 400}, {0.5f, 0}},
+                         {{300, 300}, {0, -1}},
+                         {{700, 400}, {1, 0}},
+                         {{380, 460}, {0.8f, 0.6f}}};
+  for (const Case& k : sticks) {
+    t.Down(3, {300, 400}, ui, 1920);
+    t.Move(3, k.to);
+    const Vec2 m = t.Move(100);
+    EXPECT_NEAR(m.x, k.move.x, 1e-4) << k.to.x << "," << k.to.y;
+    EXPECT_NEAR(m.y, k.move.y, 1e-4) << k.to.x << "," << k.to.y;
+    EXPECT_EQ(t.Up(3, ui), nullptr) << "the joystick presses nothing";
+    EXPECT_EQ(t.Move(100), Vec2{}) << "lifted, the joystick lets go";
+  }
+  // The right half turns the view by the drag, used up when taken; the joystick stays still.
+  t.Down(4, {1400, 600}, ui, 1920);
+  t.Move(4, {1420, 590});
+  t.Move(4, {1450, 600});
+  EXPECT_EQ(t.TakeLook(), (Vec2{50, 0}));
+  EXPECT_EQ(t.TakeLook(), Vec2{});
+  EXPECT_EQ(t.Move(100), Vec2{});
+  t.Clear();
+  EXPECT_EQ(t.Up(4, ui), nullptr);
+}
+
 TEST(DesktopSound, QuieterWithDistanceAndPannedToTheSide) {
   const desktop::Listener at{{0, 0, 0}, {1, 0, 0}};
   struct Case {
@@ -132,6 +179,49 @@ TEST(DesktopSound, QuieterWithDistanceAndPannedToTheSide) {
     EXPECT_GE(pan, k.minPan) << k.where.x << "," << k.where.z;
     EXPECT_LE(pan, k.maxPan) << k.where.x << "," << k.where.z;
   }
+}
+
+// A mono 16-bit WAV of `seconds` of a quiet tone.
+void WriteWav(const std::filesystem::path& path, double seconds) {
+  const int rate = 22050;
+  const auto frames = static_cast<std::uint32_t>(seconds * rate);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  const auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  const auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + frames * 2);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(frames * 2);
+  for (std::uint32_t i = 0; i < frames; ++i) u16(static_cast<std::uint16_t>(i % 64 * 100));
+  std::fclose(f);
+}
+
+TEST(DesktopSound, PlaysClipFilesAndSaysWhichCannotBeRead) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempDir dir;
+  WriteWav(dir / "tone.wav", 5);
+  std::FILE* warnings = std::tmpfile();
+  std::string why;
+  auto audio = desktop::SdlAudio::Open(dir.path(), warnings, why);
+  ASSERT_TRUE(audio) << why;
+  const VoiceParams params;
+  audio->Start(1, AudioClip{"Tone", 5, "tone.wav"}, params);
+  audio->Start(2, AudioClip{"Gone", 1, "missing.wav"}, params);
+  audio->Start(3, AudioClip{"Silence", 1, ""}, params);
+  EXPECT_EQ(audio->Sounding(), 1u) << "only the clip with a readable file sounds";
+  audio->Stop(1);
+  EXPECT_EQ(audio->Sounding(), 0u);
+  audio.reset();
+  std::string text;
+  std::rewind(warnings);
+  for (int ch; (ch = std::fgetc(warnings)) != EOF;) text.push_back(static_cast<char>(ch));
+  std::fclose(warnings);
+  EXPECT_NE(text.find("missing.wav"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Gone\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("tone.wav"), std::string::npos) << text;
 }
 
 TEST(DesktopPng, RoundTripsAndRefusesWhatIsNoPicture) {

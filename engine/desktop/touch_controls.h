@@ -1,0 +1,77 @@
+#pragma once
+// The phone's on-screen controls, fed by fingers in screen pixels (origin bottom left).
+
+#include <map>
+
+#include "engine/desktop/ui_layout.h"
+
+namespace lh::desktop {
+
+// The phone's touch controls, fed by fingers in screen pixels (origin bottom left): a finger
+// that lands on a button presses it when lifted over it; one on the left half walks the player
+// with a joystick centred where it landed; one on the right half turns the view as it drags.
+class TouchControls {
+ public:
+  struct Finger {
+    enum Role { kButton, kMove, kLook } role = kLook;
+    Button* button = nullptr;
+    Vec2 origin{};
+    Vec2 last{};
+  };
+
+  void Down(int id, const Vec2& p, const UiLayout& ui, int screenW) {
+    Finger f;
+    f.origin = f.last = p;
+    if (Button* b = ui.ButtonAt(p)) {
+      f.role = Finger::kButton;
+      f.button = b;
+    } else {
+      f.role = p.x < static_cast<float>(screenW) / 2 ? Finger::kMove : Finger::kLook;
+    }
+    fingers_[id] = f;
+  }
+  void Move(int id, const Vec2& p) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return;
+    Finger& f = it->second;
+    if (f.role == Finger::kLook) look_ = look_ + (p - f.last);
+    f.last = p;
+  }
+  // The button to press, if the finger was lifted over the one it landed on.
+  Button* Up(int id, const UiLayout& ui) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return nullptr;
+    const Finger f = it->second;
+    fingers_.erase(it);
+    if (f.role == Finger::kButton && ui.ButtonAt(f.last) == f.button) return f.button;
+    return nullptr;
+  }
+  // Joystick deflection, -1..1 on each axis, and the look drag since the last call in pixels.
+  Vec2 Move(float radius) const {
+    for (const auto& [id, f] : fingers_)
+      if (f.role == Finger::kMove) {
+        Vec2 d = (f.last - f.origin) * (1.0f / radius);
+        const float l = d.Length();
+        return l > 1 ? d * (1.0f / l) : d;
+      }
+    return {};
+  }
+  Vec2 TakeLook() {
+    const Vec2 l = look_;
+    look_ = {};
+    return l;
+  }
+  const Finger* MoveFinger() const {
+    for (const auto& [id, f] : fingers_)
+      if (f.role == Finger::kMove) return &f;
+    return nullptr;
+  }
+  // Lifts the fingers that land on a drag: a scene change leaves no finger in the new scene.
+  void Clear() { fingers_.clear(); }
+
+ private:
+  std::map<int, Finger> fingers_;
+  Vec2 look_{};
+};
+
+}  // namespace lh::desktop

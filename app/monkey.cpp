@@ -1,6 +1,7 @@
 #include "app/monkey.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -44,13 +45,20 @@ void ForEachObject(Scene& scene, const std::function<void(SceneObject&)>& f) {
   for (const auto& root : scene.Roots()) ForEachObject(*root, f);
 }
 
-int CarryFlags(const PlayerHandler& p) {
-  int n = 0;
+// The carry flags set, one bit each.
+unsigned CarryMask(const PlayerHandler& p) {
+  unsigned mask = 0, bit = 1;
   for (const bool f :
        {p.has_SecretBook, p.has_Hammer, p.has_SilverKey, p.has_OldKey, p.has_GoldenKey,
-        p.has_RedKey, p.has_GreenKey, p.has_BlueKey, p.has_Ax, p.has_BoltCutter, p.has_KeyCode})
-    n += f ? 1 : 0;
-  return n;
+        p.has_RedKey, p.has_GreenKey, p.has_BlueKey, p.has_Ax, p.has_BoltCutter, p.has_KeyCode}) {
+    if (f) mask |= bit;
+    bit <<= 1;
+  }
+  return mask;
+}
+
+int CarryFlags(const PlayerHandler& p) {
+  return std::popcount(CarryMask(p));
 }
 
 class Monkey {
@@ -194,6 +202,22 @@ class Monkey {
     });
   }
 
+  void Press(Button& b) {
+    const std::string name = b.Object().Name();
+    GameManager* game = GameManager::instance();
+    const int task = game ? game->currentTaskNumber : 0;
+    if (!b.Press()) {
+      Break("the button " + b.Object().Path() + " on screen did not take a press");
+      return;
+    }
+    ++report_.pressed[name];
+    // An item that does not fit the target stays in the hand while the player counts as
+    // empty-handed, so the probe offers other items: one more kind may then be carried.
+    if (name == "performTask_BTN" && (game = GameManager::instance()) && game->playerHandler &&
+        game->currentTaskNumber == task)
+      kept_ |= CarryMask(*game->playerHandler);
+  }
+
   // The in-level action buttons (pick up, drop, use, open), when one is on screen.
   void PressAction(Scene& scene) {
     std::vector<Button*> buttons;
@@ -203,9 +227,7 @@ class Monkey {
     Button* b = Pick(buttons);
     lastAction_ = "press " + b->Object().Path();
     ++report_.presses;
-    const std::string name = b->Object().Name();
-    if (!b->Press()) Break("the button " + b->Object().Path() + " on screen did not take a press");
-    ++report_.pressed[name];
+    Press(*b);
   }
 
   void PressVisible(Scene& scene) {
@@ -217,9 +239,7 @@ class Monkey {
     if (b->Object().Name() == "PauseButton" && !Chance(0.15)) return;
     lastAction_ = "press " + b->Object().Path();
     ++report_.presses;
-    const std::string name = b->Object().Name();
-    if (!b->Press()) Break("the button " + b->Object().Path() + " on screen did not take a press");
-    ++report_.pressed[name];
+    Press(*b);
   }
 
   // What a press could change that the player would notice.
@@ -266,7 +286,7 @@ class Monkey {
     if (counter_.starts != generation_) {
       generation_ = counter_.starts;
       lastTask_ = -1;
-      mismatches_ = 0;
+      kept_ = 0;
     }
     if (GameManager* game = GameManager::instance()) {
       const int task = game->currentTaskNumber;
@@ -279,13 +299,12 @@ class Monkey {
       lastTask_ = task;
       report_.tasksSeen = std::max<std::int64_t>(report_.tasksSeen, task);
       if (game->playerHandler) {
-        const PlayerHandler& player = *game->playerHandler;
-        const int carried = CarryFlags(player);
-        // A key used on the wrong lock stays in the hand while the hand counts as empty, so
-        // another item can be picked up beside it: each such mismatch allows one more kind.
-        if (!player.haveItem && carried > mismatches_) mismatches_ = carried;
-        if (carried > 1 + mismatches_)
-          Break("the player carries " + std::to_string(carried) + " kinds of item at once");
+        const int carried = CarryFlags(*game->playerHandler);
+        const int beyondKept = std::popcount(CarryMask(*game->playerHandler) & ~kept_);
+        if (beyondKept > 1)
+          Break("the player carries " + std::to_string(carried) + " kinds of item at once (" +
+                std::to_string(carried - beyondKept) +
+                " of them kept after a task they did not fit)");
         if (carried > carried_) ++report_.pickUps;
         carried_ = carried;
       }
@@ -310,9 +329,9 @@ class Monkey {
   SceneCounter& counter_;
   MonkeyReport report_;
   std::string lastAction_ = "none yet";
-  int mismatches_ = 0;  // items left in the hand by a mismatch, in this scene
   std::int64_t generation_ = -1;
   int lastTask_ = -1;
+  unsigned kept_ = 0;  // items kept in hand after a task they did not fit, in this scene
   int unlocked_ = 0;
   int carried_ = 0;
   Vec2 look_{};

@@ -162,6 +162,11 @@ Json ParseJson(std::string_view text, const std::string& origin) {
     }
     throw SceneError(origin + ":" + std::to_string(line) + ":" + std::to_string(column) +
                      ": broken JSON: " + why);
+  } catch (const Json::exception& e) {
+    // A well-formed value the reader cannot hold, such as a number beyond any double (1e400).
+    std::string why = e.what();
+    if (const std::size_t p = why.find("] "); p != std::string::npos) why = why.substr(p + 2);
+    throw SceneError(origin + ": broken JSON: " + why);
   }
 }
 

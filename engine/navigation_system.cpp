@@ -537,9 +537,14 @@ struct NavigationSystem::State {
   std::vector<NavAgent*> agents;         // live agents
   std::vector<NavGate*> gates;           // live gates
   bool replanAll = false;
-  bool cacheValid = false;
-  NavGeometry cachedGeometry;  // what the cached tile was baked from
-  std::vector<unsigned char> cachedTile;
+  // Tiles baked lately, with the geometry each was baked from, the newest first: the house and
+  // the menu between its levels each keep theirs.
+  struct CachedTile {
+    NavGeometry geometry;
+    std::vector<unsigned char> tile;
+  };
+  static constexpr std::size_t kCachedTiles = 4;
+  std::vector<CachedTile> cache;
   // Paths keep out of closed gates; an agent standing in one may still walk out of it.
   dtQueryFilter pathFilter;
   dtQueryFilter moveFilter;
@@ -563,12 +568,16 @@ struct NavigationSystem::State {
     std::vector<NavGate*> found;
     NavGeometry g = CollectWithGates(*scene, GetLog(), &found);
     // A scene started again (a restart, the next level) has the same geometry: reuse its tile.
-    if (!cacheValid || !(g == cachedGeometry)) {
-      cachedTile = BakeTile(g, GetLog());
-      cachedGeometry = std::move(g);
-      cacheValid = true;
+    auto hit = std::find_if(cache.begin(), cache.end(),
+                            [&](const CachedTile& c) { return c.geometry == g; });
+    if (hit == cache.end()) {
+      std::vector<unsigned char> tile = BakeTile(g, GetLog());
+      if (cache.size() >= kCachedTiles) cache.pop_back();
+      cache.insert(cache.begin(), CachedTile{std::move(g), std::move(tile)});
+    } else if (hit != cache.begin()) {
+      std::rotate(cache.begin(), hit, hit + 1);
     }
-    mesh = MeshFromTile(cachedTile, cachedGeometry, GetLog());
+    mesh = MeshFromTile(cache.front().tile, cache.front().geometry, GetLog());
     for (NavGate* gate : found) bakedGates.emplace_back(gate);
     if (mesh)
       for (std::size_t i = 0; i < found.size(); ++i) ApplyGate(i, found[i]->Closed());
@@ -783,9 +792,7 @@ void NavigationSystem::Bake() {
 }
 
 void NavigationSystem::ForgetCachedMesh() {
-  state_->cacheValid = false;
-  state_->cachedGeometry = {};
-  state_->cachedTile.clear();
+  state_->cache.clear();
 }
 
 bool NavigationSystem::HasMesh() const {

@@ -24,64 +24,42 @@ void Show(const Ref<SceneObject>& o, bool visible) {
   if (o) o->SetActive(visible);
 }
 
+// Each carried kind's flag and hand model.
+struct Carried {
+  ObjectType kind;
+  bool PlayerHandler::*flag;
+  Ref<SceneObject> PlayerHandler::*model;
+};
+constexpr Carried kCarried[] = {
+    {ObjectType::Book, &PlayerHandler::has_SecretBook, &PlayerHandler::gb_SecretBook},
+    {ObjectType::KeyCode, &PlayerHandler::has_KeyCode, &PlayerHandler::gb_KeyCode},
+    {ObjectType::RedKey, &PlayerHandler::has_RedKey, &PlayerHandler::gb_RedKey},
+    {ObjectType::GoldenKey, &PlayerHandler::has_GoldenKey, &PlayerHandler::gb_GoldenKey},
+    {ObjectType::SilverKey, &PlayerHandler::has_SilverKey, &PlayerHandler::gb_SilverKey},
+    {ObjectType::Hammer, &PlayerHandler::has_Hammer, &PlayerHandler::gb_Hammer},
+    {ObjectType::GreenKey, &PlayerHandler::has_GreenKey, &PlayerHandler::gb_GreenKey},
+    {ObjectType::BlueKey, &PlayerHandler::has_BlueKey, &PlayerHandler::gb_BlueKey},
+    {ObjectType::Ax, &PlayerHandler::has_Ax, &PlayerHandler::gb_Ax},
+    {ObjectType::OldKey, &PlayerHandler::has_OldKey, &PlayerHandler::gb_OldKey},
+    {ObjectType::BoltCutter, &PlayerHandler::has_BoltCutter, &PlayerHandler::gb_BoltCutter},
+};
+
+const Carried* Find(int objectType) {
+  for (const Carried& c : kCarried)
+    if (static_cast<int>(c.kind) == objectType) return &c;
+  return nullptr;
+}
+
 }  // namespace
 
 bool* PlayerHandler::CarryFlag(int objectType) {
-  switch (static_cast<ObjectType>(objectType)) {
-    case ObjectType::Book:
-      return &has_SecretBook;
-    case ObjectType::KeyCode:
-      return &has_KeyCode;
-    case ObjectType::RedKey:
-      return &has_RedKey;
-    case ObjectType::GoldenKey:
-      return &has_GoldenKey;
-    case ObjectType::SilverKey:
-      return &has_SilverKey;
-    case ObjectType::Hammer:
-      return &has_Hammer;
-    case ObjectType::GreenKey:
-      return &has_GreenKey;
-    case ObjectType::BlueKey:
-      return &has_BlueKey;
-    case ObjectType::Ax:
-      return &has_Ax;
-    case ObjectType::OldKey:
-      return &has_OldKey;
-    case ObjectType::BoltCutter:
-      return &has_BoltCutter;
-    default:
-      return nullptr;
-  }
+  const Carried* c = Find(objectType);
+  return c ? &(this->*(c->flag)) : nullptr;
 }
 
 Ref<SceneObject>* PlayerHandler::HandModel(int objectType) {
-  switch (static_cast<ObjectType>(objectType)) {
-    case ObjectType::Book:
-      return &gb_SecretBook;
-    case ObjectType::KeyCode:
-      return &gb_KeyCode;
-    case ObjectType::RedKey:
-      return &gb_RedKey;
-    case ObjectType::GoldenKey:
-      return &gb_GoldenKey;
-    case ObjectType::SilverKey:
-      return &gb_SilverKey;
-    case ObjectType::Hammer:
-      return &gb_Hammer;
-    case ObjectType::GreenKey:
-      return &gb_GreenKey;
-    case ObjectType::BlueKey:
-      return &gb_BlueKey;
-    case ObjectType::Ax:
-      return &gb_Ax;
-    case ObjectType::OldKey:
-      return &gb_OldKey;
-    case ObjectType::BoltCutter:
-      return &gb_BoltCutter;
-    default:
-      return nullptr;
-  }
+  const Carried* c = Find(objectType);
+  return c ? &(this->*(c->model)) : nullptr;
 }
 
 bool PlayerHandler::AnyCarryFlag() const {

@@ -20,10 +20,6 @@ constexpr int kCrouchLayer = 15;
 constexpr float kStandingHeight = 3.5f;
 constexpr float kCrouchingHeight = 1.5f;
 
-void Show(const Ref<SceneObject>& o, bool visible) {
-  if (o) o->SetActive(visible);
-}
-
 // Each carried kind's flag and hand model.
 struct Carried {
   ObjectType kind;
@@ -69,7 +65,7 @@ bool PlayerHandler::AnyCarryFlag() const {
 
 void PlayerHandler::Start() {
   if (auto* body = GetComponent<Rigidbody>()) _rigidBody = body;
-  Show(playerHand, false);
+  SetActiveIfSet(playerHand, false);
 }
 
 void PlayerHandler::Update() {
@@ -85,9 +81,9 @@ void PlayerHandler::RayCast() {
                                       rayCastDistance, detectionLayerMask, hit);
   if (!found || !hit.object) {
     hit = {};
-    Show(ui->pickUpHand_BTN, false);
-    Show(ui->performTask_BTN, false);
-    Show(ui->doorOpenClose_BTN, false);
+    SetActiveIfSet(ui->pickUpHand_BTN, false);
+    SetActiveIfSet(ui->performTask_BTN, false);
+    SetActiveIfSet(ui->doorOpenClose_BTN, false);
     interactableObjects = nullptr;
     secondaryItem = nullptr;
     if (ui->hintText) ui->hintText->text = "";
@@ -98,28 +94,28 @@ void PlayerHandler::RayCast() {
   if (layer == kPickUpLayer) {
     if (!haveItem) {
       currentObjectInHand = &seen;
-      Show(ui->pickUpHand_BTN, true);
+      SetActiveIfSet(ui->pickUpHand_BTN, true);
     }
   } else if (layer == kDoorLayer) {
     if (!secondaryItem) secondaryItem = &seen;
-    Show(ui->doorOpenClose_BTN, true);
+    SetActiveIfSet(ui->doorOpenClose_BTN, true);
   } else if (layer == kTaskLayer) {
     if (AnyCarryFlag()) {
       secondaryItem = &seen;
       if (game) game->secondaryInterctableObject = seen.GetComponent<InteractableObjects>();
-      Show(ui->performTask_BTN, true);
+      SetActiveIfSet(ui->performTask_BTN, true);
     }
   } else if (layer == kCrouchLayer) {
     Crouch();
   } else {
-    Show(ui->pickUpHand_BTN, false);
-    Show(ui->performTask_BTN, false);
-    Show(ui->doorOpenClose_BTN, false);
+    SetActiveIfSet(ui->pickUpHand_BTN, false);
+    SetActiveIfSet(ui->performTask_BTN, false);
+    SetActiveIfSet(ui->doorOpenClose_BTN, false);
     secondaryItem = nullptr;
     if (game) game->secondaryInterctableObject = nullptr;
     Stand();
   }
-  if (layer != kPickUpLayer) Show(ui->pickUpHand_BTN, false);
+  if (layer != kPickUpLayer) SetActiveIfSet(ui->pickUpHand_BTN, false);
   if (auto* marker = seen.GetComponent<InteractableObjects>()) {
     interactableObjects = marker;
     marker->ShowHint();

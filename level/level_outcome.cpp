@@ -13,10 +13,6 @@ namespace {
 
 constexpr int kWinningTaskCount = 11;
 
-void Show(const Ref<SceneObject>& o, bool visible) {
-  if (o) o->SetActive(visible);
-}
-
 }  // namespace
 
 void GameManager::Update() {
@@ -46,7 +42,7 @@ TimedRoutine GameManager::LevelWonAfterSomeSeconds(float time) {
 TimedRoutine GameManager::WatchVideoAfterSomeSeconds(float time) {
   co_await WaitForSeconds{time};
   UIManager* ui = UIManager::instance();
-  if (ui) Show(ui->watchVideoPanel, true);
+  if (ui) SetActiveIfSet(ui->watchVideoPanel, true);
 }
 
 void GameManager::WatchVideo() {
@@ -66,7 +62,7 @@ void GameManager::VantorVideoFailToLoad() {
   ui->watchVideoPanel->SetActive(false);
   if (!ui->timeOverPanel) return;
   ui->timeOverPanel->SetActive(false);
-  Show(ui->noAdsAvailablePanel, true);
+  SetActiveIfSet(ui->noAdsAvailablePanel, true);
 }
 
 void GameManager::RetryAgainAfterWatchedVideo() {

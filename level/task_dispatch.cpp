@@ -36,10 +36,6 @@ constexpr DispatchRow kDispatch[] = {
     {ObjectType::OldLock, ObjectType::OldKey, &PerfomTasks::OldKeyLockOpen},
 };
 
-void Hide(const Ref<SceneObject>& o) {
-  if (o) o->SetActive(false);
-}
-
 }  // namespace
 
 void GameManager::PerformTask() {
@@ -61,19 +57,20 @@ void GameManager::PerfomDifferentTask() {
   }
   UIManager* ui = UIManager::instance();
   if (!row) {
-    if (ui) Hide(ui->dropHand_BTN);
+    if (ui) SetActiveIfSet(ui->dropHand_BTN, false);
     return;
   }
   if (PerfomTasks* tasks = PerfomTasks::instance()) (tasks->*(row->task))();
   *player.CarryFlag(static_cast<int>(row->item)) = false;
-  if (Ref<SceneObject>* model = player.HandModel(static_cast<int>(row->item))) Hide(*model);
+  if (Ref<SceneObject>* model = player.HandModel(static_cast<int>(row->item)))
+    SetActiveIfSet(*model, false);
   player.currentObjectInHand = nullptr;
   currentInteractableObjects = nullptr;
-  Hide(player.playerHand);
+  SetActiveIfSet(player.playerHand, false);
   if (!ui) return;
-  Hide(ui->performTask_BTN);
+  SetActiveIfSet(ui->performTask_BTN, false);
   if (ui->hintText) ui->hintText->text = "";
-  Hide(ui->dropHand_BTN);
+  SetActiveIfSet(ui->dropHand_BTN, false);
 }
 
 void GameManager::Open_Close_Door() {

@@ -165,7 +165,6 @@ class SceneObject : public Lifetime {
   bool IsDestroyPending() const { return destroyPending_; }
   bool tornDown() const { return tornDown_; }
 
-
   Scene& OwnerScene() const { return *scene_; }
   Services& Engine() const;
   // The path from the scene's root, "House/Kitchen/Door".
@@ -193,6 +192,11 @@ class SceneObject : public Lifetime {
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+// Shows or hides a referenced object; a missing reference changes nothing.
+inline void SetActiveIfSet(const Ref<SceneObject>& o, bool active) {
+  if (o) o->SetActive(active);
+}
 
 template <class T>
 T* Component::GetComponent() const {

@@ -101,7 +101,6 @@ class Physics;
 class Navigation;
 class Audio;
 class Input;
-class Ui;
 class AdNetworks;
 class Registry;
 
@@ -117,7 +116,6 @@ struct Services {
   Navigation* navigation = nullptr;
   Audio* audio = nullptr;
   Input* input = nullptr;
-  Ui* ui = nullptr;
   AdNetworks* ads = nullptr;
   // The component types the scene files and handler bindings know, by name.
   Registry* registry = nullptr;

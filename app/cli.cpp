@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/autoplay.h"
+#include "app/bake_navmesh.h"
 #include "app/game_setup.h"
 #include "app/monkey.h"
 #include "app/script.h"
@@ -27,6 +28,9 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  run                   play in a window (lockhouse alone does the same)\n"
     "  run --headless        play without a window, on a fixed clock\n"
+    "  bake-navmesh          bake the scenes' navigation meshes into the content folder\n"
+    "                        (--content DIR: another folder; --check: only say which are out\n"
+    "                        of date; the build runs it)\n"
     "\n"
     "Options of run:\n"
     "  --scene NAME          start in this scene (default: the splash scene)\n"
@@ -306,6 +310,8 @@ int Main(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     std::fprintf(out, "%s\n", kVersion);
     return 0;
   }
+  if (cmd == "bake-navmesh")
+    return BakeNavMeshMain(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   if (cmd == "run") {
     RunOptions o;
     if (!ParseRun(args, o, err)) return 2;

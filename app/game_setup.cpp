@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/ad_networks.h"
+#include "engine/navigation_system.h"
 #include "engine/scene_file.h"
 #include "level/game_types.h"
 #include "platform/registry.h"
@@ -25,6 +26,9 @@ bool SetUpGame(Runtime& runtime, const std::filesystem::path& content, std::stri
     error = e.what();
     return false;
   }
+  // The navigation meshes baked ahead of time (lockhouse bake-navmesh).
+  if (NavigationSystem* nav = NavigationSystem::Of(runtime.Engine()))
+    nav->SetBakedMeshFolder(content / "navmesh");
   // The ad identifiers and the networks' default behaviour; without the file, built-in defaults.
   const std::filesystem::path ads = content / "settings" / "ads.json";
   if (std::filesystem::exists(ads)) return ApplyAdSettings(runtime, ads, error);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/baked_navmesh.h"
 #include "engine/world_services.h"
 #include "platform/physics.h"
 #include "platform/text.h"
@@ -484,6 +485,30 @@ std::unique_ptr<BakedMesh> MeshFromTile(const std::vector<unsigned char>& tile,
   return mesh;
 }
 
+// What a mesh is baked from, and how: the geometry, the gates, the agent, the grid and Detour's
+// own tile version. Two bakes with the same key make the same tile.
+std::uint64_t GeometryKey(const NavGeometry& g) {
+  const auto add = [](std::uint64_t h, const auto& v) {
+    const std::uint64_t n = v.size();
+    h = Fnv1a(&n, sizeof n, h);
+    return v.empty() ? h : Fnv1a(v.data(), v.size() * sizeof(v[0]), h);
+  };
+  const std::array<float, 8> settings{kAgentRadius, kAgentHeight, kAgentClimb,  kMaxSlopeDegrees,
+                                      kCellSize,    kCellHeight,  kMaxGridSide, kMaxGridHeight};
+  const int version = DT_NAVMESH_VERSION;
+  std::uint64_t h = Fnv1a(settings.data(), sizeof settings);
+  h = Fnv1a(&version, sizeof version, h);
+  h = add(h, g.vertices);
+  h = add(h, g.triangles);
+  h = add(h, g.walkable);
+  for (const NavGeometry::Gate& gate : g.gates) {
+    h = add(h, gate.footprint);
+    h = Fnv1a(&gate.minY, sizeof gate.minY, h);
+    h = Fnv1a(&gate.maxY, sizeof gate.maxY, h);
+  }
+  return h;
+}
+
 }  // namespace
 
 // What the navigation system keeps for one agent.
@@ -541,8 +566,11 @@ struct NavigationSystem::State {
   // the menu between its levels each keep theirs.
   struct CachedTile {
     NavGeometry geometry;
+    std::uint64_t key = 0;
     std::vector<unsigned char> tile;
   };
+  std::filesystem::path bakedFolder;  // meshes baked ahead of time, one per scene
+  MeshSource source = MeshSource::kNone;
   static constexpr std::size_t kCachedTiles = 4;
   std::vector<CachedTile> cache;
   // Paths keep out of closed gates; an agent standing in one may still walk out of it.
@@ -571,17 +599,58 @@ struct NavigationSystem::State {
     auto hit = std::find_if(cache.begin(), cache.end(),
                             [&](const CachedTile& c) { return c.geometry == g; });
     if (hit == cache.end()) {
-      std::vector<unsigned char> tile = BakeTile(g, GetLog());
+      const std::uint64_t key = GeometryKey(g);
+      std::vector<unsigned char> tile;
+      if (!ReadBaked(key, tile)) {
+        tile = BakeTile(g, GetLog());
+        source = MeshSource::kBaked;
+      }
       if (cache.size() >= kCachedTiles) cache.pop_back();
-      cache.insert(cache.begin(), CachedTile{std::move(g), std::move(tile)});
-    } else if (hit != cache.begin()) {
-      std::rotate(cache.begin(), hit, hit + 1);
+      cache.insert(cache.begin(), CachedTile{std::move(g), key, std::move(tile)});
+    } else {
+      source = MeshSource::kKept;
+      if (hit != cache.begin()) std::rotate(cache.begin(), hit, hit + 1);
     }
     mesh = MeshFromTile(cache.front().tile, cache.front().geometry, GetLog());
     for (NavGate* gate : found) bakedGates.emplace_back(gate);
     if (mesh)
       for (std::size_t i = 0; i < found.size(); ++i) ApplyGate(i, found[i]->Closed());
     for (NavAgent* a : agents) a->EngineData()->placementDue = true;
+  }
+
+  // The scene's file in the folder; empty when there is no folder, or the scene's name would
+  // lead out of it.
+  std::filesystem::path BakedFile() const {
+    if (bakedFolder.empty() || !scene) return {};
+    const std::string& name = scene->Name();
+    if (name.empty() || name.front() == '.' || name.find_first_of("/\\:") != std::string::npos)
+      return {};
+    return bakedFolder / (name + ".navmesh");
+  }
+
+  // The scene's mesh from the baked file, when there is one for this very geometry.
+  bool ReadBaked(std::uint64_t key, std::vector<unsigned char>& tile) {
+    const std::filesystem::path file = BakedFile();
+    if (file.empty()) return false;
+    BakedNavMesh baked;
+    std::string why;
+    switch (ReadBakedNavMesh(file, baked, why)) {
+      case BakedNavMeshRead::kMissing:
+        return false;
+      case BakedNavMeshRead::kDamaged:
+        GetLog().Write("Navigation: " + why + "; baking the mesh anew");
+        return false;
+      case BakedNavMeshRead::kRead:
+        break;
+    }
+    if (baked.geometryKey != key) {
+      GetLog().Write("Navigation: the baked navigation mesh \"" + file.string() +
+                     "\" is of other geometry than the scene's; baking the mesh anew");
+      return false;
+    }
+    tile = std::move(baked.tile);
+    source = MeshSource::kFile;
+    return true;
   }
 
   std::ptrdiff_t GateIndex(const NavGate& gate) const {
@@ -793,6 +862,40 @@ void NavigationSystem::Bake() {
 
 void NavigationSystem::ForgetCachedMesh() {
   state_->cache.clear();
+}
+
+void NavigationSystem::SetBakedMeshFolder(std::filesystem::path folder) {
+  state_->bakedFolder = std::move(folder);
+}
+
+NavigationSystem::MeshSource NavigationSystem::Source() const {
+  state_->EnsureMesh();
+  return state_->mesh ? state_->source : MeshSource::kNone;
+}
+
+bool NavigationSystem::WriteBakedMesh(std::string& error) const {
+  State& s = *state_;
+  s.EnsureMesh();
+  const std::filesystem::path file = s.BakedFile();
+  if (!s.mesh || s.cache.empty() || file.empty()) {
+    error = s.bakedFolder.empty() ? "no folder for baked meshes is set"
+            : !s.mesh             ? "the scene has no navigation mesh"
+                                  : "the scene's name cannot name a file";
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(s.bakedFolder, ec);
+  if (ec) {
+    error = "cannot make \"" + s.bakedFolder.string() + "\": " + ec.message();
+    return false;
+  }
+  if (!WriteBakedNavMesh(file, {s.cache.front().key, s.cache.front().tile}, error)) return false;
+  s.source = MeshSource::kFile;
+  return true;
+}
+
+NavigationSystem* NavigationSystem::Of(const Services& services) {
+  return dynamic_cast<NavigationSystem*>(services.navigation);
 }
 
 bool NavigationSystem::HasMesh() const {

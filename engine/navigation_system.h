@@ -9,7 +9,9 @@
 // The mesh is baked for one agent size, fit for a house: radius 0.4 m, height 1.8 m, steps up to
 // 0.4 m, slopes up to 45°, on a 0.1 m grid. A doorway must be 1 m wide for the agent to pass.
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/runtime.h"
 #include "platform/math.h"
@@ -41,6 +43,17 @@ class NavigationSystem final : public System, public Navigation {
   // The last bake's result is kept and used again while the geometry stays the same (a scene
   // started again); this drops it, so the next bake starts afresh.
   void ForgetCachedMesh();
+
+  static NavigationSystem* Of(const Services& services);
+  // Where the meshes baked ahead of time are: "<folder>/<scene name>.navmesh" (see
+  // engine/baked_navmesh.h). A scene whose file holds a mesh of its very geometry uses it
+  // instead of baking.
+  void SetBakedMeshFolder(std::filesystem::path folder);
+  // Writes the current scene's mesh to its file in that folder (baking it first if due).
+  bool WriteBakedMesh(std::string& error) const;
+  // Where the current scene's mesh came from.
+  enum class MeshSource { kNone, kBaked, kKept, kFile };
+  MeshSource Source() const;
 
   // Called by the components.
   void AddAgent(NavAgent& agent);

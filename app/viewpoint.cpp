@@ -1,6 +1,5 @@
 #include "app/viewpoint.h"
 
-#include <functional>
 #include <vector>
 
 #include "characters/player_handler.h"
@@ -9,19 +8,26 @@
 
 namespace lh::app {
 
+namespace {
+
+// Depth first, in the order of the tree: the first active object of that name, and the first
+// of any.
+SceneObject* Visit(SceneObject& o, const std::string& name, SceneObject*& first) {
+  if (o.Name() == name) {
+    if (o.ActiveInHierarchy()) return &o;
+    if (!first) first = &o;
+  }
+  for (const auto& c : o.Children())
+    if (SceneObject* f = Visit(*c, name, first)) return f;
+  return nullptr;
+}
+
+}  // namespace
+
 SceneObject* FindByName(Scene& scene, const std::string& name) {
   SceneObject* first = nullptr;
-  const std::function<SceneObject*(SceneObject&)> visit = [&](SceneObject& o) -> SceneObject* {
-    if (o.Name() == name) {
-      if (o.ActiveInHierarchy()) return &o;
-      if (!first) first = &o;
-    }
-    for (const auto& c : o.Children())
-      if (SceneObject* f = visit(*c)) return f;
-    return nullptr;
-  };
   for (const auto& root : scene.Roots())
-    if (SceneObject* f = visit(*root)) return f;
+    if (SceneObject* f = Visit(*root, name, first)) return f;
   return first;
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/autoplay.h"
 #include "app/game_setup.h"
 #include "app/monkey.h"
 #include "app/script.h"
@@ -59,6 +60,34 @@ void BM_ElevenTasksScript(benchmark::State& state) {
   state.counters["game_s_per_cpu_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ElevenTasksScript)->Unit(benchmark::kMillisecond);
+
+// The autoplayer from the splash to the way out (enemy mode, seed 1), a fresh runtime and store
+// each time: one whole headless run of the game.
+void BM_Autoplay(benchmark::State& state) {
+  std::vector<app::AutoplayStep> steps;
+  std::string why;
+  if (!app::ReadAutoplaySteps(app::DefaultContentDir() / "settings" / "autoplay.json", steps,
+                              why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  double simulated = 0;
+  for (auto _ : state) {
+    auto runtime = Game();
+    if (!runtime) {
+      state.SkipWithError("the game did not start");
+      return;
+    }
+    app::Autoplayer player(*runtime, false, steps);
+    if (!player.Play(20 * 60).won) {
+      state.SkipWithError("the autoplayer did not win");
+      return;
+    }
+    simulated += runtime->GetClock().RealTime();
+  }
+  state.counters["game_s_per_cpu_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Autoplay)->Unit(benchmark::kMillisecond);
 
 // Random play from the splash (menus, levels, pauses, restarts).
 void BM_MonkeyPlay(benchmark::State& state) {

@@ -273,13 +273,19 @@ void AnimationController::ApplyPose() {
 void AnimationSystem::FrameStep() {
   if (!scene_) return;
   const float dt = clock_.DeltaTime();
-  const std::vector<Component*>& created = scene_->CreatedComponents();
-  // Controllers created by this frame's events start with the next frame.
-  const std::size_t count = created.size();
+  if (scene_->CreatedVersion() != seenVersion_) {
+    seenVersion_ = scene_->CreatedVersion();
+    controllers_.clear();
+    for (Component* c : scene_->CreatedComponents())
+      if (typeid(*c) == typeid(AnimationController))
+        controllers_.push_back(static_cast<AnimationController*>(c));
+  }
+  // Controllers created by this frame's events start with the next frame (the list is not
+  // rebuilt before then); destroyed ones leave it at the end of the frame, with the scene's.
+  const std::size_t count = controllers_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component& c = *created[i];
-    if (typeid(c) != typeid(AnimationController) || !c.IsActiveAndEnabled()) continue;
-    static_cast<AnimationController&>(c).Advance(dt);
+    AnimationController& c = *controllers_[i];
+    if (c.IsActiveAndEnabled()) c.Advance(dt);
   }
 }
 

@@ -2,7 +2,11 @@
 // The animation step of the frame: every live animation controller of the running scene advances
 // by the frame's game time, so a time scale of 0 holds every pose, transition and event.
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/runtime.h"
+#include "platform/animation.h"
 
 namespace lh {
 
@@ -11,12 +15,22 @@ class AnimationSystem final : public System {
   explicit AnimationSystem(const Clock& clock) : clock_(clock) {}
 
   void FrameStep() override;
-  void SceneStarting(Scene& scene) override { scene_ = &scene; }
-  void SceneEnding(Scene& /*scene*/) override { scene_ = nullptr; }
+  void SceneStarting(Scene& scene) override {
+    scene_ = &scene;
+    controllers_.clear();
+    seenVersion_ = ~std::uint64_t{0};
+  }
+  void SceneEnding(Scene& /*scene*/) override {
+    scene_ = nullptr;
+    controllers_.clear();
+  }
 
  private:
   const Clock& clock_;
   Scene* scene_ = nullptr;
+  // The scene's controllers in creation order, as of the scene's CreatedVersion() below.
+  std::vector<AnimationController*> controllers_;
+  std::uint64_t seenVersion_ = ~std::uint64_t{0};
 };
 
 }  // namespace lh

@@ -1,6 +1,7 @@
 #include "engine/physics_world.h"
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics_ray.h"
 #include "engine/world_services.h"
 #include "platform/text.h"
 
@@ -119,11 +121,23 @@ constexpr int kReservedManifolds = 512;
 constexpr int kReservedBodies = 256;
 constexpr int kReservedContacts = 1024;
 
+// Trigger pairs need no contact points, only whether they overlap: the dispatcher hands them to
+// the world (`TriggerNear`, after the world's class), which tests them without Bullet's contact
+// algorithms (a trigger volume around a body is a deep penetration, the costliest case).
+void TriggerAwareNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                              const btDispatcherInfo& info);
+
 class Dispatcher final : public btCollisionDispatcher {
  public:
-  explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+  Dispatcher(btCollisionConfiguration* config, PhysicsWorld::Core& core)
+      : btCollisionDispatcher(config), core_(core) {
     m_manifoldsPtr.reserve(kReservedManifolds);
+    setNearCallback(TriggerAwareNearCallback);
   }
+  PhysicsWorld::Core& Owner() const { return core_; }
+
+ private:
+  PhysicsWorld::Core& core_;
 };
 
 class Solver final : public btSequentialImpulseConstraintSolver {
@@ -337,6 +351,7 @@ class PhysicsWorld::Core {
   void Step(double dt) {
     Flush();
     BeforeStep();
+    nextPairs_.clear();  // the step's trigger overlaps are gathered while Bullet steps
     world_->stepSimulation(static_cast<btScalar>(dt), 0);
     AfterStep();
     ReportTriggers();
@@ -364,7 +379,7 @@ class PhysicsWorld::Core {
 
   void MakeWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher_ = std::make_unique<Dispatcher>(config_.get());
+    dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
     pairCache_ = std::make_unique<btHashedOverlappingPairCache>();
     ReservePairs(*pairCache_);
     broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
@@ -822,9 +837,68 @@ class PhysicsWorld::Core {
     nextPairs_.push_back(Pair{key, x, y});
   }
 
-  // The overlaps of this step, from the contact manifolds Bullet kept for trigger pairs.
+ public:
+  // A broad-phase pair with a trigger on at least one side, met in this step. When neither side
+  // is awake, nothing has moved and what overlapped in the last step still does.
+  void TriggerNear(const btCollisionObject& a, const btCollisionObject& b, bool awake) {
+    const int na = PartCount(a), nb = PartCount(b);
+    for (int i = 0; i < na; ++i) {
+      Collider* ca = ColliderOf(a, na > 1 ? i : -1);
+      for (int j = 0; ca && j < nb; ++j) {
+        Collider* cb = ColliderOf(b, nb > 1 ? j : -1);
+        if (!cb || ca == cb) continue;
+        const Rigidbody* ra = ca->EngineData()->owner;
+        const Rigidbody* rb = cb->EngineData()->owner;
+        if (ra ? ra == rb : !rb) continue;  // a body never meets itself; one side has a body
+        if (awake ? PartsTouch(a, na > 1 ? i : -1, b, nb > 1 ? j : -1) : Overlapped(*ca, *cb))
+          AddPair(ca, cb);
+      }
+    }
+  }
+
+ private:
+  static int PartCount(const btCollisionObject& o) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes()
+                               : 1;
+  }
+
+  // The shape of part `part` (-1: the whole object) and where it is.
+  static const btCollisionShape* Part(const btCollisionObject& o, int part, btTransform& at) {
+    at = o.getWorldTransform();
+    if (part < 0) return o.getCollisionShape();
+    const auto* compound = static_cast<const btCompoundShape*>(o.getCollisionShape());
+    at = at * compound->getChildTransform(part);
+    return compound->getChildShape(part);
+  }
+
+  // Do the two convex parts touch? Their cores (the shapes less their margins) are compared
+  // with Bullet's GJK distance, which gives up (says "inside") when they overlap.
+  static bool PartsTouch(const btCollisionObject& a, int pa, const btCollisionObject& b, int pb) {
+    btTransform ta, tb;
+    const btCollisionShape* sa = Part(a, pa, ta);
+    const btCollisionShape* sb = Part(b, pb, tb);
+    if (!sa->isConvex() || !sb->isConvex()) return false;
+    const auto* ca = static_cast<const btConvexShape*>(sa);
+    const auto* cb = static_cast<const btConvexShape*>(sb);
+    btGjkEpaSolver2::sResults r;
+    if (!btGjkEpaSolver2::Distance(ca, ta, cb, tb, tb.getOrigin() - ta.getOrigin(), r))
+      return r.status == btGjkEpaSolver2::sResults::Penetrating;
+    return r.distance <= ca->getMargin() + cb->getMargin();
+  }
+
+  bool Overlapped(const Collider& x, const Collider& y) const {
+    const std::uint32_t sx = x.EngineData()->serial, sy = y.EngineData()->serial;
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(std::min(sx, sy)) << 32) | std::max(sx, sy);
+    const auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
+                                     [](const Pair& p, std::uint64_t k) { return p.key < k; });
+    return it != pairs_.end() && it->key == key;
+  }
+
+  // The overlaps of this step: those met by TriggerNear, and any from contact manifolds Bullet
+  // kept for trigger pairs (there are none unless a pair went to Bullet's own algorithms).
   void CollectPairs() {
-    nextPairs_.clear();
     const int count = dispatcher_->getNumManifolds();
     for (int i = 0; i < count; ++i) {
       const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -943,6 +1017,17 @@ class PhysicsWorld::Core {
 
 namespace {
 
+void TriggerAwareNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                              const btDispatcherInfo& info) {
+  const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (a.getUserIndex() != kTagTrigger && b.getUserIndex() != kTagTrigger) {
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    return;
+  }
+  static_cast<Dispatcher&>(dispatcher).Owner().TriggerNear(a, b, dispatcher.needsCollision(&a, &b));
+}
+
 // The first solid hit along a ray, with layers read from the colliders' objects at query time.
 // Bullet's convex casts report no hit on a shape that contains the ray's origin, and its
 // triangle casts give the normal of the side the ray comes from.
@@ -1003,7 +1088,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   const btVector3 from = ToBt(origin);
   const btVector3 to = from + ToBt(dir) * length;
   EngineRay ray(layerMask);
-  core_->World().rayTest(from, to, ray);
+  CastRay(core_->World(), from, to, ray);
   if (!ray.collider) return false;
   hit.object = Ref<SceneObject>(ray.collider->Object());
   hit.collider = ray.collider;

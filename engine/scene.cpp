@@ -67,6 +67,7 @@ void Scene::Begin() {
 void Scene::Create(Component& c) {
   c.awoken_ = true;
   created_.push_back(&c);
+  ++createdVersion_;
   pendingStart_.push_back(&c);
   c.Awake();
 }
@@ -216,6 +217,7 @@ void Scene::EndOfFrame() {
       if (SceneObject* p = o.get()) TearDown(*p);
     const auto gone = [](const Component* c) { return c->tornDown_; };
     created_.erase(std::remove_if(created_.begin(), created_.end(), gone), created_.end());
+    ++createdVersion_;
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone),
                         pendingStart_.end());
     for (auto& c : comps)

@@ -8,6 +8,7 @@
 // Components of inactive objects are created when their object first becomes active. Start runs
 // for every new component at the beginning of its first frame, before any Update of that frame.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,9 @@ class Scene {
   void EndOfFrame();
   // Every component that has been created, in creation order (destroyed ones removed).
   const std::vector<Component*>& CreatedComponents() const { return created_; }
+  // Changes whenever a component is added to or removed from that list: systems that keep
+  // their own list of some kind of component rebuild it then.
+  std::uint64_t CreatedVersion() const { return createdVersion_; }
 
   // Called by objects and components.
   void OnAttached(Component& c);
@@ -71,6 +75,7 @@ class Scene {
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<Component*> created_;
   std::vector<Component*> pendingStart_;
+  std::uint64_t createdVersion_ = 0;
   std::vector<Ref<SceneObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   bool running_ = false;

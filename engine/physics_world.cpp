@@ -188,6 +188,7 @@ struct Collider::Impl {
   btTransform rel = btTransform::getIdentity();  // body part: its frame in the body's object
   Vec3 center{};                                 // as built
   Pose placed{};                                 // trigger: the object pose it follows
+  std::uint64_t poseStamp = ~std::uint64_t{0};   // trigger: the object's stamp at `placed`
   bool placedOnce = false;
   bool awake = false;  // trigger kept awake for the step after it moved
 };
@@ -205,6 +206,7 @@ struct Rigidbody::Impl {
   std::vector<Collider*> triggers;  // the triggers that belong to it
   btTransform offset = btTransform::getIdentity();  // the Bullet body's frame in its object
   Pose last{};                                      // the object's pose as last seen or written
+  std::uint64_t poseStamp = ~std::uint64_t{0};      // the object's pose stamp when last seen
   int stillSteps = 0;                               // kinematic: steps since it last moved
   bool wasActive = false;                           // dynamic: awake when the step began
   float mass = 1;
@@ -741,7 +743,13 @@ class PhysicsWorld::Core {
     for (Rigidbody* rb : bodies_) {
       Rigidbody::Impl& d = *rb->EngineData();
       if (!d.inWorld) continue;
-      const Pose pose = WorldPose(rb->Object());
+      // The world pose is worked out again only when the object's stamp says it may differ.
+      const std::uint64_t stamp = rb->Object().PoseStamp();
+      Pose pose = d.last;
+      if (stamp != d.poseStamp) {
+        d.poseStamp = stamp;
+        pose = WorldPose(rb->Object());
+      }
       const bool moved = !(pose == d.last);
       if (d.kinematic) {
         // A kinematic body follows its object; Bullet derives its velocity from the move, so
@@ -772,7 +780,12 @@ class PhysicsWorld::Core {
     }
     for (Collider* c : triggers_) {
       Collider::Impl& d = *c->EngineData();
-      const Pose pose = WorldPose(c->Object());
+      const std::uint64_t stamp = c->Object().PoseStamp();
+      Pose pose = d.placed;
+      if (!d.placedOnce || stamp != d.poseStamp) {
+        d.poseStamp = stamp;
+        pose = WorldPose(c->Object());
+      }
       if (!d.placedOnce || !(pose == d.placed)) {
         d.placed = pose;
         d.placedOnce = true;

@@ -152,6 +152,7 @@ void Scene::ReParent(SceneObject& o, SceneObject* newParent) {
     roots_.push_back(std::move(owned));
   o.SetPosition(pos);
   o.SetRotation(rot);
+  o.PoseChanged();  // under another parent, even where the local pose came out the same
   const bool now = o.ActiveInHierarchy();
   if (was && !now) OnDeactivated(o);
   if (!was && now) OnActivated(o);

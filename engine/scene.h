@@ -49,6 +49,8 @@ class Scene {
   // Changes whenever a component is added to or removed from that list: systems that keep
   // their own list of some kind of component rebuild it then.
   std::uint64_t CreatedVersion() const { return createdVersion_; }
+  // Stamps for objects whose pose changed, always growing (SceneObject::PoseStamp).
+  std::uint64_t NextPoseStamp() { return ++poseStamps_; }
 
   // Called by objects and components.
   void OnAttached(Component& c);
@@ -76,6 +78,7 @@ class Scene {
   std::vector<Component*> created_;
   std::vector<Component*> pendingStart_;
   std::uint64_t createdVersion_ = 0;
+  std::uint64_t poseStamps_ = 0;
   std::vector<Ref<SceneObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   bool running_ = false;

@@ -106,8 +106,13 @@ Vec3 SceneObject::Position() const {
   return parent_ ? parent_->Position() + parent_->Rotation() * localPosition_ : localPosition_;
 }
 
+void SceneObject::PoseChanged() {
+  poseRevision_ = scene_->NextPoseStamp();
+}
+
 void SceneObject::SetPosition(const Vec3& p) {
-  localPosition_ = parent_ ? parent_->Rotation().Inverse() * (p - parent_->Position()) : p;
+  SetLocalPose(parent_ ? parent_->Rotation().Inverse() * (p - parent_->Position()) : p,
+               localRotation_);
 }
 
 Quat SceneObject::Rotation() const {
@@ -115,7 +120,7 @@ Quat SceneObject::Rotation() const {
 }
 
 void SceneObject::SetRotation(const Quat& q) {
-  localRotation_ = (parent_ ? parent_->Rotation().Inverse() * q : q).Normalized();
+  SetLocalPose(localPosition_, (parent_ ? parent_->Rotation().Inverse() * q : q).Normalized());
 }
 
 void SceneObject::LookAt(const Vec3& target, const Vec3& up) {

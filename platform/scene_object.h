@@ -6,6 +6,7 @@
 // OnEnable/OnDisable as it becomes live or stops, Start before its first Update, Update once a
 // frame, the trigger hooks on contacts, OnDestroy at the end of the frame it was destroyed in.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -115,9 +116,9 @@ class SceneObject : public Lifetime {
   void SetParent(SceneObject* parent);
 
   Vec3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vec3& p) { SetLocalPose(p, localRotation_); }
   Quat LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quat& q) { localRotation_ = q.Normalized(); }
+  void SetLocalRotation(const Quat& q) { SetLocalPose(localPosition_, q.Normalized()); }
   Vec3 Position() const;
   void SetPosition(const Vec3& p);
   Quat Rotation() const;
@@ -126,6 +127,15 @@ class SceneObject : public Lifetime {
   Vec3 Right() const { return Rotation() * Vec3::Right(); }
   Vec3 Up() const { return Rotation() * Vec3::Up(); }
   void LookAt(const Vec3& target, const Vec3& up = Vec3::Up());
+  // Grows whenever the world pose may have changed (this object's or an ancestor's local pose
+  // was set, or it was moved under another parent), and only then: what keeps a copy of the
+  // world pose can skip working it out again while the stamp stays the same.
+  std::uint64_t PoseStamp() const {
+    std::uint64_t stamp = poseRevision_;
+    for (const SceneObject* a = parent_; a; a = a->parent_)
+      stamp = a->poseRevision_ > stamp ? a->poseRevision_ : stamp;
+    return stamp;
+  }
   Vec3 TransformPoint(const Vec3& local) const { return Position() + Rotation() * local; }
 
   // Adds a component; it is created (Awake) at once if the object is live in a running scene.
@@ -178,6 +188,15 @@ class SceneObject : public Lifetime {
   friend class Scene;
   friend class Component;
   void Attach(std::unique_ptr<Component> c);
+  // Sets the local pose (the rotation normalized already); a change takes the scene's next pose
+  // stamp.
+  void SetLocalPose(const Vec3& p, const Quat& q) {
+    if (p == localPosition_ && q == localRotation_) return;
+    localPosition_ = p;
+    localRotation_ = q;
+    PoseChanged();
+  }
+  void PoseChanged();
 
   Scene* scene_;
   SceneObject* parent_ = nullptr;
@@ -189,6 +208,7 @@ class SceneObject : public Lifetime {
   bool tornDown_ = false;
   Vec3 localPosition_{};
   Quat localRotation_{};
+  std::uint64_t poseRevision_ = 0;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };

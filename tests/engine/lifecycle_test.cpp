@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/single_instance.h"
 #include "tests/support/recorder.h"
 #include "tests/support/test_world.h"
@@ -150,6 +154,58 @@ TEST(Lifecycle, ComponentLookUpOnAncestors) {
   EXPECT_EQ(leaf->GetComponent<Marker>(), nullptr);
   EXPECT_EQ(leaf->GetComponentInParent<Marker>(), top);
   EXPECT_EQ(leaf->Path(), "Root/Mid/Leaf");
+}
+
+// What keeps a copy of a world pose relies on the stamp growing with every change that can move
+// the object, its own or an ancestor's, and staying put otherwise.
+TEST(Lifecycle, PoseStampGrowsWithEveryMoveOfTheObjectOrAnAncestor) {
+  TestWorld w;
+  SceneObject *root = nullptr, *mid = nullptr, *leaf = nullptr, *other = nullptr;
+  w.Start("Poses", [&](Scene& s) {
+    root = &s.CreateObject("Root");
+    mid = &root->CreateChild("Mid");
+    leaf = &mid->CreateChild("Leaf");
+    other = &s.CreateObject("Other");
+  });
+  const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+      {"own local position",
+       [&] {
+         leaf->SetLocalPosition({1, 0, 0});
+       }},
+      {"own local rotation", [&] { leaf->SetLocalRotation(Quat::AngleAxis(30, Vec3::Up())); }},
+      {"own world position",
+       [&] {
+         leaf->SetPosition({0, 2, 0});
+       }},
+      {"own world rotation", [&] { leaf->SetRotation(Quat::AngleAxis(60, Vec3::Up())); }},
+      {"looking at a point",
+       [&] {
+         leaf->LookAt({5, 0, 5});
+       }},
+      {"parent's position",
+       [&] {
+         mid->SetLocalPosition({0, 0, 3});
+       }},
+      {"grandparent's rotation", [&] { root->SetLocalRotation(Quat::AngleAxis(90, Vec3::Up())); }},
+      {"a new parent", [&] { leaf->SetParent(other); }},
+      {"the new parent's position",
+       [&] {
+         other->SetPosition({4, 0, 0});
+       }},
+  };
+  for (const auto& [what, move] : moves) {
+    SCOPED_TRACE(what);
+    const std::uint64_t before = leaf->PoseStamp();
+    (void)leaf->Position();
+    (void)leaf->Rotation();
+    EXPECT_EQ(leaf->PoseStamp(), before);  // reading moves nothing
+    move();
+    EXPECT_GT(leaf->PoseStamp(), before);
+  }
+  // The old parent moving no longer concerns the leaf.
+  const std::uint64_t before = leaf->PoseStamp();
+  mid->SetLocalPosition({9, 9, 9});
+  EXPECT_EQ(leaf->PoseStamp(), before);
 }
 
 // A manager with the single-instance rule.

@@ -122,7 +122,12 @@ void BM_GamePlayFrame(benchmark::State& state) {
     controller->AddLookInput({0.5f, 0});
     runtime->Frame();
   };
-  for (int i = 0; i < 600; ++i) step();  // warm up
+  // The first minutes of play grow the routine frame pools and the scheduler's lists to their
+  // high-water marks (about twenty allocations in the first 20 000 frames); after that a frame
+  // allocates nothing.
+  const std::uint64_t warm = bench::Allocations();
+  for (int i = 0; i < 20000; ++i) step();
+  state.counters["warmup_allocs"] = static_cast<double>(bench::Allocations() - warm);
   const std::uint64_t before = bench::Allocations();
   std::int64_t frames = 0;
   for (auto _ : state) {

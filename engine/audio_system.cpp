@@ -88,8 +88,9 @@ void AudioSystem::Start(AudioSource& source, AudioSource::Voice& voice) {
   voice.startFrame = clock_.FrameCount();
   voice.played = 0;
   const VoiceParams params = ParamsOf(source, voice);
-  events_.push_back({source.Object().Path(), voice.clip->name, clock_.RealTime(), voice.oneShot,
-                     params.pitch, params.position});
+  if (record_)
+    events_.push_back({source.Object().Path(), voice.clip->name, clock_.RealTime(), voice.oneShot,
+                       params.pitch, params.position});
   if (backend_) backend_->Start(voice.id, *voice.clip, params);
   if (!source.listed_) {
     source.listed_ = true;
@@ -140,6 +141,7 @@ void AudioSystem::FrameStep() {
 
 void InstallAudio(Runtime& runtime) {
   auto& audio = runtime.AddSystem<AudioSystem>(runtime.GetClock());
+  audio.RecordEvents(runtime.Config().recordSounds);
   runtime.MutableServices().audio = &audio;
 }
 

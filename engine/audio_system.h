@@ -50,8 +50,10 @@ class AudioSystem final : public System, public Audio {
 
   void FrameStep() override;
 
-  // Every sound started since the runtime began (or since ClearEvents), in order.
+  // Every sound started since the runtime began (or since ClearEvents), in order, while the
+  // record is kept (RuntimeConfig::recordSounds).
   const std::vector<SoundEvent>& Events() const { return events_; }
+  void RecordEvents(bool on) { record_ = on; }
   void ClearEvents() { events_.clear(); }
   // Null: silent (headless).
   void SetBackend(std::unique_ptr<AudioBackend> backend);
@@ -65,6 +67,7 @@ class AudioSystem final : public System, public Audio {
 
   const Clock& clock_;
   bool paused_ = false;
+  bool record_ = false;
   std::uint64_t nextVoice_ = 1;
   std::vector<SoundEvent> events_;
   std::vector<Ref<AudioSource>> sounding_;  // sources with voices, in the order they began

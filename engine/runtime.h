@@ -39,6 +39,9 @@ struct RuntimeConfig {
   std::FILE* logEcho = nullptr;
   int screenWidth = 1920;  // the screen the cameras and the UI draw to
   int screenHeight = 1080;
+  // Keep a record of every sound started (AudioSystem::Events), for tests: it grows with every
+  // sound, so a game that plays for hours leaves it off.
+  bool recordSounds = false;
 };
 
 // An engine subsystem hooked into the frame.

@@ -10,7 +10,8 @@ namespace lh::test {
 
 class TestWorld {
  public:
-  explicit TestWorld(RuntimeConfig config = {}) : runtime(std::move(config)) {}
+  // Tests keep the record of the sounds started.
+  explicit TestWorld(RuntimeConfig config = {}) : runtime(Recording(std::move(config))) {}
 
   // Registers `name` with `build` and starts it.
   Scene& Start(const std::string& name, SceneBuilder build) {
@@ -25,6 +26,12 @@ class TestWorld {
   Services& engine() { return runtime.Engine(); }
 
   Runtime runtime;
+
+ private:
+  static RuntimeConfig Recording(RuntimeConfig config) {
+    config.recordSounds = true;
+    return config;
+  }
 };
 
 }  // namespace lh::test

@@ -983,7 +983,10 @@ class PhysicsWorld::Core {
     const auto& comps = target.Components();
     for (std::size_t i = 0; i < comps.size(); ++i) {
       Component& comp = *comps[i];
-      if (!comp.IsActiveAndEnabled()) continue;
+      const std::uint8_t hook = kind == Contact::kEnter  ? Component::kNoTriggerEnter
+                                : kind == Contact::kStay ? Component::kNoTriggerStay
+                                                         : Component::kNoTriggerExit;
+      if (comp.Lacks(hook) || !comp.IsActiveAndEnabled()) continue;
       switch (kind) {
         case Contact::kEnter:
           comp.OnTriggerEnter(other);

@@ -9,6 +9,7 @@ namespace lh {
 Scene::Scene(std::string name, Services& services, RoutineScheduler& scheduler)
     : name_(std::move(name)), services_(services), scheduler_(scheduler) {
   created_.reserve(256);
+  updating_.reserve(256);
   pendingStart_.reserve(256);
 }
 
@@ -28,6 +29,7 @@ Scene::~Scene() {
     scheduler_.StopAll(*c);  // in case OnDestroy started one
   }
   created_.clear();
+  updating_.clear();
   roots_.clear();
 }
 
@@ -67,6 +69,7 @@ void Scene::Begin() {
 void Scene::Create(Component& c) {
   c.awoken_ = true;
   created_.push_back(&c);
+  updating_.push_back(&c);
   ++createdVersion_;
   pendingStart_.push_back(&c);
   c.Awake();
@@ -184,11 +187,22 @@ void Scene::UpdateComponents() {
   pendingStart_.erase(pendingStart_.begin() + static_cast<std::ptrdiff_t>(keep),
                       pendingStart_.begin() + static_cast<std::ptrdiff_t>(n));
 
-  const std::size_t count = created_.size();
+  // Components created by these updates wait for the next frame; those found to have no Update
+  // of their own leave the list afterwards.
+  const std::size_t count = updating_.size();
+  bool lacking = false;
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = created_[i];
-    if (c->started_ && c->live_ && !c->tornDown_) c->Update();
+    Component* c = updating_[i];
+    if (c->started_ && c->live_ && !c->tornDown_) {
+      c->Update();
+      lacking = lacking || c->Lacks(Component::kNoUpdate);
+    }
   }
+  if (lacking)
+    updating_.erase(
+        std::remove_if(updating_.begin(), updating_.end(),
+                       [](const Component* c) { return c->Lacks(Component::kNoUpdate); }),
+        updating_.end());
 }
 
 void Scene::TearDown(Component& c) {
@@ -218,6 +232,7 @@ void Scene::EndOfFrame() {
       if (SceneObject* p = o.get()) TearDown(*p);
     const auto gone = [](const Component* c) { return c->tornDown_; };
     created_.erase(std::remove_if(created_.begin(), created_.end(), gone), created_.end());
+    updating_.erase(std::remove_if(updating_.begin(), updating_.end(), gone), updating_.end());
     ++createdVersion_;
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone),
                         pendingStart_.end());

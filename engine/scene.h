@@ -77,6 +77,7 @@ class Scene {
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<Component*> created_;
   std::vector<Component*> pendingStart_;
+  std::vector<Component*> updating_;  // created, in creation order, less those without Update
   std::uint64_t createdVersion_ = 0;
   std::uint64_t poseStamps_ = 0;
   std::vector<Ref<SceneObject>> destroyObjects_;

@@ -59,15 +59,25 @@ class Component : public Lifetime {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
+  // The engine's own versions of Update and the trigger hooks mark the component as one without
+  // that hook, so that the frame stops calling it.
+  virtual void Update() { emptyHooks_ |= kNoUpdate; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
  public:
   // Trigger contacts: `other` is the object on the far side of the contact.
-  virtual void OnTriggerEnter(SceneObject& /*other*/) {}
-  virtual void OnTriggerStay(SceneObject& /*other*/) {}
-  virtual void OnTriggerExit(SceneObject& /*other*/) {}
+  virtual void OnTriggerEnter(SceneObject& /*other*/) { emptyHooks_ |= kNoTriggerEnter; }
+  virtual void OnTriggerStay(SceneObject& /*other*/) { emptyHooks_ |= kNoTriggerStay; }
+  virtual void OnTriggerExit(SceneObject& /*other*/) { emptyHooks_ |= kNoTriggerExit; }
+  // Hooks this component has been found not to have (the kNo… bits).
+  enum : std::uint8_t {
+    kNoUpdate = 1,
+    kNoTriggerEnter = 2,
+    kNoTriggerStay = 4,
+    kNoTriggerExit = 8
+  };
+  bool Lacks(std::uint8_t hook) const { return (emptyHooks_ & hook) != 0; }
 
   // A handler called by name (an animation event, a message): true when this component has a
   // public handler of that name and ran it.
@@ -84,6 +94,7 @@ class Component : public Lifetime {
   bool live_ = false;  // between OnEnable and OnDisable
   bool destroyPending_ = false;
   bool tornDown_ = false;
+  std::uint8_t emptyHooks_ = 0;
   std::uint32_t routineHead_ = 0;  // scheduler's list of this component's routines (slot + 1)
 };
 

@@ -212,6 +212,7 @@ void AnimationController::Play(Playing& p, double dt) {
 
 void AnimationController::FireEvents(int state, double from, double to, bool fromStart) {
   const auto index = static_cast<std::size_t>(state);
+  if (states[index].events.empty()) return;
   const double length = LengthOf(states[index]);
   const auto due = [&](double at) { return (at > from || (fromStart && at >= from)) && at <= to; };
   // One pass per cycle the state played through (once for a state that does not loop).

@@ -380,7 +380,12 @@ class PhysicsWorld::Core {
   };
 
   void MakeWorld() {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools of contact manifolds and pair algorithms are sized for a house (its own
+    // defaults hold 4 096 of each, several megabytes that Bullet clears at every scene start).
+    btDefaultCollisionConstructionInfo sizes;
+    sizes.m_defaultMaxPersistentManifoldPoolSize = kReservedManifolds;
+    sizes.m_defaultMaxCollisionAlgorithmPoolSize = kReservedPairs;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(sizes);
     dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
     pairCache_ = std::make_unique<btHashedOverlappingPairCache>();
     ReservePairs(*pairCache_);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -738,24 +739,42 @@ std::vector<std::string> RegisterContentFolder(Runtime& runtime, const std::file
   if (ec) throw SceneError(dir.string() + ": the content folder cannot be read: " + ec.message());
   std::sort(files.begin(), files.end());
 
+  // Each start of a scene reads its file again (an edited file takes effect), and parses it
+  // again only when its text has changed since it was last parsed.
+  struct Parsed {
+    std::filesystem::path file;
+    std::string text;
+    std::optional<SceneFile> scene;
+  };
   std::vector<std::string> names;
-  std::map<std::string, std::filesystem::path> declaredBy;
+  std::map<std::string, std::shared_ptr<Parsed>> declaredBy;
   for (const auto& file : files) {
-    const SceneFile scene = SceneFile::Read(file);
-    const std::string& name = scene.SceneName();
+    auto parsed = std::make_shared<Parsed>();
+    parsed->file = file;
+    parsed->text = ReadText(file);
+    parsed->scene = SceneFile::Parse(parsed->text, file.string(), file.parent_path());
+    const std::string& name = parsed->scene->SceneName();
     if (const auto it = declaredBy.find(name); it != declaredBy.end())
       throw SceneError(file.string() + ": the scene " + Quoted(name) + " is declared by " +
-                       it->second.string() + " already");
+                       it->second->file.string() + " already");
     if (runtime.HasScene(name))
       throw SceneError(file.string() + ": a scene named " + Quoted(name) +
                        " is registered already");
-    declaredBy.emplace(name, file);
     names.push_back(name);
+    declaredBy.emplace(name, std::move(parsed));
   }
   // Register only once every file is known good, so a broken folder registers nothing.
-  for (const auto& [name, file] : declaredBy) {
-    runtime.RegisterScene(name, [file = file, name = name](Scene& scene) {
-      const SceneFile content = SceneFile::Read(file);
+  for (const auto& [name, last] : declaredBy) {
+    runtime.RegisterScene(name, [name = name, last = last](Scene& scene) {
+      const std::filesystem::path& file = last->file;
+      std::string text = ReadText(file);
+      if (!last->scene || text != last->text) {
+        // A file that no longer parses throws here and leaves the last good parse in place.
+        SceneFile fresh = SceneFile::Parse(text, file.string(), file.parent_path());
+        last->scene = std::move(fresh);
+        last->text = std::move(text);
+      }
+      const SceneFile& content = *last->scene;
       if (content.SceneName() != name)
         throw SceneError(file.string() + ": now declares the scene " + Quoted(content.SceneName()) +
                          ", registered as " + Quoted(name));

@@ -465,9 +465,10 @@ void Write(const std::filesystem::path& file, const std::string& text) {
 TEST(SceneFile, ContentFolderRegistersEveryScene) {
   TempDir dir;
   Write(dir / "1_menu.json", R"({"scene": "MainMenu", "objects": [{"name": "Menu"}]})");
-  Write(dir / "2_play.json", R"({"scene": "GamePlay", "clips": [{"name": "Music", "length": 60,
+  const std::string play = R"({"scene": "GamePlay", "clips": [{"name": "Music", "length": 60,
     "file": "sounds/music.ogg"}], "objects": [{"name": "Level",
-    "components": [{"type": "AudioSource", "clip": "Music"}]}]})");
+    "components": [{"type": "AudioSource", "clip": "Music"}]}]})";
+  Write(dir / "2_play.json", play);
   Write(dir / "readme.txt", "not a scene");
 
   TestWorld w;
@@ -486,6 +487,19 @@ TEST(SceneFile, ContentFolderRegistersEveryScene) {
   EXPECT_NE(w.log().Lines().back().find("2_play.json: objects[0]: name: expected a string"),
             std::string::npos)
       << w.log().Lines().back();
+
+  // Mended (back to the very text it had), or edited again, the file is read anew.
+  for (const char* name : {"Level", "Edited"}) {
+    Write(dir / "2_play.json", name == std::string("Level")
+                                   ? play
+                                   : R"({"scene": "GamePlay", "objects": [{"name": "Edited"}]})");
+    w.engine().scenes->LoadScene("GamePlay");
+    w.Frames(1);
+    ASSERT_EQ(w.engine().scenes->ActiveSceneName(), "GamePlay");
+    EXPECT_NE(w.scene().Find(name), nullptr) << name;
+    w.engine().scenes->LoadScene("MainMenu");
+    w.Frames(1);
+  }
 }
 
 TEST(SceneFile, ContentFolderRefusesAmbiguousNames) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics_overlap.h"
 #include "engine/physics_ray.h"
 #include "engine/world_services.h"
 #include "platform/text.h"
@@ -896,6 +897,8 @@ class PhysicsWorld::Core {
     btTransform ta, tb;
     const btCollisionShape* sa = Part(a, pa, ta);
     const btCollisionShape* sb = Part(b, pb, tb);
+    if (const Touch exact = ShapesTouch(*sa, ta, *sb, tb); exact != Touch::kUnknown)
+      return exact == Touch::kYes;
     if (!sa->isConvex() || !sb->isConvex()) return false;
     const auto* ca = static_cast<const btConvexShape*>(sa);
     const auto* cb = static_cast<const btConvexShape*>(sb);

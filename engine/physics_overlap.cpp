@@ -7,7 +7,8 @@
 
 namespace lh {
 
-btScalar SegmentBoxDistance2(const btVector3& a, const btVector3& b, const btVector3& h) {
+btScalar SegmentBoxDistance2(const btVector3& a, const btVector3& b, const btVector3& h,
+                             btScalar* at) {
   // Along the segment the squared distance to the box is convex and, between the points where
   // the segment crosses a face plane, a quadratic: its least value is in one of those pieces.
   const btVector3 d = b - a;
@@ -24,7 +25,7 @@ btScalar SegmentBoxDistance2(const btVector3& a, const btVector3& b, const btVec
   cuts[n++] = 1;
   for (int i = 1; i < n; ++i)  // a handful of values: insertion sort
     for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
-  const auto at = [&](btScalar t) {
+  const auto gap = [&](btScalar t) {
     btScalar sum = 0;
     for (int i = 0; i < 3; ++i) {
       const btScalar p = a[i] + t * d[i];
@@ -33,7 +34,11 @@ btScalar SegmentBoxDistance2(const btVector3& a, const btVector3& b, const btVec
     }
     return sum;
   };
-  btScalar best = std::min(at(0), at(1));
+  btScalar best = gap(0), bestT = 0;
+  if (const btScalar g1 = gap(1); g1 < best) {
+    best = g1;
+    bestT = 1;
+  }
   for (int k = 0; k + 1 < n; ++k) {
     const btScalar t0 = cuts[k], t1 = cuts[k + 1];
     if (t1 - t0 <= 0) continue;
@@ -50,8 +55,19 @@ btScalar SegmentBoxDistance2(const btVector3& a, const btVector3& b, const btVec
     }
     if (qa <= 0) continue;
     const btScalar t = std::clamp(-qb / (2 * qa), t0, t1);
-    best = std::min(best, at(t));
+    if (const btScalar g = gap(t); g < best) {
+      best = g;
+      bestT = t;
+    }
   }
+  // Where the segment runs through the box, any point inside will do: the first one.
+  if (best <= 0)
+    for (int k = 0; k < n; ++k)
+      if (gap(cuts[k]) <= 0) {
+        bestT = cuts[k];
+        break;
+      }
+  if (at) *at = bestT;
   return best;
 }
 

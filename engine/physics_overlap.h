@@ -7,8 +7,10 @@
 namespace lh {
 
 // The squared distance from the segment a–b to the box of half extents `h` about the origin (in
-// the box's frame); 0 when they meet.
-btScalar SegmentBoxDistance2(const btVector3& a, const btVector3& b, const btVector3& h);
+// the box's frame); 0 when they meet. `at`, when given, receives where along the segment (0 at a,
+// 1 at b) the nearest point is.
+btScalar SegmentBoxDistance2(const btVector3& a, const btVector3& b, const btVector3& h,
+                             btScalar* at = nullptr);
 
 enum class Touch { kNo, kYes, kUnknown };
 

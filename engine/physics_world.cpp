@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/capsule_box_collision.h"
 #include "engine/physics_overlap.h"
 #include "engine/physics_ray.h"
 #include "engine/world_services.h"
@@ -388,6 +389,7 @@ class PhysicsWorld::Core {
     sizes.m_defaultMaxCollisionAlgorithmPoolSize = kReservedPairs;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(sizes);
     dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
+    RegisterCapsuleBox(*dispatcher_, capsuleBox_, boxCapsule_);
     pairCache_ = std::make_unique<btHashedOverlappingPairCache>();
     ReservePairs(*pairCache_);
     broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
@@ -1021,6 +1023,7 @@ class PhysicsWorld::Core {
 
   Log& log_;
   btVector3 gravity_{0, -9.81f, 0};
+  CapsuleBoxCreateFunc capsuleBox_{false}, boxCapsule_{true};
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btHashedOverlappingPairCache> pairCache_;  // outlives the broadphase using it

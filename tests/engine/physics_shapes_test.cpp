@@ -3,12 +3,14 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 
+#include "engine/capsule_box_collision.h"
 #include "engine/physics_overlap.h"
 #include "engine/physics_ray.h"
 
@@ -140,6 +142,51 @@ TEST(PhysicsShapes, RaysStopAtTheFirstPointInsideTheShape) {
   }
   EXPECT_GT(hits, 300);
   EXPECT_GT(inside, 10);
+}
+
+// A capsule dropped on a box comes to rest on it, whichever of the two the pair lists first and
+// however the capsule lies.
+TEST(PhysicsShapes, CapsulesRestOnBoxes) {
+  struct Case {
+    const char* what;
+    bool capsuleFirst;
+    int up;  // the capsule's axis
+    float restY;
+  };
+  // Radius 0.4, half height 0.5: upright its centre rests at 0.9, lying down at 0.4.
+  for (const Case& c :
+       {Case{"upright, capsule first", true, 1, 0.9f}, Case{"upright, box first", false, 1, 0.9f},
+        Case{"lying down, box first", false, 0, 0.4f}}) {
+    SCOPED_TRACE(c.what);
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    CapsuleBoxCreateFunc normal(false), swapped(true);
+    RegisterCapsuleBox(dispatcher, normal, swapped);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setGravity({0, -9.81f, 0});
+    btBoxShape floorShape({10, 0.1f, 10});
+    btCollisionObject floor;
+    floor.setCollisionShape(&floorShape);
+    floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, -0.1f, 0}));
+    btCapsuleShape upright(0.4f, 1.0f);
+    btCapsuleShapeX lying(0.4f, 1.0f);
+    btCapsuleShape& shape = c.up == 1 ? upright : static_cast<btCapsuleShape&>(lying);
+    btVector3 inertia;
+    shape.calculateLocalInertia(1, inertia);
+    btRigidBody body(1, nullptr, &shape, inertia);
+    body.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, 2, 0}));
+    body.setAngularFactor(0);
+    if (!c.capsuleFirst) world.addCollisionObject(&floor);
+    world.addRigidBody(&body);
+    if (c.capsuleFirst) world.addCollisionObject(&floor);
+    for (int i = 0; i < 180; ++i) world.stepSimulation(1 / 60.0f, 0);
+    EXPECT_NEAR(body.getWorldTransform().getOrigin().y(), c.restY, 0.01f);
+    EXPECT_LT(body.getLinearVelocity().length(), 0.05f);
+    world.removeRigidBody(&body);
+    world.removeCollisionObject(&floor);
+  }
 }
 
 }  // namespace

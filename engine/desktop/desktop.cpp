@@ -8,8 +8,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <set>
 
+#include "engine/ad_networks.h"
 #include "engine/audio_system.h"
+#include "engine/desktop/ad_card.h"
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/sdl_audio.h"
 #include "engine/desktop/touch_controls.h"
@@ -157,8 +160,8 @@ class SdlWindow final : public Window {
     const Scene* s = runtime_.ActiveScene();
     if (!s) return {};
     layout_.Build(*s, width_, height_);
-    const FrameStats st =
-        renderer_->Draw(*s, layout_, width_, height_, runtime_.GetClock().RealTime(), {});
+    const double now = runtime_.GetClock().RealTime();
+    const FrameStats st = renderer_->Draw(*s, layout_, width_, height_, now, {}, Card(now));
     glFinish();
     return st;
   }
@@ -228,6 +231,7 @@ class SdlWindow final : public Window {
   }
 
   void Pump() {
+    CoverWithAd();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
@@ -238,17 +242,22 @@ class SdlWindow final : public Window {
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized();
           break;
         case SDL_MOUSEBUTTONDOWN:
-          if (e.button.button == SDL_BUTTON_LEFT && !relative_)
+          if (e.button.button != SDL_BUTTON_LEFT || relative_) break;
+          if (adCovering_)
+            eaten_.insert(kMouseFinger);
+          else
             FingerDown(kMouseFinger, ToScreen(e.button.x, e.button.y));
           break;
         case SDL_MOUSEBUTTONUP:
-          if (e.button.button == SDL_BUTTON_LEFT && !relative_) FingerUp(kMouseFinger);
+          if (e.button.button != SDL_BUTTON_LEFT || relative_) break;
+          if (!eaten_.erase(kMouseFinger)) FingerUp(kMouseFinger);
           break;
         case SDL_MOUSEMOTION:
+          if (adCovering_) break;
           if (relative_)
             mouseLook_ = mouseLook_ + Vec2{static_cast<float>(e.motion.xrel),
                                            -static_cast<float>(e.motion.yrel)};
-          else if (e.motion.state & SDL_BUTTON_LMASK)
+          else if ((e.motion.state & SDL_BUTTON_LMASK) && !eaten_.count(kMouseFinger))
             FingerMove(kMouseFinger, ToScreen(e.motion.x, e.motion.y));
           break;
         case SDL_FINGERDOWN:
@@ -258,16 +267,21 @@ class SdlWindow final : public Window {
                        (1 - e.tfinger.y) * static_cast<float>(height_)};
           auto [it, fresh] = fingerIds_.try_emplace(e.tfinger.fingerId, nextFinger_);
           if (fresh) ++nextFinger_;
-          if (e.type == SDL_FINGERDOWN) FingerDown(it->second, p);
-          if (e.type == SDL_FINGERMOTION) FingerMove(it->second, p);
+          const int id = it->second;
+          if (e.type == SDL_FINGERDOWN && adCovering_) eaten_.insert(id);
+          const bool eaten = eaten_.count(id) > 0;
           if (e.type == SDL_FINGERUP) {
-            FingerUp(it->second);
+            if (!eaten) FingerUp(id);
+            eaten_.erase(id);
             fingerIds_.erase(it);
+          } else if (!eaten) {
+            if (e.type == SDL_FINGERDOWN) FingerDown(id, p);
+            if (e.type == SDL_FINGERMOTION) FingerMove(id, p);
           }
           break;
         }
         case SDL_KEYDOWN:
-          if (e.key.repeat) break;
+          if (e.key.repeat || adCovering_) break;
           switch (e.key.keysym.sym) {
             case SDLK_ESCAPE:
               if (relative_) SetRelative(false);
@@ -322,8 +336,12 @@ class SdlWindow final : public Window {
     RigidbodyFirstPersonController* player = Player();
     const Vec2 look = controls_.TakeLook() * 0.12f + mouseLook_ * 0.08f;
     mouseLook_ = {};
-    if (!player) {
+    if (!player || adCovering_) {
       jump_ = false;
+      if (player && (lastMove_.x != 0 || lastMove_.y != 0)) {
+        player->SetMoveInput({});
+        lastMove_ = {};
+      }
       return;
     }
     const float radius =
@@ -349,6 +367,32 @@ class SdlWindow final : public Window {
     jump_ = false;
   }
 
+  const AdPanel* OpenAd() const {
+    const SimulatedAdNetworks* ads = SimulatedAdNetworks::Of(runtime_.Engine());
+    return ads && ads->Panel().open ? &ads->Panel() : nullptr;
+  }
+
+  std::vector<CardPart> Card(double now) const {
+    const AdPanel* ad = OpenAd();
+    return ad ? AdCard(*ad, now, width_, height_, layout_.Scale()) : std::vector<CardPart>{};
+  }
+
+  // A full-screen ad takes every touch, click and key while it shows, as a phone's does: the
+  // fingers that were down when it opened are let go, and one that lands on it belongs to it
+  // until it is lifted.
+  void CoverWithAd() {
+    const bool open = OpenAd() != nullptr;
+    if (open && !adCovering_) {
+      InputSystem* in = InputSystem::Of(runtime_.Engine());
+      for (const int id : controls_.Release()) {
+        eaten_.insert(id);
+        if (in) in->CancelTouch(id);
+      }
+      mouseLook_ = {};
+    }
+    adCovering_ = open;
+  }
+
   void Render(bool swap) {
     const Scene* s = runtime_.ActiveScene();
     if (!s) return;
@@ -360,8 +404,8 @@ class SdlWindow final : public Window {
       overlays.push_back({f->last, r * 0.45f, {1, 0.8f, 0.7f, 0.9f}});
     }
     const auto t0 = std::chrono::steady_clock::now();
-    const FrameStats st =
-        renderer_->Draw(*s, layout_, width_, height_, runtime_.GetClock().RealTime(), overlays);
+    const double now = runtime_.GetClock().RealTime();
+    const FrameStats st = renderer_->Draw(*s, layout_, width_, height_, now, overlays, Card(now));
     if (audio_) audio_->SetListener({renderer_->ListenerPosition(), renderer_->ListenerRight()});
     if (swap)
       SDL_GL_SwapWindow(window_);
@@ -392,7 +436,8 @@ class SdlWindow final : public Window {
   int nextFinger_ = 1;
   int width_ = 1, height_ = 1;
   bool shotFailed_ = false;
-  bool quit_ = false, looping_ = false, relative_ = false, jump_ = false;
+  std::set<int> eaten_;  // fingers (kMouseFinger for the mouse) that belong to the ad on screen
+  bool quit_ = false, looping_ = false, relative_ = false, jump_ = false, adCovering_ = false;
   Vec2 mouseLook_{}, lastMove_{};
   const Scene* lastScene_ = nullptr;
 };

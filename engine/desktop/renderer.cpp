@@ -769,7 +769,8 @@ bool Renderer::Init(std::string& error) {
 }
 
 FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int height,
-                          double time, const std::vector<Overlay>& overlays) {
+                          double time, const std::vector<Overlay>& overlays,
+                          const std::vector<CardPart>& card) {
   FrameStats stats;
   Gl& g = *gl_;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -960,6 +961,12 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
   for (const Overlay& o : overlays)
     g.Quad({o.centre.x - o.radius, o.centre.y - o.radius, o.radius * 2, o.radius * 2}, 0, 0, 1, 1,
            o.color, 4);
+  for (const CardPart& part : card) {
+    if (part.text.empty())
+      g.Quad(part.rect, 0, 0, 1, 1, part.color, 0);
+    else
+      g.Text(part.text, part.rect, part.textPixels, part.color);
+  }
   if (!g.uiVerts.empty()) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);

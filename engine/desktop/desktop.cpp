@@ -231,6 +231,7 @@ class SdlWindow final : public Window {
   }
 
   void Pump() {
+    FollowCursorLock();
     CoverWithAd();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -284,7 +285,11 @@ class SdlWindow final : public Window {
           if (e.key.repeat || adCovering_) break;
           switch (e.key.keysym.sym) {
             case SDLK_ESCAPE:
-              if (relative_) SetRelative(false);
+              if (InputSystem* in = InputSystem::Of(runtime_.Engine());
+                  in && in->CursorLockState() != CursorLock::kNone) {
+                in->SetCursorLockState(CursorLock::kNone);
+                FollowCursorLock();
+              }
               PressVisible({"PauseButton", "ResumeButton"});
               break;
             case SDLK_e:
@@ -298,7 +303,11 @@ class SdlWindow final : public Window {
                             "NextButton"});
               break;
             case SDLK_TAB:
-              SetRelative(!relative_);
+              if (InputSystem* in = InputSystem::Of(runtime_.Engine()))
+                in->SetCursorLockState(in->CursorLockState() == CursorLock::kLocked
+                                           ? CursorLock::kNone
+                                           : CursorLock::kLocked);
+              FollowCursorLock();
               break;
             case SDLK_SPACE:
               jump_ = true;
@@ -313,9 +322,23 @@ class SdlWindow final : public Window {
     }
   }
 
-  void SetRelative(bool on) {
-    relative_ = on;
-    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+  // The cursor as the game wants it (the input system holds what it set; Tab and Esc set it
+  // too): locked is mouse-look in SDL's relative mode, confined keeps it in the window.
+  void FollowCursorLock() {
+    const InputSystem* in = InputSystem::Of(runtime_.Engine());
+    const CursorLock lock = in ? in->CursorLockState() : CursorLock::kNone;
+    const bool visible = in ? in->CursorVisible() : true;
+    if (lock != appliedLock_) {
+      relative_ = lock == CursorLock::kLocked;
+      SDL_SetRelativeMouseMode(relative_ ? SDL_TRUE : SDL_FALSE);
+      SDL_SetWindowGrab(window_, lock == CursorLock::kConfined ? SDL_TRUE : SDL_FALSE);
+      appliedLock_ = lock;
+      if (relative_) mouseLook_ = {};
+    }
+    if (visible != cursorShown_) {
+      SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+      cursorShown_ = visible;
+    }
   }
 
   RigidbodyFirstPersonController* Player() const {
@@ -436,6 +459,8 @@ class SdlWindow final : public Window {
   int nextFinger_ = 1;
   int width_ = 1, height_ = 1;
   bool shotFailed_ = false;
+  CursorLock appliedLock_ = CursorLock::kNone;
+  bool cursorShown_ = true;
   std::set<int> eaten_;  // fingers (kMouseFinger for the mouse) that belong to the ad on screen
   bool quit_ = false, looping_ = false, relative_ = false, jump_ = false, adCovering_ = false;
   Vec2 mouseLook_{}, lastMove_{};

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -155,6 +156,89 @@ class SdlWindow final : public Window {
 
   bool ShotFailed() const { return shotFailed_; }
 
+  void PushFinger(FingerAction action, std::int64_t finger, const Vec2& p) override {
+    SDL_Event e{};
+    e.type = action == FingerAction::kDown     ? SDL_FINGERDOWN
+             : action == FingerAction::kMotion ? SDL_FINGERMOTION
+                                               : SDL_FINGERUP;
+    e.tfinger.timestamp = SDL_GetTicks();
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = p.x / static_cast<float>(width_);
+    e.tfinger.y = 1 - p.y / static_cast<float>(height_);
+    e.tfinger.pressure = action == FingerAction::kUp ? 0.0f : 1.0f;
+    e.tfinger.windowID = SDL_GetWindowID(window_);
+    SDL_PushEvent(&e);
+  }
+  void PushMouseButton(bool down, const Vec2& p) override {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.timestamp = SDL_GetTicks();
+    e.button.windowID = SDL_GetWindowID(window_);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<int>(p.x * static_cast<float>(ww) / static_cast<float>(width_));
+    e.button.y = static_cast<int>((static_cast<float>(height_) - p.y) * static_cast<float>(wh) /
+                                  static_cast<float>(height_));
+    SDL_PushEvent(&e);
+  }
+  void PushKey(Key key, bool down) override {
+    static constexpr SDL_Scancode kCodes[] = {
+        SDL_SCANCODE_W, SDL_SCANCODE_A, SDL_SCANCODE_S,      SDL_SCANCODE_D,
+        SDL_SCANCODE_E, SDL_SCANCODE_Q, SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE};
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.timestamp = SDL_GetTicks();
+    e.key.windowID = SDL_GetWindowID(window_);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = kCodes[static_cast<int>(key)];
+    e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+    SDL_PushEvent(&e);
+  }
+
+  void Step(bool draw) override {
+    stepping_ = true;
+    Pump();
+    ApplyControls();
+    runtime_.Frame();
+    stepping_ = false;
+    if (draw) Render(true);
+  }
+
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  std::optional<ScreenRect> ButtonRect(std::string_view name) override {
+    Layout();
+    const UiItem* item = layout_.Find(name);
+    if (!item || !item->button || layout_.ButtonAt(item->rect.Centre()) != item->button)
+      return std::nullopt;
+    return item->rect;
+  }
+  bool LandsFree(const Vec2& p) override {
+    Layout();
+    return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(width_) &&
+           p.y < static_cast<float>(height_) && !layout_.ButtonAt(p);
+  }
+  float JoystickRadius() const override {
+    const float fit =
+        std::min(static_cast<float>(width_) / 1920.0f, static_cast<float>(height_) / 1080.0f);
+    return std::max(30.0f, 120.0f * fit / 0.5f);
+  }
+  float LookPerPixel() const override { return kTouchLook; }
+  bool JoystickHeld() const override { return controls_.MoveFinger() != nullptr; }
+  std::optional<Key> KeyFor(std::string_view name) override {
+    static constexpr std::pair<Key, SDL_Keycode> kKeys[] = {{Key::kE, SDLK_e},
+                                                            {Key::kQ, SDLK_q},
+                                                            {Key::kEnter, SDLK_RETURN},
+                                                            {Key::kEscape, SDLK_ESCAPE}};
+    for (const auto& [key, code] : kKeys)
+      if (const UiItem* item = KeyButton(code); item && item->object->Name() == name) return key;
+    return std::nullopt;
+  }
+  bool Closed() const override { return quit_; }
+
   FrameStats Draw() override {
     Pump();
     const Scene* s = runtime_.ActiveScene();
@@ -168,7 +252,7 @@ class SdlWindow final : public Window {
 
   // Called after every frame, by the shot system.
   void AfterFrame() {
-    if (!looping_) {
+    if (!looping_ && !stepping_) {
       Pump();
       ApplyControls();
     }
@@ -219,15 +303,30 @@ class SdlWindow final : public Window {
     if (const Scene* s = runtime_.ActiveScene()) layout_.Build(*s, width_, height_);
   }
 
-  // Presses the first of these buttons that is on screen and can be pressed.
-  void PressVisible(std::initializer_list<std::string_view> names) {
+  // The button a key presses now: the first of its buttons that is on screen and can be pressed.
+  const UiItem* KeyButton(SDL_Keycode key) {
+    struct KeyButtons {
+      SDL_Keycode key;
+      std::array<std::string_view, 4> names;
+    };
+    static constexpr KeyButtons kKeys[] = {
+        {SDLK_ESCAPE, {"PauseButton", "ResumeButton"}},
+        {SDLK_e, {"performTask_BTN", "pickUpHand_BTN", "doorOpenClose_BTN"}},
+        {SDLK_q, {"dropHand_BTN"}},
+        {SDLK_RETURN,
+         {"ObjectiveOKButton", "TaskCompleteContinueButton", "NoAdsCloseButton", "NextButton"}},
+    };
     Layout();
-    for (const std::string_view n : names)
-      if (const UiItem* item = layout_.Find(n);
-          item && item->button && item->button->interactable) {
-        item->button->Press();
-        return;
-      }
+    for (const KeyButtons& k : kKeys)
+      if (k.key == key)
+        for (const std::string_view n : k.names)
+          if (const UiItem* item = n.empty() ? nullptr : layout_.Find(n);
+              item && item->button && item->button->interactable)
+            return item;
+    return nullptr;
+  }
+  void PressWithKey(SDL_Keycode key) {
+    if (const UiItem* item = KeyButton(key)) item->button->Press();
   }
 
   void Pump() {
@@ -281,8 +380,12 @@ class SdlWindow final : public Window {
           }
           break;
         }
+        case SDL_KEYUP:
+          held_.erase(e.key.keysym.scancode);
+          break;
         case SDL_KEYDOWN:
           if (e.key.repeat || adCovering_) break;
+          held_.insert(e.key.keysym.scancode);
           switch (e.key.keysym.sym) {
             case SDLK_ESCAPE:
               if (InputSystem* in = InputSystem::Of(runtime_.Engine());
@@ -290,17 +393,12 @@ class SdlWindow final : public Window {
                 in->SetCursorLockState(CursorLock::kNone);
                 FollowCursorLock();
               }
-              PressVisible({"PauseButton", "ResumeButton"});
+              PressWithKey(SDLK_ESCAPE);
               break;
             case SDLK_e:
-              PressVisible({"performTask_BTN", "pickUpHand_BTN", "doorOpenClose_BTN"});
-              break;
             case SDLK_q:
-              PressVisible({"dropHand_BTN"});
-              break;
             case SDLK_RETURN:
-              PressVisible({"ObjectiveOKButton", "TaskCompleteContinueButton", "NoAdsCloseButton",
-                            "NextButton"});
+              PressWithKey(e.key.keysym.sym);
               break;
             case SDLK_TAB:
               if (InputSystem* in = InputSystem::Of(runtime_.Engine()))
@@ -357,7 +455,7 @@ class SdlWindow final : public Window {
       controls_.Clear();
     }
     RigidbodyFirstPersonController* player = Player();
-    const Vec2 look = controls_.TakeLook() * 0.12f + mouseLook_ * 0.08f;
+    const Vec2 look = controls_.TakeLook() * kTouchLook + mouseLook_ * kMouseLook;
     mouseLook_ = {};
     if (!player || adCovering_) {
       jump_ = false;
@@ -367,23 +465,17 @@ class SdlWindow final : public Window {
       }
       return;
     }
-    const float radius =
-        120.0f *
-        std::min(static_cast<float>(width_) / 1920.0f, static_cast<float>(height_) / 1080.0f) /
-        0.5f;
-    Vec2 move = controls_.Move(std::max(30.0f, radius));
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    Vec2 k{static_cast<float>((keys[SDL_SCANCODE_D] ? 1 : 0) - (keys[SDL_SCANCODE_A] ? 1 : 0)),
-           static_cast<float>((keys[SDL_SCANCODE_W] ? 1 : 0) - (keys[SDL_SCANCODE_S] ? 1 : 0))};
+    Vec2 move = controls_.Move(JoystickRadius());
+    const auto held = [this](SDL_Scancode c) { return held_.count(c) ? 1 : 0; };
+    const Vec2 k{static_cast<float>(held(SDL_SCANCODE_D) - held(SDL_SCANCODE_A)),
+                 static_cast<float>(held(SDL_SCANCODE_W) - held(SDL_SCANCODE_S))};
     if (k.x != 0 || k.y != 0) move = k;
     if (move.x != lastMove_.x || move.y != lastMove_.y || move.x != 0 || move.y != 0) {
       player->SetMoveInput(move);
       lastMove_ = move;
     }
-    const float arrows =
-        static_cast<float>((keys[SDL_SCANCODE_RIGHT] ? 1 : 0) - (keys[SDL_SCANCODE_LEFT] ? 1 : 0));
-    const float pitch =
-        static_cast<float>((keys[SDL_SCANCODE_UP] ? 1 : 0) - (keys[SDL_SCANCODE_DOWN] ? 1 : 0));
+    const auto arrows = static_cast<float>(held(SDL_SCANCODE_RIGHT) - held(SDL_SCANCODE_LEFT));
+    const auto pitch = static_cast<float>(held(SDL_SCANCODE_UP) - held(SDL_SCANCODE_DOWN));
     const Vec2 total = look + Vec2{arrows, pitch} * 1.2f;
     if (total.x != 0 || total.y != 0) player->AddLookInput(total);
     if (jump_) player->Jump();
@@ -444,6 +536,8 @@ class SdlWindow final : public Window {
   }
 
   static constexpr int kMouseFinger = 0;
+  // Look input per pixel a look finger drags, and per pixel of mouse-look.
+  static constexpr float kTouchLook = 0.12f, kMouseLook = 0.08f;
   Runtime& runtime_;
   WindowOptions options_;
   std::FILE* err_;
@@ -461,8 +555,11 @@ class SdlWindow final : public Window {
   bool shotFailed_ = false;
   CursorLock appliedLock_ = CursorLock::kNone;
   bool cursorShown_ = true;
-  std::set<int> eaten_;  // fingers (kMouseFinger for the mouse) that belong to the ad on screen
-  bool quit_ = false, looping_ = false, relative_ = false, jump_ = false, adCovering_ = false;
+  std::set<int> eaten_;
+  std::set<SDL_Scancode> held_;  // keys down, from the key events  // fingers (kMouseFinger for the
+                                 // mouse) that belong to the ad on screen
+  bool quit_ = false, looping_ = false, stepping_ = false, relative_ = false, jump_ = false,
+       adCovering_ = false;
   Vec2 mouseLook_{}, lastMove_{};
   const Scene* lastScene_ = nullptr;
 };

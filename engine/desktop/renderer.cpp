@@ -561,17 +561,6 @@ void Collect(const SceneObject& o, const SceneObject* skip, std::vector<DrawItem
     if (ch->ActiveSelf() && !ch->IsDestroyPending()) Collect(*ch, skip, out, lights, time);
 }
 
-// A fader's darkness from its animation's states: "Clear" is see-through, "Dark" opaque, and a
-// transition between them goes the way it heads.
-float FadeOf(const SceneObject& o) {
-  const AnimationController* a = o.GetComponent<AnimationController>();
-  if (!a) return 1;
-  const auto weight = [](const std::string& state) { return state == "Clear" ? 0.0f : 1.0f; };
-  if (!a->IsInTransition()) return weight(a->CurrentState());
-  const float t = std::clamp(a->NormalizedTime(), 0.0f, 1.0f);
-  return weight(a->CurrentState()) * (1 - t) + weight(a->NextState()) * t;
-}
-
 float Flicker(double time, std::size_t seed) {
   const double s = static_cast<double>(seed % 97);
   const double v = std::sin(time * 13.0 + s) * std::sin(time * 7.3 + s * 2.1) +
@@ -940,7 +929,7 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     if (item.image) {
       const std::string& s = item.image->sprite;
       Color c = item.image->color;
-      c.a *= FadeOf(*item.object);
+      c.a *= item.fade;
       int kind = 3;
       Color tint = c;
       if (s == "button")

@@ -201,6 +201,10 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
     std::fprintf(err, "lockhouse run: there is no display for a window; add --headless\n");
     return false;
   }
+  if (o.drawEvery != 1 && (!o.autoplay || o.headless)) {
+    std::fprintf(err, "lockhouse run: --draw-every goes with --autoplay in the window\n");
+    return false;
+  }
   if (o.monkey > 0 && !o.script.empty()) {
     std::fprintf(err, "lockhouse run: --monkey and --script do not go together\n");
     return false;

@@ -8,6 +8,7 @@
 
 #include "app/viewpoint.h"
 #include "characters/player_handler.h"
+#include "engine/ad_networks.h"
 #include "level/game_manager.h"
 #include "platform/input.h"
 #include "platform/navigation.h"
@@ -83,11 +84,20 @@ bool Autoplayer::Visible(const std::string& name) {
   return o && o->ActiveInHierarchy();
 }
 
+bool Autoplayer::AdShowing() const {
+  const SimulatedAdNetworks* ads = SimulatedAdNetworks::Of(runtime_.Engine());
+  return ads && ads->Panel().open;
+}
+
+// A person waits for a full-screen ad to close, and for a button to come on screen (a fade to
+// end), before pressing it.
 bool Autoplayer::Press(const std::string& name) {
-  Scene* scene = runtime_.ActiveScene();
-  SceneObject* o = scene ? FindByName(*scene, name) : nullptr;
-  Button* b = o ? o->GetComponent<Button>() : nullptr;
-  return b && b->Press();
+  const double end = runtime_.GetClock().RealTime() + 3;
+  while (true) {
+    if (!AdShowing() && hands_.Press(name)) return true;
+    if (runtime_.GetClock().RealTime() >= end || hands_.Gone()) return false;
+    Frame();
+  }
 }
 
 // Caught: the controls are gone (and not because the level is won).
@@ -97,13 +107,16 @@ bool Autoplayer::Caught() {
 
 void Autoplayer::Frame() {
   // What a person answers on the way: the offer of a video after a catch, the ghost-mode ad.
-  if (Visible("watchVideoPanel")) Press("WatchVideoButton");
-  if (ghost_ && Visible("adPanel")) Press("GhostModeAdButton");
+  if (!AdShowing()) {
+    if (Visible("watchVideoPanel")) hands_.Press("WatchVideoButton");
+    if (ghost_ && Visible("adPanel")) hands_.Press("GhostModeAdButton");
+  }
+  if (hands_.Gone()) limit_ = -1;  // every loop below ends
   // A catch is the enemy's strike; a revive, the controls coming back after one.
   const bool caught = Caught() && !Visible("EndingCutScene");
   if (!caught && wasCaught_) ++result_.revives;
   wasCaught_ = caught;
-  runtime_.Frame();
+  hands_.Frame();
   const auto& lines = runtime_.GetLog().Lines();
   for (; logSeen_ < lines.size(); ++logSeen_)
     if (lines[logSeen_] == "Attacking Player") ++result_.catches;
@@ -123,7 +136,7 @@ void Autoplayer::LevelCamera() {
   if (!p || !p->playerCamera || !p->rigidbodyFirstPersonController) return;
   RigidbodyFirstPersonController& c = *p->rigidbodyFirstPersonController;
   const float pitch = PitchOf(p->playerCamera->Forward());
-  if (std::fabs(pitch) > 0.5f) c.AddLookInput({0, pitch / c.lookSensitivity});
+  if (std::fabs(pitch) > 0.5f) hands_.Look({0, pitch / c.lookSensitivity});
 }
 
 bool Autoplayer::Aim(SceneObject& target) {
@@ -131,7 +144,7 @@ bool Autoplayer::Aim(SceneObject& target) {
     PlayerHandler* p = Player();
     if (!p || !p->playerCamera || !p->rigidbodyFirstPersonController) return false;
     RigidbodyFirstPersonController& c = *p->rigidbodyFirstPersonController;
-    c.SetMoveInput({});
+    hands_.Move({});
     const Vec3 to = AimPoint(target) - p->playerCamera->Position();
     const float yaw = Wrap(YawOf(to) - YawOf(p->Object().Forward()));
     const float pitch = PitchOf(to) - PitchOf(p->playerCamera->Forward());
@@ -140,7 +153,7 @@ bool Autoplayer::Aim(SceneObject& target) {
       Frame();
       return true;
     }
-    c.AddLookInput({yaw / c.lookSensitivity, -pitch / c.lookSensitivity});
+    hands_.Look({yaw / c.lookSensitivity, -pitch / c.lookSensitivity});
     Frame();
   }
   return false;
@@ -176,7 +189,7 @@ bool Autoplayer::GoTo(SceneObject& target) {
       if (!p) return false;
       SceneObject& body = p->Object();
       if (Caught()) {
-        c.SetMoveInput({});
+        hands_.Move({});
         replan = true;  // after the revive the player stands somewhere else
         break;
       }
@@ -188,10 +201,10 @@ bool Autoplayer::GoTo(SceneObject& target) {
         continue;
       }
       const float yaw = Wrap(YawOf(to) - YawOf(body.Forward()));
-      c.AddLookInput({yaw / c.lookSensitivity, 0});
+      hands_.Look({yaw / c.lookSensitivity, 0});
       LevelCamera();
       const float speed = std::fabs(yaw) > 45 ? 0.0f : last && to.Length() < 1.5f ? 0.4f : 1.0f;
-      c.SetMoveInput({0, speed});
+      hands_.Move({0, speed});
       Frame();
       if (Vec3::Distance(body.Position(), lastPlace) > 0.3f) {
         lastPlace = body.Position();
@@ -203,7 +216,7 @@ bool Autoplayer::GoTo(SceneObject& target) {
                       body.Position().y, body.Position().z,
                       Visible("doorOpenClose_BTN") ? ", a door ahead" : "");
         Note("stuck on the way to " + target.Name() + at);
-        c.SetMoveInput({});
+        hands_.Move({});
         const Vec3 here = body.Position();
         // Close to where the last arrival fell short: near enough to see it from.
         Vec3 left = corners.back() - here;
@@ -219,16 +232,15 @@ bool Autoplayer::GoTo(SceneObject& target) {
           for (int f = 0; f < 60; ++f) Frame();
         } else {
           // Step back and to a side, then find the way again.
-          c.SetMoveInput({(attempt % 2) ? 1.0f : -1.0f, -1});
+          hands_.Move({(attempt % 2) ? 1.0f : -1.0f, -1});
           for (int f = 0; f < 20; ++f) Frame();
-          c.SetMoveInput({0, -1});
-          c.SetMoveInput({0, -1});
+          hands_.Move({0, -1});
           for (int f = 0; f < 20; ++f) Frame();
         }
         replan = true;
       }
     }
-    c.SetMoveInput({});
+    hands_.Move({});
     if (!replan) return true;
   }
   return false;
@@ -251,8 +263,7 @@ bool Autoplayer::Do(const AutoplayStep& step) {
     if (step.action == AutoplayStep::Action::kOpen) {
       // The probe keeps the last door it saw: a glance at the floor first, as a person's would.
       if (PlayerHandler* p = Player(); p && p->rigidbodyFirstPersonController) {
-        p->rigidbodyFirstPersonController->AddLookInput(
-            {0, -60 / p->rigidbodyFirstPersonController->lookSensitivity});
+        hands_.Look({0, -60 / p->rigidbodyFirstPersonController->lookSensitivity});
         Frame();
         Frame();
         Aim(*target);

@@ -1,14 +1,16 @@
 #pragma once
 // A player that plays by itself: from the splash through the menu into the first level, and out
-// of the house. It uses only what a person has: the movement controller's move and look input and
-// presses of the buttons on screen. Its road through the house (which object to take or use, in
-// which order) is data: content/settings/autoplay.json.
+// of the house. It uses only what a person has: walking, looking and pressing the buttons on
+// screen, through its hands (app/autoplay_hands.h): the movement controller's input headless, the
+// window's touches, clicks and keys in a window. Its road through the house (which object to take
+// or use, in which order) is data: content/settings/autoplay.json.
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/autoplay_hands.h"
 #include "engine/runtime.h"
 
 namespace lh::app {
@@ -32,14 +34,17 @@ struct AutoplayResult {
 
 class Autoplayer {
  public:
-  Autoplayer(Runtime& runtime, bool ghostMode, std::vector<AutoplayStep> steps)
-      : runtime_(runtime), ghost_(ghostMode), steps_(std::move(steps)) {}
+  Autoplayer(Runtime& runtime, AutoplayHands& hands, bool ghostMode,
+             std::vector<AutoplayStep> steps)
+      : runtime_(runtime), hands_(hands), ghost_(ghostMode), steps_(std::move(steps)) {}
   // Plays until the level is won or `limit` game seconds have passed.
   AutoplayResult Play(double limit);
 
  private:
+  // Presses the button once it can be pressed (an ad is not in the way), waiting up to 3 s.
   bool Press(const std::string& name);
   bool Visible(const std::string& name);
+  bool AdShowing() const;
   // One frame, answering what pops up on the way (the video offer, the ghost-mode ad).
   void Frame();
   bool WaitFor(const std::string& name, double seconds);
@@ -51,6 +56,7 @@ class Autoplayer {
   void Note(const std::string& what);
 
   Runtime& runtime_;
+  AutoplayHands& hands_;
   bool ghost_;
   std::vector<AutoplayStep> steps_;
   AutoplayResult result_;

@@ -41,7 +41,8 @@ constexpr const char* kUsage =
     "  --store PATH          the saved-progress file (default: the user's data folder)\n"
     "  --content DIR         the folder of scene files (default: the game's own)\n"
     "  --timestamps          put the real time before each log line\n"
-    "  --autoplay            play by itself from the splash to the way out (a fresh store)\n"
+    "  --autoplay            play by itself from the splash to the way out (a fresh store);\n"
+    "                        in the window through its touches, clicks and keys\n"
     "  --mode enemy|ghost    the mode the autoplayer chooses (default enemy)\n"
     "  --ads FILE            how the ad networks behave in this run (see "
     "content/settings/ads.json)\n"
@@ -53,6 +54,7 @@ constexpr const char* kUsage =
     "  --at SECONDS          ... at this time of the game's clock (repeat both for more)\n"
     "  --mute                no sound\n"
     "  --frame-stats         print the milliseconds and draw calls of every frame drawn\n"
+    "  --draw-every N        with --autoplay, draw only every Nth frame (default 1)\n"
     "\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
@@ -73,6 +75,7 @@ struct RunOptions {
   bool autoplay = false;
   bool ghost = false;
   std::int64_t monkey = 0;  // frames of random play; 0: none
+  int drawEvery = 1;        // the autoplayer's window draws every Nth frame
   desktop::WindowOptions window;
 };
 
@@ -177,6 +180,14 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
         return false;
       }
       o.window.screenshots.back().at = at;
+    } else if (a == "--draw-every") {
+      const std::string* v = value("--draw-every");
+      if (!v) return false;
+      if (!ParseNumber(*v, o.drawEvery) || o.drawEvery < 1) {
+        std::fprintf(err, "lockhouse run: --draw-every wants a number of frames >= 1, not \"%s\"\n",
+                     v->c_str());
+        return false;
+      }
     } else if (a == "--mute") {
       o.window.sound = false;
     } else if (a == "--frame-stats") {
@@ -192,6 +203,10 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
   }
   if (!o.headless && !desktop::DisplayAvailable()) {
     std::fprintf(err, "lockhouse run: there is no display for a window; add --headless\n");
+    return false;
+  }
+  if (o.drawEvery != 1 && (!o.autoplay || o.headless)) {
+    std::fprintf(err, "lockhouse run: --draw-every goes with --autoplay in the window\n");
     return false;
   }
   if (o.monkey > 0 && !o.script.empty()) {
@@ -264,13 +279,26 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
       std::fprintf(err, "lockhouse run: %s\n", why.c_str());
       return 2;
     }
-    Autoplayer player(runtime, o.ghost, std::move(steps));
-    const AutoplayResult r = player.Play(20 * 60);
-    std::fprintf(out,
-                 "Autoplay: mode %s, seed %llu, %s, game time %.1f s, catches %d, revives %d\n",
-                 o.ghost ? "ghost" : "enemy", static_cast<unsigned long long>(o.seed),
-                 r.won ? "won" : "not won", r.gameSeconds, r.catches, r.revives);
-    return r.won ? 0 : 1;
+    const auto play = [&](AutoplayHands& hands) {
+      Autoplayer player(runtime, hands, o.ghost, std::move(steps));
+      const AutoplayResult r = player.Play(20 * 60);
+      std::fprintf(out,
+                   "Autoplay: mode %s, seed %llu, %s, game time %.1f s, catches %d, revives %d\n",
+                   o.ghost ? "ghost" : "enemy", static_cast<unsigned long long>(o.seed),
+                   r.won ? "won" : "not won", r.gameSeconds, r.catches, r.revives);
+      return r.won ? 0 : 1;
+    };
+    if (o.headless) {
+      ControllerHands hands(runtime);
+      return play(hands);
+    }
+    // In the window the autoplayer plays through its events, as a person would.
+    desktop::WindowOptions window = o.window;
+    window.content = o.content.empty() ? DefaultContentDir() : std::filesystem::path(o.content);
+    return desktop::WithWindow(runtime, window, err, [&](desktop::Window& w) {
+      WindowHands hands(w, o.drawEvery);
+      return play(hands);
+    });
   }
   if (o.monkey > 0) return MonkeyMain(runtime, o.monkey, o.seed, out, err);
   if (!o.headless) {

@@ -4,12 +4,16 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <set>
 
+#include "engine/ad_networks.h"
 #include "engine/audio_system.h"
+#include "engine/desktop/ad_card.h"
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/sdl_audio.h"
 #include "engine/desktop/touch_controls.h"
@@ -152,20 +156,103 @@ class SdlWindow final : public Window {
 
   bool ShotFailed() const { return shotFailed_; }
 
+  void PushFinger(FingerAction action, std::int64_t finger, const Vec2& p) override {
+    SDL_Event e{};
+    e.type = action == FingerAction::kDown     ? SDL_FINGERDOWN
+             : action == FingerAction::kMotion ? SDL_FINGERMOTION
+                                               : SDL_FINGERUP;
+    e.tfinger.timestamp = SDL_GetTicks();
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = p.x / static_cast<float>(width_);
+    e.tfinger.y = 1 - p.y / static_cast<float>(height_);
+    e.tfinger.pressure = action == FingerAction::kUp ? 0.0f : 1.0f;
+    e.tfinger.windowID = SDL_GetWindowID(window_);
+    SDL_PushEvent(&e);
+  }
+  void PushMouseButton(bool down, const Vec2& p) override {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.timestamp = SDL_GetTicks();
+    e.button.windowID = SDL_GetWindowID(window_);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<int>(p.x * static_cast<float>(ww) / static_cast<float>(width_));
+    e.button.y = static_cast<int>((static_cast<float>(height_) - p.y) * static_cast<float>(wh) /
+                                  static_cast<float>(height_));
+    SDL_PushEvent(&e);
+  }
+  void PushKey(Key key, bool down) override {
+    static constexpr SDL_Scancode kCodes[] = {
+        SDL_SCANCODE_W, SDL_SCANCODE_A, SDL_SCANCODE_S,      SDL_SCANCODE_D,
+        SDL_SCANCODE_E, SDL_SCANCODE_Q, SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE};
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.timestamp = SDL_GetTicks();
+    e.key.windowID = SDL_GetWindowID(window_);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = kCodes[static_cast<int>(key)];
+    e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+    SDL_PushEvent(&e);
+  }
+
+  void Step(bool draw) override {
+    stepping_ = true;
+    Pump();
+    ApplyControls();
+    runtime_.Frame();
+    stepping_ = false;
+    if (draw) Render(true);
+  }
+
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  std::optional<ScreenRect> ButtonRect(std::string_view name) override {
+    Layout();
+    const UiItem* item = layout_.Find(name);
+    if (!item || !item->button || layout_.ButtonAt(item->rect.Centre()) != item->button)
+      return std::nullopt;
+    return item->rect;
+  }
+  bool LandsFree(const Vec2& p) override {
+    Layout();
+    return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(width_) &&
+           p.y < static_cast<float>(height_) && !layout_.ButtonAt(p);
+  }
+  float JoystickRadius() const override {
+    const float fit =
+        std::min(static_cast<float>(width_) / 1920.0f, static_cast<float>(height_) / 1080.0f);
+    return std::max(30.0f, 120.0f * fit / 0.5f);
+  }
+  float LookPerPixel() const override { return kTouchLook; }
+  bool JoystickHeld() const override { return controls_.MoveFinger() != nullptr; }
+  std::optional<Key> KeyFor(std::string_view name) override {
+    static constexpr std::pair<Key, SDL_Keycode> kKeys[] = {{Key::kE, SDLK_e},
+                                                            {Key::kQ, SDLK_q},
+                                                            {Key::kEnter, SDLK_RETURN},
+                                                            {Key::kEscape, SDLK_ESCAPE}};
+    for (const auto& [key, code] : kKeys)
+      if (const UiItem* item = KeyButton(code); item && item->object->Name() == name) return key;
+    return std::nullopt;
+  }
+  bool Closed() const override { return quit_; }
+
   FrameStats Draw() override {
     Pump();
     const Scene* s = runtime_.ActiveScene();
     if (!s) return {};
     layout_.Build(*s, width_, height_);
-    const FrameStats st =
-        renderer_->Draw(*s, layout_, width_, height_, runtime_.GetClock().RealTime(), {});
+    const double now = runtime_.GetClock().RealTime();
+    const FrameStats st = renderer_->Draw(*s, layout_, width_, height_, now, {}, Card(now));
     glFinish();
     return st;
   }
 
   // Called after every frame, by the shot system.
   void AfterFrame() {
-    if (!looping_) {
+    if (!looping_ && !stepping_) {
       Pump();
       ApplyControls();
     }
@@ -216,18 +303,35 @@ class SdlWindow final : public Window {
     if (const Scene* s = runtime_.ActiveScene()) layout_.Build(*s, width_, height_);
   }
 
-  // Presses the first of these buttons that is on screen and can be pressed.
-  void PressVisible(std::initializer_list<std::string_view> names) {
+  // The button a key presses now: the first of its buttons that is on screen and can be pressed.
+  const UiItem* KeyButton(SDL_Keycode key) {
+    struct KeyButtons {
+      SDL_Keycode key;
+      std::array<std::string_view, 4> names;
+    };
+    static constexpr KeyButtons kKeys[] = {
+        {SDLK_ESCAPE, {"PauseButton", "ResumeButton"}},
+        {SDLK_e, {"performTask_BTN", "pickUpHand_BTN", "doorOpenClose_BTN"}},
+        {SDLK_q, {"dropHand_BTN"}},
+        {SDLK_RETURN,
+         {"ObjectiveOKButton", "TaskCompleteContinueButton", "NoAdsCloseButton", "NextButton"}},
+    };
     Layout();
-    for (const std::string_view n : names)
-      if (const UiItem* item = layout_.Find(n);
-          item && item->button && item->button->interactable) {
-        item->button->Press();
-        return;
-      }
+    for (const KeyButtons& k : kKeys)
+      if (k.key == key)
+        for (const std::string_view n : k.names)
+          if (const UiItem* item = n.empty() ? nullptr : layout_.Find(n);
+              item && item->button && item->button->interactable)
+            return item;
+    return nullptr;
+  }
+  void PressWithKey(SDL_Keycode key) {
+    if (const UiItem* item = KeyButton(key)) item->button->Press();
   }
 
   void Pump() {
+    FollowCursorLock();
+    CoverWithAd();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
@@ -238,17 +342,22 @@ class SdlWindow final : public Window {
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized();
           break;
         case SDL_MOUSEBUTTONDOWN:
-          if (e.button.button == SDL_BUTTON_LEFT && !relative_)
+          if (e.button.button != SDL_BUTTON_LEFT || relative_) break;
+          if (adCovering_)
+            eaten_.insert(kMouseFinger);
+          else
             FingerDown(kMouseFinger, ToScreen(e.button.x, e.button.y));
           break;
         case SDL_MOUSEBUTTONUP:
-          if (e.button.button == SDL_BUTTON_LEFT && !relative_) FingerUp(kMouseFinger);
+          if (e.button.button != SDL_BUTTON_LEFT || relative_) break;
+          if (!eaten_.erase(kMouseFinger)) FingerUp(kMouseFinger);
           break;
         case SDL_MOUSEMOTION:
+          if (adCovering_) break;
           if (relative_)
             mouseLook_ = mouseLook_ + Vec2{static_cast<float>(e.motion.xrel),
                                            -static_cast<float>(e.motion.yrel)};
-          else if (e.motion.state & SDL_BUTTON_LMASK)
+          else if ((e.motion.state & SDL_BUTTON_LMASK) && !eaten_.count(kMouseFinger))
             FingerMove(kMouseFinger, ToScreen(e.motion.x, e.motion.y));
           break;
         case SDL_FINGERDOWN:
@@ -258,33 +367,45 @@ class SdlWindow final : public Window {
                        (1 - e.tfinger.y) * static_cast<float>(height_)};
           auto [it, fresh] = fingerIds_.try_emplace(e.tfinger.fingerId, nextFinger_);
           if (fresh) ++nextFinger_;
-          if (e.type == SDL_FINGERDOWN) FingerDown(it->second, p);
-          if (e.type == SDL_FINGERMOTION) FingerMove(it->second, p);
+          const int id = it->second;
+          if (e.type == SDL_FINGERDOWN && adCovering_) eaten_.insert(id);
+          const bool eaten = eaten_.count(id) > 0;
           if (e.type == SDL_FINGERUP) {
-            FingerUp(it->second);
+            if (!eaten) FingerUp(id);
+            eaten_.erase(id);
             fingerIds_.erase(it);
+          } else if (!eaten) {
+            if (e.type == SDL_FINGERDOWN) FingerDown(id, p);
+            if (e.type == SDL_FINGERMOTION) FingerMove(id, p);
           }
           break;
         }
+        case SDL_KEYUP:
+          held_.erase(e.key.keysym.scancode);
+          break;
         case SDL_KEYDOWN:
-          if (e.key.repeat) break;
+          if (e.key.repeat || adCovering_) break;
+          held_.insert(e.key.keysym.scancode);
           switch (e.key.keysym.sym) {
             case SDLK_ESCAPE:
-              if (relative_) SetRelative(false);
-              PressVisible({"PauseButton", "ResumeButton"});
+              if (InputSystem* in = InputSystem::Of(runtime_.Engine());
+                  in && in->CursorLockState() != CursorLock::kNone) {
+                in->SetCursorLockState(CursorLock::kNone);
+                FollowCursorLock();
+              }
+              PressWithKey(SDLK_ESCAPE);
               break;
             case SDLK_e:
-              PressVisible({"performTask_BTN", "pickUpHand_BTN", "doorOpenClose_BTN"});
-              break;
             case SDLK_q:
-              PressVisible({"dropHand_BTN"});
-              break;
             case SDLK_RETURN:
-              PressVisible({"ObjectiveOKButton", "TaskCompleteContinueButton", "NoAdsCloseButton",
-                            "NextButton"});
+              PressWithKey(e.key.keysym.sym);
               break;
             case SDLK_TAB:
-              SetRelative(!relative_);
+              if (InputSystem* in = InputSystem::Of(runtime_.Engine()))
+                in->SetCursorLockState(in->CursorLockState() == CursorLock::kLocked
+                                           ? CursorLock::kNone
+                                           : CursorLock::kLocked);
+              FollowCursorLock();
               break;
             case SDLK_SPACE:
               jump_ = true;
@@ -299,9 +420,23 @@ class SdlWindow final : public Window {
     }
   }
 
-  void SetRelative(bool on) {
-    relative_ = on;
-    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+  // The cursor as the game wants it (the input system holds what it set; Tab and Esc set it
+  // too): locked is mouse-look in SDL's relative mode, confined keeps it in the window.
+  void FollowCursorLock() {
+    const InputSystem* in = InputSystem::Of(runtime_.Engine());
+    const CursorLock lock = in ? in->CursorLockState() : CursorLock::kNone;
+    const bool visible = in ? in->CursorVisible() : true;
+    if (lock != appliedLock_) {
+      relative_ = lock == CursorLock::kLocked;
+      SDL_SetRelativeMouseMode(relative_ ? SDL_TRUE : SDL_FALSE);
+      SDL_SetWindowGrab(window_, lock == CursorLock::kConfined ? SDL_TRUE : SDL_FALSE);
+      appliedLock_ = lock;
+      if (relative_) mouseLook_ = {};
+    }
+    if (visible != cursorShown_) {
+      SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+      cursorShown_ = visible;
+    }
   }
 
   RigidbodyFirstPersonController* Player() const {
@@ -320,33 +455,57 @@ class SdlWindow final : public Window {
       controls_.Clear();
     }
     RigidbodyFirstPersonController* player = Player();
-    const Vec2 look = controls_.TakeLook() * 0.12f + mouseLook_ * 0.08f;
+    const Vec2 look = controls_.TakeLook() * kTouchLook + mouseLook_ * kMouseLook;
     mouseLook_ = {};
-    if (!player) {
+    if (!player || adCovering_) {
       jump_ = false;
+      if (player && (lastMove_.x != 0 || lastMove_.y != 0)) {
+        player->SetMoveInput({});
+        lastMove_ = {};
+      }
       return;
     }
-    const float radius =
-        120.0f *
-        std::min(static_cast<float>(width_) / 1920.0f, static_cast<float>(height_) / 1080.0f) /
-        0.5f;
-    Vec2 move = controls_.Move(std::max(30.0f, radius));
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    Vec2 k{static_cast<float>((keys[SDL_SCANCODE_D] ? 1 : 0) - (keys[SDL_SCANCODE_A] ? 1 : 0)),
-           static_cast<float>((keys[SDL_SCANCODE_W] ? 1 : 0) - (keys[SDL_SCANCODE_S] ? 1 : 0))};
+    Vec2 move = controls_.Move(JoystickRadius());
+    const auto held = [this](SDL_Scancode c) { return held_.count(c) ? 1 : 0; };
+    const Vec2 k{static_cast<float>(held(SDL_SCANCODE_D) - held(SDL_SCANCODE_A)),
+                 static_cast<float>(held(SDL_SCANCODE_W) - held(SDL_SCANCODE_S))};
     if (k.x != 0 || k.y != 0) move = k;
     if (move.x != lastMove_.x || move.y != lastMove_.y || move.x != 0 || move.y != 0) {
       player->SetMoveInput(move);
       lastMove_ = move;
     }
-    const float arrows =
-        static_cast<float>((keys[SDL_SCANCODE_RIGHT] ? 1 : 0) - (keys[SDL_SCANCODE_LEFT] ? 1 : 0));
-    const float pitch =
-        static_cast<float>((keys[SDL_SCANCODE_UP] ? 1 : 0) - (keys[SDL_SCANCODE_DOWN] ? 1 : 0));
+    const auto arrows = static_cast<float>(held(SDL_SCANCODE_RIGHT) - held(SDL_SCANCODE_LEFT));
+    const auto pitch = static_cast<float>(held(SDL_SCANCODE_UP) - held(SDL_SCANCODE_DOWN));
     const Vec2 total = look + Vec2{arrows, pitch} * 1.2f;
     if (total.x != 0 || total.y != 0) player->AddLookInput(total);
     if (jump_) player->Jump();
     jump_ = false;
+  }
+
+  const AdPanel* OpenAd() const {
+    const SimulatedAdNetworks* ads = SimulatedAdNetworks::Of(runtime_.Engine());
+    return ads && ads->Panel().open ? &ads->Panel() : nullptr;
+  }
+
+  std::vector<CardPart> Card(double now) const {
+    const AdPanel* ad = OpenAd();
+    return ad ? AdCard(*ad, now, width_, height_, layout_.Scale()) : std::vector<CardPart>{};
+  }
+
+  // A full-screen ad takes every touch, click and key while it shows, as a phone's does: the
+  // fingers that were down when it opened are let go, and one that lands on it belongs to it
+  // until it is lifted.
+  void CoverWithAd() {
+    const bool open = OpenAd() != nullptr;
+    if (open && !adCovering_) {
+      InputSystem* in = InputSystem::Of(runtime_.Engine());
+      for (const int id : controls_.Release()) {
+        eaten_.insert(id);
+        if (in) in->CancelTouch(id);
+      }
+      mouseLook_ = {};
+    }
+    adCovering_ = open;
   }
 
   void Render(bool swap) {
@@ -360,8 +519,8 @@ class SdlWindow final : public Window {
       overlays.push_back({f->last, r * 0.45f, {1, 0.8f, 0.7f, 0.9f}});
     }
     const auto t0 = std::chrono::steady_clock::now();
-    const FrameStats st =
-        renderer_->Draw(*s, layout_, width_, height_, runtime_.GetClock().RealTime(), overlays);
+    const double now = runtime_.GetClock().RealTime();
+    const FrameStats st = renderer_->Draw(*s, layout_, width_, height_, now, overlays, Card(now));
     if (audio_) audio_->SetListener({renderer_->ListenerPosition(), renderer_->ListenerRight()});
     if (swap)
       SDL_GL_SwapWindow(window_);
@@ -377,6 +536,8 @@ class SdlWindow final : public Window {
   }
 
   static constexpr int kMouseFinger = 0;
+  // Look input per pixel a look finger drags, and per pixel of mouse-look.
+  static constexpr float kTouchLook = 0.12f, kMouseLook = 0.08f;
   Runtime& runtime_;
   WindowOptions options_;
   std::FILE* err_;
@@ -392,7 +553,13 @@ class SdlWindow final : public Window {
   int nextFinger_ = 1;
   int width_ = 1, height_ = 1;
   bool shotFailed_ = false;
-  bool quit_ = false, looping_ = false, relative_ = false, jump_ = false;
+  CursorLock appliedLock_ = CursorLock::kNone;
+  bool cursorShown_ = true;
+  std::set<int> eaten_;
+  std::set<SDL_Scancode> held_;  // keys down, from the key events  // fingers (kMouseFinger for the
+                                 // mouse) that belong to the ad on screen
+  bool quit_ = false, looping_ = false, stepping_ = false, relative_ = false, jump_ = false,
+       adCovering_ = false;
   Vec2 mouseLook_{}, lastMove_{};
   const Scene* lastScene_ = nullptr;
 };

@@ -3,10 +3,13 @@
 // touch controls (a joystick on the left, a look area on the right) fed by real touches, the
 // mouse as one finger and the keyboard, sound through SDL, and screenshots.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/desktop/renderer.h"
@@ -37,6 +40,10 @@ bool ParseSize(const std::string& text, int& width, int& height, std::string& er
 
 class Window;
 
+// What a program playing the window through its events can put in SDL's queue.
+enum class FingerAction { kDown, kMotion, kUp };
+enum class Key { kW, kA, kS, kD, kE, kQ, kEnter, kEscape };
+
 // Opens the window over `runtime` (whose first scene has started) and hands it to `play`, which
 // runs the frames: the interactive loop below, or a script. Returns 2 with the reason on `err`
 // when the window cannot be opened, 1 when a screenshot could not be saved, else what `play`
@@ -52,6 +59,33 @@ class Window {
   virtual int Loop(bool untilShots) = 0;
   // Draws the current scene once and waits for the drawing to finish (no frame is run).
   virtual FrameStats Draw() = 0;
+
+  // For a program that plays through the window's events, as a person does (the autoplayer's
+  // hands). Events go into SDL's queue (SDL_PushEvent) and the window takes them in its next
+  // pump exactly like a person's: touches, the mouse and keys. Points are screen pixels, origin
+  // bottom left.
+  virtual void PushFinger(FingerAction action, std::int64_t finger, const Vec2& p) = 0;
+  virtual void PushMouseButton(bool down, const Vec2& p) = 0;
+  virtual void PushKey(Key key, bool down) = 0;
+  // One frame as the interactive loop runs it: the events pumped, the controls fed to the game,
+  // the frame run; then drawn (and shown) if `draw`.
+  virtual void Step(bool draw) = 0;
+  // What the hands see: the screen's size in pixels, where a button is when it can be pressed
+  // there (shown, interactable and topmost at its centre), whether a finger put down at a point
+  // lands on no button (so that it walks or looks), the joystick's reach, the look input (the
+  // controller's units) per pixel a look finger drags, whether a finger holds the joystick now,
+  // and whether the window was closed.
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual std::optional<ScreenRect> ButtonRect(std::string_view name) = 0;
+  virtual bool LandsFree(const Vec2& p) = 0;
+  virtual float JoystickRadius() const = 0;
+  virtual float LookPerPixel() const = 0;
+  virtual bool JoystickHeld() const = 0;
+  virtual bool Closed() const = 0;
+  // The key that presses the button of that name now, if one does (E the action at hand, Enter
+  // a dialogue's answer, Q drops what is carried, Esc pauses and resumes).
+  virtual std::optional<Key> KeyFor(std::string_view name) = 0;
 };
 
 }  // namespace lh::desktop

@@ -561,17 +561,6 @@ void Collect(const SceneObject& o, const SceneObject* skip, std::vector<DrawItem
     if (ch->ActiveSelf() && !ch->IsDestroyPending()) Collect(*ch, skip, out, lights, time);
 }
 
-// A fader's darkness from its animation's states: "Clear" is see-through, "Dark" opaque, and a
-// transition between them goes the way it heads.
-float FadeOf(const SceneObject& o) {
-  const AnimationController* a = o.GetComponent<AnimationController>();
-  if (!a) return 1;
-  const auto weight = [](const std::string& state) { return state == "Clear" ? 0.0f : 1.0f; };
-  if (!a->IsInTransition()) return weight(a->CurrentState());
-  const float t = std::clamp(a->NormalizedTime(), 0.0f, 1.0f);
-  return weight(a->CurrentState()) * (1 - t) + weight(a->NextState()) * t;
-}
-
 float Flicker(double time, std::size_t seed) {
   const double s = static_cast<double>(seed % 97);
   const double v = std::sin(time * 13.0 + s) * std::sin(time * 7.3 + s * 2.1) +
@@ -769,7 +758,8 @@ bool Renderer::Init(std::string& error) {
 }
 
 FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int height,
-                          double time, const std::vector<Overlay>& overlays) {
+                          double time, const std::vector<Overlay>& overlays,
+                          const std::vector<CardPart>& card) {
   FrameStats stats;
   Gl& g = *gl_;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -939,7 +929,7 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     if (item.image) {
       const std::string& s = item.image->sprite;
       Color c = item.image->color;
-      c.a *= FadeOf(*item.object);
+      c.a *= item.fade;
       int kind = 3;
       Color tint = c;
       if (s == "button")
@@ -960,6 +950,12 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
   for (const Overlay& o : overlays)
     g.Quad({o.centre.x - o.radius, o.centre.y - o.radius, o.radius * 2, o.radius * 2}, 0, 0, 1, 1,
            o.color, 4);
+  for (const CardPart& part : card) {
+    if (part.text.empty())
+      g.Quad(part.rect, 0, 0, 1, 1, part.color, 0);
+    else
+      g.Text(part.text, part.rect, part.textPixels, part.color);
+  }
   if (!g.uiVerts.empty()) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);

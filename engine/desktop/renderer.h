@@ -21,6 +21,15 @@ struct Overlay {
   Color color{};
 };
 
+// A piece of a card drawn over everything, the UI too (the full-screen ad): a flat rectangle, or,
+// with `text`, a line of text centred in the rectangle.
+struct CardPart {
+  ScreenRect rect;
+  Color color{};
+  std::string text;
+  float textPixels = 0;
+};
+
 struct FrameStats {
   int drawCalls = 0;
   int meshes = 0;
@@ -36,8 +45,9 @@ class Renderer {
   // False, with the reason, when the shaders or the font cannot be set up.
   bool Init(std::string& error);
   // Draws `scene` into the current framebuffer of width × height pixels. `time` drives flicker.
+  // The card's parts, if any, go over everything else in their order.
   FrameStats Draw(const Scene& scene, const UiLayout& ui, int width, int height, double time,
-                  const std::vector<Overlay>& overlays);
+                  const std::vector<Overlay>& overlays, const std::vector<CardPart>& card = {});
   // The pixels of the last frame drawn (before the swap).
   Picture ReadPixels(int width, int height) const;
   // The house's share of the screen's resolution in each direction (the UI is always sharp).

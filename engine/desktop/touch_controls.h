@@ -2,6 +2,7 @@
 // The phone's on-screen controls, fed by fingers in screen pixels (origin bottom left).
 
 #include <map>
+#include <vector>
 
 #include "engine/desktop/ui_layout.h"
 
@@ -68,6 +69,14 @@ class TouchControls {
   }
   // Lifts the fingers that land on a drag: a scene change leaves no finger in the new scene.
   void Clear() { fingers_.clear(); }
+  // Lets go of every finger (something covered the controls), and says which they were.
+  std::vector<int> Release() {
+    std::vector<int> ids;
+    for (const auto& [id, f] : fingers_) ids.push_back(id);
+    fingers_.clear();
+    look_ = {};
+    return ids;
+  }
 
  private:
   std::map<int, Finger> fingers_;

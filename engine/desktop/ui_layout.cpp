@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/animation.h"
+
 namespace lh::desktop {
 namespace {
 
@@ -10,6 +12,17 @@ constexpr float kRefW = 1920, kRefH = 1080;
 
 bool FullScreen(const Vec2& size) {
   return std::abs(size.x - kRefW) < 1 && std::abs(size.y - kRefH) < 1;
+}
+
+// A fader's darkness from its animation's states: "Clear" is see-through, "Dark" opaque, and a
+// transition between them goes the way it heads.
+float FadeOf(const SceneObject& o) {
+  const AnimationController* a = o.GetComponent<AnimationController>();
+  if (!a) return 1;
+  const auto weight = [](const std::string& state) { return state == "Clear" ? 0.0f : 1.0f; };
+  if (!a->IsInTransition()) return weight(a->CurrentState());
+  const float t = std::clamp(a->NormalizedTime(), 0.0f, 1.0f);
+  return weight(a->CurrentState()) * (1 - t) + weight(a->NextState()) * t;
 }
 
 }  // namespace
@@ -47,6 +60,7 @@ void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underR
     item.object = &o;
     item.rect = r;
     if (const Image* img = o.GetComponent<Image>(); img && img->Enabled()) item.image = img;
+    item.fade = FadeOf(o);
     if (const TextLabel* t = o.GetComponent<TextLabel>(); t && t->Enabled()) item.label = t;
     if (Button* b = o.GetComponent<Button>(); b && b->Enabled()) item.button = b;
     items_.push_back(item);
@@ -63,7 +77,7 @@ Button* UiLayout::ButtonAt(const Vec2& p) const {
       return nullptr;  // a disabled button swallows the press
     }
     // A drawn panel (not a label over a button) blocks what lies under it.
-    if (it->image && it->image->color.a > 0.05f && it->image->sprite != "blood" &&
+    if (it->image && it->image->color.a * it->fade > 0.05f && it->image->sprite != "blood" &&
         it->image->sprite != "joystick")
       return nullptr;
   }

@@ -28,6 +28,7 @@ struct UiItem {
   const Image* image = nullptr;      // enabled image, or null
   const TextLabel* label = nullptr;  // enabled label, or null
   Button* button = nullptr;          // enabled button, or null
+  float fade = 1;                    // a fader's share of the image's opacity, 0..1
 };
 
 class UiLayout {
@@ -37,7 +38,8 @@ class UiLayout {
   float Scale() const { return scale_; }
   const std::vector<UiItem>& Items() const { return items_; }
   // The topmost interactable button under `p`, or null. Widgets drawn later are on top, and a
-  // full-screen panel or dialogue drawn over a button hides it from the finger.
+  // full-screen panel or dialogue drawn over a button hides it from the finger (a fader that has
+  // faded out does not).
   Button* ButtonAt(const Vec2& p) const;
   // The item of the object with this name, or null.
   const UiItem* Find(std::string_view name) const;

@@ -65,6 +65,8 @@ TEST(Cli, BadArgumentsSayWhatIsWrong) {
       {{"run", "--headless", "--fps", "0"}, "--fps wants a number from 1 to 1000"},
       {{"run", "--headless", "--script", "/nonexistent/script.txt"}, "cannot read the script"},
       {{"run", "--headless", "--ads", "/nonexistent/ads.json"}, "cannot read the ad settings"},
+      {{"run", "--headless", "--autoplay", "--draw-every", "0"}, "--draw-every wants a number"},
+      {{"run", "--headless", "--autoplay", "--draw-every", "2"}, "--draw-every goes with"},
   };
   for (const auto& [args, message] : cases) {
     const auto r = RunCli(args);

@@ -1,5 +1,5 @@
 # Plays the screenshot script in a window on a virtual X display with Mesa's software renderer,
-# then checks the pictures: the menu, the objective dialogue, a room with the enemy.
+# then checks the pictures: the menu, the objective dialogue, a room with the enemy, an ad.
 # Variables: LOCKHOUSE, CHECK, SCRIPT, OUT.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
@@ -20,6 +20,7 @@ execute_process(
           --screenshot ${OUT}/menu.png --at 4.4
           --screenshot ${OUT}/objective.png --at 10.8
           --screenshot ${OUT}/room.png --at 23.8
+          --screenshot ${OUT}/ad.png --at 25.5
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the window's run failed (${rc}):\n${out}\n${err}")
@@ -37,7 +38,11 @@ set(menu     "0.42,0.34,0.58,0.43=button" "0.3,0.08,0.7,0.2=text" "0.43,0.36,0.5
 set(objective "0.42,0.64,0.58,0.72=button" "0.3,0.22,0.7,0.32=text" "0.45,0.64,0.55,0.72=text")
 set(room     "0.3,0.15,0.9,0.9=lit" "0.05,0.02,0.22,0.09=text" "0.93,0.03,0.98,0.12=button")
 set(portrait "0.38,0.545,0.62,0.58=button" "0.42,0.545,0.58,0.58=text")
-foreach(shot menu objective room portrait)
+# The ad covers the whole window, the game's UI too: its mark in the top left corner, the countdown
+# in the top right one, the network's name in the middle.
+set(ad       "0,0,1,1=card" "0.015,0.022,0.055,0.06=gold" "0.82,0.01,0.98,0.07=text"
+             "0.35,0.3,0.65,0.42=text")
+foreach(shot menu objective room portrait ad)
   execute_process(COMMAND ${CHECK} ${OUT}/${shot}.png ${${shot}} RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${shot}.png: ${err}")

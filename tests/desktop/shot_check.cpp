@@ -3,10 +3,12 @@
 // picture (0,0 top left), and kind is
 //   button  the red-brown face of a button covers a good part of it,
 //   text    light text is drawn in it (a few near-white pixels, most not),
-//   lit     the house is lit there: not black, with shades.
+//   lit     the house is lit there: not black, with shades,
+//   card    an opaque card covers it: one flat colour fills most of it, with some light text,
+//   gold    the gold of an ad's mark covers most of it.
 #include <algorithm>
 #include <cstdio>
-#include <set>
+#include <map>
 #include <string>
 
 #include "engine/desktop/png_file.h"
@@ -14,8 +16,13 @@
 namespace {
 
 struct Counts {
-  long pixels = 0, button = 0, light = 0, dark = 0, lit = 0;
-  std::set<int> shades;
+  long pixels = 0, button = 0, light = 0, dark = 0, lit = 0, gold = 0;
+  std::map<int, long> shades;  // pixels of each shade (4 bits a channel)
+  long Flattest() const {
+    long most = 0;
+    for (const auto& [shade, n] : shades) most = std::max(most, n);
+    return most;
+  }
 };
 
 Counts Count(const lh::desktop::Picture& p, float x0, float y0, float x1, float y1) {
@@ -35,7 +42,8 @@ Counts Count(const lh::desktop::Picture& p, float x0, float y0, float x1, float 
       if (r > 200 && g > 200 && b > 200) ++c.light;
       if (r + g + b < 120) ++c.dark;
       if (r + g + b > 60) ++c.lit;
-      c.shades.insert((r / 16) * 256 + (g / 16) * 16 + b / 16);
+      if (r > 200 && g > 150 && b < 100) ++c.gold;
+      ++c.shades[(r / 16) * 256 + (g / 16) * 16 + b / 16];
     }
   return c;
 }
@@ -75,6 +83,10 @@ int main(int argc, char** argv) {
       ok = c.light * 300 > c.pixels && c.light * 2 < c.pixels;
     else if (k == "lit")
       ok = c.lit * 4 > c.pixels && c.shades.size() >= 12;
+    else if (k == "card")
+      ok = c.Flattest() * 2 > c.pixels && c.light * 300 > c.pixels && c.light * 4 < c.pixels;
+    else if (k == "gold")
+      ok = c.gold * 2 > c.pixels;
     else {
       std::fprintf(stderr, "region \"%s\": unknown kind \"%s\"\n", argv[i], kind);
       return 2;
@@ -82,9 +94,9 @@ int main(int argc, char** argv) {
     if (!ok) {
       std::fprintf(stderr,
                    "%s: region %s is not %s (of %ld pixels: %ld button, %ld light, %ld dark, %ld "
-                   "lit, %zu shades)\n",
-                   argv[1], argv[i], kind, c.pixels, c.button, c.light, c.dark, c.lit,
-                   c.shades.size());
+                   "lit, %ld gold, %zu shades, %ld of the commonest)\n",
+                   argv[1], argv[i], kind, c.pixels, c.button, c.light, c.dark, c.lit, c.gold,
+                   c.shades.size(), c.Flattest());
       ++failures;
     }
   }

@@ -7,6 +7,7 @@
 #include "engine/desktop/sdl_audio.h"
 #include "engine/desktop/touch_controls.h"
 #include "engine/desktop/ui_layout.h"
+#include "platform/animation.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_world.h"
 
@@ -106,6 +107,39 @@ TEST(DesktopUi, FingersHitTheTopmostButtonAndDialoguesCoverWhatIsUnder) {
   ui.Build(c.world.scene(), 1920, 1080);
   EXPECT_EQ(ui.Find("OK"), nullptr);
   EXPECT_EQ(ui.ButtonAt(cornerAt), c.corner);
+}
+
+// The level's black sheet stays over the whole screen and fades with its animation: faded out it
+// is drawn see-through and must let fingers through to the buttons under it, dark it covers them.
+TEST(DesktopUi, AFaderCoversTheButtonsOnlyWhileItIsDark) {
+  TestWorld world;
+  Button* button = nullptr;
+  AnimationController* fade = nullptr;
+  world.Start("Ui", [&](Scene& s) {
+    SceneObject& canvas = s.CreateObject("Canvas");
+    canvas.AddComponent<UiRect>().size = {1920, 1080};
+    SceneObject& b = canvas.CreateChild("Button");
+    b.AddComponent<UiRect>().size = {200, 200};
+    b.AddComponent<Image>().sprite = "button";
+    button = &b.AddComponent<Button>();
+    SceneObject& sheet = canvas.CreateChild("Sheet");
+    sheet.AddComponent<UiRect>().size = {1920, 1080};
+    sheet.AddComponent<Image>().sprite = "black";
+    fade = &sheet.AddComponent<AnimationController>();
+    fade->parameters = {{"dark", AnimationParameter::Kind::kBool, false}};
+    fade->states = {{"Clear", 1, true, {}, {}}, {"Dark", 1, true, {}, {}}};
+    fade->transitions = {{"Clear", "Dark", {{"dark", true}}, 0.5f, false, 1}};
+  });
+  world.Frames(2);
+  UiLayout ui;
+  const Vec2 centre{960, 540};
+  ui.Build(world.scene(), 1920, 1080);
+  EXPECT_EQ(ui.ButtonAt(centre), button) << "faded out";
+  fade->SetBool("dark", true);
+  world.Seconds(1);
+  ASSERT_EQ(fade->CurrentState(), "Dark");
+  ui.Build(world.scene(), 1920, 1080);
+  EXPECT_EQ(ui.ButtonAt(centre), nullptr) << "dark";
 }
 
 TEST(DesktopTouch, ButtonsPressOnLiftTheLeftWalksTheRightLooks) {

@@ -1,0 +1,74 @@
+#pragma once
+// The autoplayer's hands: the three things it does to the game (walk, look, press a button on
+// screen) and the frame it waits. The controller's hands put them straight into the player's
+// movement controller and the buttons (the headless run); the window's hands make them real
+// touches, clicks and keys in the window's event queue, which the window takes as a person's.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/desktop/desktop.h"
+#include "engine/runtime.h"
+
+namespace lh::app {
+
+class AutoplayHands {
+ public:
+  virtual ~AutoplayHands() = default;
+  // Walk input from the next frame on, kept until changed: x strafes right, y walks forward,
+  // each -1..1.
+  virtual void Move(const Vec2& move) = 0;
+  // A turn in the next frame, in the movement controller's look units: x right, y up.
+  virtual void Look(const Vec2& look) = 0;
+  // Presses the button of that name; false when there is none to press.
+  virtual bool Press(const std::string& name) = 0;
+  // Runs the next frame.
+  virtual void Frame() = 0;
+  // Nobody to play for any more (the window was closed).
+  virtual bool Gone() const { return false; }
+};
+
+class ControllerHands final : public AutoplayHands {
+ public:
+  explicit ControllerHands(Runtime& runtime) : runtime_(runtime) {}
+  void Move(const Vec2& move) override;
+  void Look(const Vec2& look) override;
+  bool Press(const std::string& name) override;
+  void Frame() override { runtime_.Frame(); }
+
+ private:
+  Runtime& runtime_;
+};
+
+// A thumb on the joystick (put down where the joystick is drawn, moved out in proportion to the
+// walk, lifted when it stops), a finger stroking the right half of the screen to look (the turn
+// through the window's look scale, in as many strokes as fit on the screen), the key that presses
+// a button when there is one (E for the action at hand, Enter for a dialogue's answer), else a
+// click of the mouse on it (a second finger's tap while the thumb walks), and W, A, S and D for a
+// walk the joystick cannot give (full speed along both axes at once). Draws every `drawEvery`th
+// frame; every frame's events go through the window's pump.
+class WindowHands final : public AutoplayHands {
+ public:
+  WindowHands(desktop::Window& window, int drawEvery)
+      : window_(window), drawEvery_(drawEvery < 1 ? 1 : drawEvery) {}
+  void Move(const Vec2& move) override;
+  void Look(const Vec2& look) override;
+  bool Press(const std::string& name) override;
+  void Frame() override;
+  bool Gone() const override { return window_.Closed(); }
+
+ private:
+  Vec2 Spot(const Vec2 (&candidates)[4]) const;
+  void LiftThumb();
+  void Keys(int x, int y);
+
+  desktop::Window& window_;
+  int drawEvery_;
+  std::int64_t frames_ = 0;
+  bool thumb_ = false;           // the thumb is on the joystick
+  std::int64_t thumbFrame_ = 0;  // the frame before which it went down
+  Vec2 thumbOrigin_{}, thumbAt_{};
+  int keyX_ = 0, keyY_ = 0;  // the keys held: D - A, W - S
+};
+
+}  // namespace lh::app

@@ -1,0 +1,28 @@
+# Plays the house to the end in a window on a virtual X display (Mesa's software renderer), the
+# autoplayer's hands going through the window's own events: the joystick and the look area by
+# touch, W/A/S/D and E/Enter on the keyboard, clicks of the mouse on the menu's buttons. It must
+# win. Variables: LOCKHOUSE, OUT, DRAW_EVERY.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+find_program(XVFB_RUN xvfb-run)
+if(NOT XVFB_RUN)
+  message(FATAL_ERROR "xvfb-run is missing: run scripts/setup (it installs xvfb)")
+endif()
+set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
+# The software renderer would take every core; four are plenty for a 1280x720 window.
+set(ENV{LP_NUM_THREADS} 4)
+# Leaks are not checked in the window's runs under the sanitizers (see screenshots.cmake).
+if(DEFINED ENV{ASAN_OPTIONS})
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+endif()
+execute_process(
+  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${LOCKHOUSE} run --mute --size 1280x720
+          --store ${OUT}/store.sqlite --autoplay --mode enemy --seed 1 --draw-every ${DRAW_EVERY}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REGEX MATCH "Autoplay: mode [^\n]*" summary "${out}")
+message(STATUS "${summary}")
+if(NOT rc EQUAL 0 OR NOT summary MATCHES ", won, ")
+  string(REGEX MATCHALL "Autoplay: [^\n]*" notes "${out}")
+  list(JOIN notes "\n" notes)
+  message(FATAL_ERROR "the autoplayer did not win in the window (${rc}):\n${notes}\n${err}")
+endif()

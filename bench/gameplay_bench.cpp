@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/autoplay.h"
+#include "app/autoplay_hands.h"
 #include "app/game_setup.h"
 #include "app/monkey.h"
 #include "app/script.h"
@@ -78,7 +79,8 @@ void BM_Autoplay(benchmark::State& state) {
       state.SkipWithError("the game did not start");
       return;
     }
-    app::Autoplayer player(*runtime, false, steps);
+    app::ControllerHands hands(*runtime);
+    app::Autoplayer player(*runtime, hands, false, steps);
     if (!player.Play(20 * 60).won) {
       state.SkipWithError("the autoplayer did not win");
       return;

@@ -80,7 +80,7 @@ void Autoplayer::Note(const std::string& what) {
 
 bool Autoplayer::Visible(const std::string& name) {
   Scene* scene = runtime_.ActiveScene();
-  SceneObject* o = scene ? FindByName(*scene, name) : nullptr;
+  SceneObject* o = scene ? finder_.Find(*scene, name) : nullptr;
   return o && o->ActiveInHierarchy();
 }
 
@@ -252,7 +252,7 @@ bool Autoplayer::Do(const AutoplayStep& step) {
                                                                    : "doorOpenClose_BTN";
   for (int attempt = 0; attempt < 6; ++attempt) {
     Scene* scene = runtime_.ActiveScene();
-    SceneObject* target = scene ? FindByName(*scene, step.object) : nullptr;
+    SceneObject* target = scene ? finder_.Find(*scene, step.object) : nullptr;
     if (!target) return false;
     if (step.action == AutoplayStep::Action::kTake && !target->ActiveInHierarchy()) return true;
     if (!GoTo(*target)) continue;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/autoplay_hands.h"
+#include "app/viewpoint.h"
 #include "engine/runtime.h"
 
 namespace lh::app {
@@ -57,6 +58,7 @@ class Autoplayer {
 
   Runtime& runtime_;
   AutoplayHands& hands_;
+  ObjectFinder finder_;
   bool ghost_;
   std::vector<AutoplayStep> steps_;
   AutoplayResult result_;

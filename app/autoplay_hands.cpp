@@ -32,7 +32,7 @@ void ControllerHands::Look(const Vec2& look) {
 
 bool ControllerHands::Press(const std::string& name) {
   Scene* scene = runtime_.ActiveScene();
-  SceneObject* o = scene ? FindByName(*scene, name) : nullptr;
+  SceneObject* o = scene ? finder_.Find(*scene, name) : nullptr;
   Button* b = o ? o->GetComponent<Button>() : nullptr;
   return b && b->Press();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/viewpoint.h"
 #include "engine/desktop/desktop.h"
 #include "engine/runtime.h"
 
@@ -38,6 +39,7 @@ class ControllerHands final : public AutoplayHands {
 
  private:
   Runtime& runtime_;
+  ObjectFinder finder_;
 };
 
 // A thumb on the joystick (put down where the joystick is drawn, moved out in proportion to the

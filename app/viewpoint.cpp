@@ -31,6 +31,36 @@ SceneObject* FindByName(Scene& scene, const std::string& name) {
   return first;
 }
 
+namespace {
+
+void Count(SceneObject& o, const std::string& name, SceneObject*& first, int& count) {
+  if (o.Name() == name) {
+    if (!first) first = &o;
+    ++count;
+  }
+  for (const auto& c : o.Children()) Count(*c, name, first, count);
+}
+
+}  // namespace
+
+SceneObject* ObjectFinder::Find(Scene& scene, const std::string& name) {
+  if (&scene != scene_ || scene.CreatedVersion() != version_) {
+    unique_.clear();
+    scene_ = &scene;
+    version_ = scene.CreatedVersion();
+  }
+  if (const auto it = unique_.find(name); it != unique_.end()) {
+    if (SceneObject* o = it->second.get(); o && o->Name() == name) return o;
+    unique_.erase(it);
+  }
+  SceneObject* first = nullptr;
+  int count = 0;
+  for (const auto& root : scene.Roots()) Count(*root, name, first, count);
+  if (count != 1) return FindByName(scene, name);
+  unique_.emplace(name, Ref<SceneObject>(*first));
+  return first;
+}
+
 Vec3 AimPoint(const SceneObject& target) {
   if (auto* shape = target.GetComponent<Collider>()) return target.TransformPoint(shape->center);
   return target.Position();

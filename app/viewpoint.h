@@ -2,9 +2,12 @@
 // Where the player can stand to see something: for scripts that put the player there and for the
 // autoplayer that walks there.
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "engine/runtime.h"
+#include "engine/scene.h"
 #include "platform/math.h"
 
 namespace lh {
@@ -16,6 +19,19 @@ namespace lh::app {
 // The object of that name in the scene. Several dialogues may carry a button of the same name
 // (HomeButton, RestartButton): the one on screen is meant, else the first in the scene.
 SceneObject* FindByName(Scene& scene, const std::string& name);
+
+// FindByName for a player that asks for the same few names every frame: a name that belongs to
+// one object only is remembered (until that object goes, or components come or go in the scene);
+// a name several objects share is looked up afresh each time.
+class ObjectFinder {
+ public:
+  SceneObject* Find(Scene& scene, const std::string& name);
+
+ private:
+  const Scene* scene_ = nullptr;
+  std::uint64_t version_ = 0;
+  std::unordered_map<std::string, Ref<SceneObject>> unique_;
+};
 
 // The point of an object to look at: the centre of its first shape, else its origin.
 Vec3 AimPoint(const SceneObject& target);

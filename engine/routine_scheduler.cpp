@@ -20,6 +20,7 @@ RoutineScheduler::RoutineScheduler(const Clock& clock, Log& log) : clock_(clock)
   slots_.reserve(256);
   waits_.reserve(256);
   incoming_.reserve(256);
+  freeSlots_.reserve(256);  // no more free slots than slots
 }
 
 RoutineScheduler::~RoutineScheduler() {

@@ -4,17 +4,9 @@
 # win. Variables: LOCKHOUSE, OUT, DRAW_EVERY.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
-find_program(XVFB_RUN xvfb-run)
-if(NOT XVFB_RUN)
-  message(FATAL_ERROR "xvfb-run is missing: run scripts/setup (it installs xvfb)")
-endif()
-set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
+include(${CMAKE_CURRENT_LIST_DIR}/virtual_display.cmake)
 # The software renderer would take every core; four are plenty for a 1280x720 window.
 set(ENV{LP_NUM_THREADS} 4)
-# Leaks are not checked in the window's runs under the sanitizers (see screenshots.cmake).
-if(DEFINED ENV{ASAN_OPTIONS})
-  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
-endif()
 execute_process(
   COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${LOCKHOUSE} run --mute --size 1280x720
           --store ${OUT}/store.sqlite --autoplay --mode enemy --seed 1 --draw-every ${DRAW_EVERY}

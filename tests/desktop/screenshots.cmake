@@ -3,17 +3,7 @@
 # Variables: LOCKHOUSE, CHECK, SCRIPT, OUT.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
-find_program(XVFB_RUN xvfb-run)
-if(NOT XVFB_RUN)
-  message(FATAL_ERROR "xvfb-run is missing: run scripts/setup (it installs xvfb)")
-endif()
-set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
-# Under the sanitizers the window's runs check memory errors but not leaks: Mesa's driver is
-# unloaded before the leak check, so what it keeps cannot even be named (the headless tests check
-# the game's and the engine's leaks).
-if(DEFINED ENV{ASAN_OPTIONS})
-  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/virtual_display.cmake)
 execute_process(
   COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${LOCKHOUSE} run --mute --size 1280x720
           --store ${OUT}/store.sqlite --script ${SCRIPT}

@@ -848,14 +848,15 @@ class PhysicsWorld::Core {
   }
 
  private:
+  // A pair's key: the two sides' serials, the lower one first.
+  static std::uint64_t PairKey(const Collider& x, const Collider& y) {
+    const std::uint32_t sx = x.EngineData()->serial, sy = y.EngineData()->serial;
+    return (static_cast<std::uint64_t>(std::min(sx, sy)) << 32) | std::max(sx, sy);
+  }
+
   void AddPair(Collider* x, Collider* y) {
-    const std::uint32_t sx = x->EngineData()->serial, sy = y->EngineData()->serial;
-    if (sy < sx) {
-      std::swap(x, y);
-    }
-    const std::uint64_t key =
-        (static_cast<std::uint64_t>(std::min(sx, sy)) << 32) | std::max(sx, sy);
-    nextPairs_.push_back(Pair{key, x, y});
+    if (y->EngineData()->serial < x->EngineData()->serial) std::swap(x, y);
+    nextPairs_.push_back(Pair{PairKey(*x, *y), x, y});
   }
 
  public:
@@ -911,9 +912,7 @@ class PhysicsWorld::Core {
   }
 
   bool Overlapped(const Collider& x, const Collider& y) const {
-    const std::uint32_t sx = x.EngineData()->serial, sy = y.EngineData()->serial;
-    const std::uint64_t key =
-        (static_cast<std::uint64_t>(std::min(sx, sy)) << 32) | std::max(sx, sy);
+    const std::uint64_t key = PairKey(x, y);
     const auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
                                      [](const Pair& p, std::uint64_t k) { return p.key < k; });
     return it != pairs_.end() && it->key == key;

@@ -99,47 +99,42 @@ class SimAudienceRewardedVideo final
   bool loaded_ = false;
 };
 
-// Fills (or fails) a load after the behaviour's delay; `loaded` is the handle's flag.
-template <class Ok, class Fail>
+// Fills (or fails) a load after the behaviour's delay: a fill sets the handle's flag and then
+// reports `loaded`; a failure reports the behaviour's error to `failed`.
+template <class Loaded, class Failed>
 void ScheduleLoad(SimulatedAdNetworks& sim, const AdBehaviour& b, std::shared_ptr<const void> keep,
-                  Ref<SceneObject> owner, bool needsOwner, Ok ok, Fail fail) {
+                  Ref<SceneObject> owner, bool needsOwner, bool& flag, Loaded loaded,
+                  Failed failed) {
   if (b.fill)
-    sim.Post(b.loadSeconds, std::move(keep), std::move(owner), needsOwner, std::move(ok));
+    sim.Post(b.loadSeconds, std::move(keep), std::move(owner), needsOwner, [&flag, loaded] {
+      flag = true;
+      loaded();
+    });
   else
     sim.Post(b.loadSeconds, std::move(keep), std::move(owner), needsOwner,
-             [fail, error = b.error] { fail(error); });
+             [failed, error = b.error] { failed(error); });
 }
 
 void SimAdMobInterstitial::LoadAd(const AdRequest& /*request*/) {
   sim_.CountLoad(SimulatedAdNetworks::LoadKind::kAdMob);
   ScheduleLoad(
-      sim_, sim_.Settings().admob, Keep(), {}, false,
-      [this] {
-        loaded_ = true;
-        Call(OnAdLoaded);
-      },
+      sim_, sim_.Settings().admob, Keep(), {}, false, loaded_, [this] { Call(OnAdLoaded); },
       [this](const std::string& e) { Call(OnAdFailedToLoad, e); });
 }
 
 void SimAudienceInterstitial::LoadAd() {
   sim_.CountLoad(SimulatedAdNetworks::LoadKind::kAudienceInterstitial);
   ScheduleLoad(
-      sim_, sim_.Settings().audienceInterstitial, Keep(), owner_, true,
-      [this] {
-        loaded_ = true;
-        Call(InterstitialAdDidLoad);
-      },
+      sim_, sim_.Settings().audienceInterstitial, Keep(), owner_, true, loaded_,
+      [this] { Call(InterstitialAdDidLoad); },
       [this](const std::string& e) { Call(InterstitialAdDidFailWithError, e); });
 }
 
 void SimAudienceRewardedVideo::LoadAd() {
   sim_.CountLoad(SimulatedAdNetworks::LoadKind::kAudienceRewarded);
   ScheduleLoad(
-      sim_, sim_.Settings().audienceRewardedVideo, Keep(), owner_, true,
-      [this] {
-        loaded_ = true;
-        Call(RewardedVideoAdDidLoad);
-      },
+      sim_, sim_.Settings().audienceRewardedVideo, Keep(), owner_, true, loaded_,
+      [this] { Call(RewardedVideoAdDidLoad); },
       [this](const std::string& e) { Call(RewardedVideoAdDidFailWithError, e); });
 }
 

@@ -1,6 +1,7 @@
 # Runs one game script headless against a fresh store; fails when the script fails.
 # With DAMAGED set, the store starts as a file that is not a store: the game must log that it kept
 # the file aside, and play on.
+include(${CMAKE_CURRENT_LIST_DIR}/log_tail.cmake)
 file(REMOVE ${STORE})
 set(ads_option "")
 if(ADS)
@@ -13,11 +14,7 @@ execute_process(COMMAND ${LOCKHOUSE} run --headless --timestamps --store ${STORE
                         ${ads_option}
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
-  string(LENGTH "${out}" n)
-  if(n GREATER 6000)
-    math(EXPR start "${n} - 6000")
-    string(SUBSTRING "${out}" ${start} 6000 out)
-  endif()
+  log_tail(out 6000)
   message(FATAL_ERROR "${SCRIPT} failed (${code}):\n${err}\n--- the end of its log ---\n${out}")
 endif()
 if(DAMAGED AND NOT out MATCHES "is damaged[^\n]*moved it to")

@@ -109,7 +109,7 @@ namespace {
 class RayVisit final : public btBroadphaseRayCallback {
  public:
   RayVisit(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
-      : from_(from), to_(to), result_(result) {
+      : from_(from), result_(result) {
     fromTrans_.setIdentity();
     fromTrans_.setOrigin(from);
     toTrans_.setIdentity();
@@ -130,12 +130,18 @@ class RayVisit final : public btBroadphaseRayCallback {
     if (!result_.needsCollision(object->getBroadphaseHandle())) return true;
     const btCollisionShape* shape = object->getCollisionShape();
     const btTransform& pose = object->getWorldTransform();
+    const int type = shape->getShapeType();
+    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE &&
+        type != CAPSULE_SHAPE_PROXYTYPE) {
+      btCollisionWorld::rayTestSingle(fromTrans_, toTrans_, object, shape, pose, result_);
+      return true;
+    }
     const btVector3 o = pose.invXform(from_);
     const btVector3 d = pose.getBasis().transpose() * dir_;
     btScalar t = 0;
     btVector3 normal;
     bool hit = false;
-    switch (shape->getShapeType()) {
+    switch (type) {
       case BOX_SHAPE_PROXYTYPE:
         hit = RayBox(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), o, d,
                      length_, t, normal);
@@ -144,17 +150,13 @@ class RayVisit final : public btBroadphaseRayCallback {
         hit = RaySphere(static_cast<const btSphereShape*>(shape)->getRadius(), o, d, length_, t,
                         normal);
         break;
-      case CAPSULE_SHAPE_PROXYTYPE: {
+      default:  // the capsule
         const auto* capsule = static_cast<const btCapsuleShape*>(shape);
         hit = RayCapsule(capsule->getRadius(), capsule->getHalfHeight(), capsule->getUpAxis(), o, d,
                          length_, t, normal);
         break;
-      }
-      default:
-        btCollisionWorld::rayTestSingle(fromTrans_, toTrans_, object, shape, pose, result_);
-        return true;
     }
-    if (hit && length_ > 0) {
+    if (hit) {
       btCollisionWorld::LocalRayResult r(object, nullptr, normal, t / length_);
       if (r.m_hitFraction <= result_.m_closestHitFraction) result_.addSingleResult(r, false);
     }
@@ -162,7 +164,7 @@ class RayVisit final : public btBroadphaseRayCallback {
   }
 
  private:
-  btVector3 from_, to_, dir_;
+  btVector3 from_, dir_;
   btTransform fromTrans_, toTrans_;
   btScalar length_ = 0;
   btCollisionWorld::RayResultCallback& result_;
@@ -172,6 +174,7 @@ class RayVisit final : public btBroadphaseRayCallback {
 
 void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
              btCollisionWorld::RayResultCallback& result) {
+  if ((to - from).length2() <= 0) return;  // a ray of no length meets nothing
   RayVisit visit(from, to, result);
   world.getBroadphase()->rayTest(from, to, visit);
 }

@@ -8,7 +8,7 @@
 
 #include "app/viewpoint.h"
 #include "characters/player_handler.h"
-#include "engine/ad_networks.h"
+#include "engine/ads/ad_networks.h"
 #include "level/game_manager.h"
 #include "platform/input.h"
 #include "platform/navigation.h"

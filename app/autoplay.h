@@ -12,7 +12,7 @@
 
 #include "app/autoplay_hands.h"
 #include "app/viewpoint.h"
-#include "engine/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace lh::app {
 

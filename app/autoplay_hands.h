@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/viewpoint.h"
+#include "engine/core/runtime.h"
 #include "engine/desktop/desktop.h"
-#include "engine/runtime.h"
 
 namespace lh::app {
 

@@ -3,10 +3,11 @@
 #include <filesystem>
 
 #include "app/game_setup.h"
-#include "engine/navigation_system.h"
-#include "engine/runtime.h"
-#include "engine/scene.h"
-#include "engine/scene_file.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+#include "engine/engine.h"
+#include "engine/navigation/navigation_system.h"
+#include "engine/scene_file/scene_file.h"
 
 namespace lh::app {
 
@@ -26,7 +27,7 @@ int BakeNavMeshMain(const std::vector<std::string>& args, std::FILE* out, std::F
   }
   std::vector<std::string> scenes;
   {
-    Runtime probe{RuntimeConfig{}};
+    Runtime probe(RuntimeConfig{}, InstallEngineServices);
     try {
       scenes = RegisterContentFolder(probe, content);
     } catch (const std::exception& e) {
@@ -39,7 +40,7 @@ int BakeNavMeshMain(const std::vector<std::string>& args, std::FILE* out, std::F
     // A runtime of its own for each scene, so that no mesh is kept from another.
     RuntimeConfig config;
     config.storePath.clear();
-    Runtime runtime(config);
+    Runtime runtime(config, InstallEngineServices);
     std::string why;
     if (!SetUpGame(runtime, content, why)) {
       std::fprintf(err, "lockhouse bake-navmesh: %s\n", why.c_str());

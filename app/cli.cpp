@@ -13,9 +13,10 @@
 #include "app/monkey.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "engine/core/runtime.h"
 #include "engine/desktop/desktop.h"
-#include "engine/runtime.h"
-#include "engine/sqlite_store.h"
+#include "engine/engine.h"
+#include "engine/store/sqlite_store.h"
 
 namespace lh::app {
 namespace {
@@ -247,7 +248,7 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
       o.store.empty() ? SqlitePreferenceStore::DefaultPath() : std::filesystem::path(o.store);
   // The autoplayer starts from a fresh store of its own unless it is given one.
   if (o.autoplay && o.store.empty()) config.storePath.clear();
-  Runtime runtime(config);
+  Runtime runtime(config, InstallEngineServices);
   if (o.timestamps) {
     runtime.GetLog().SetEchoPrefix([&runtime] {
       char stamp[32];

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "engine/ad_networks.h"
-#include "engine/navigation_system.h"
-#include "engine/scene_file.h"
+#include "engine/ads/ad_networks.h"
+#include "engine/navigation/navigation_system.h"
+#include "engine/scene_file/scene_file.h"
 #include "level/game_types.h"
 #include "platform/registry.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace lh::app {
 

@@ -10,7 +10,7 @@
 #include "ads/ad_network_script.h"
 #include "characters/enemy_controller.h"
 #include "characters/player_handler.h"
-#include "engine/input_system.h"
+#include "engine/input/input_system.h"
 #include "level/game_manager.h"
 #include "level/interactable_objects.h"
 #include "platform/input.h"

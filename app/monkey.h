@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "engine/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace lh::app {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/script.h"
-#include "engine/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace lh::app {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/runtime.h"
-#include "engine/scene.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
 #include "platform/math.h"
 
 namespace lh {

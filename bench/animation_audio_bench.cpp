@@ -6,7 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
-#include "engine/runtime.h"
+#include "engine/core/runtime.h"
+#include "engine/engine.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 
@@ -38,7 +39,7 @@ struct DoorDriver : Component {
 
 void BM_AnimationAudioFrame(benchmark::State& state) {
   const int doors = static_cast<int>(state.range(0));
-  Runtime runtime;
+  Runtime runtime({}, InstallEngineServices);
   runtime.RegisterScene("House", [&](Scene& s) {
     const auto music = std::make_shared<AudioClip>(AudioClip{"music", 30, ""});
     const auto knock = std::make_shared<AudioClip>(AudioClip{"knock", 0.4f, ""});

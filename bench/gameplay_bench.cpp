@@ -15,7 +15,8 @@
 #include "app/script_runner.h"
 #include "bench/alloc_counter.h"
 #include "characters/player_handler.h"
-#include "engine/runtime.h"
+#include "engine/core/runtime.h"
+#include "engine/engine.h"
 #include "level/game_manager.h"
 #include "platform/input.h"
 
@@ -31,7 +32,7 @@ std::string ReadFile(const std::string& path) {
 
 // A runtime with the game's content, started at the splash.
 std::unique_ptr<Runtime> Game() {
-  auto runtime = std::make_unique<Runtime>();
+  auto runtime = std::make_unique<Runtime>(RuntimeConfig{}, InstallEngineServices);
   std::string why;
   if (!app::SetUpGame(*runtime, app::DefaultContentDir(), why) || !runtime->StartScene("Splash"))
     return nullptr;

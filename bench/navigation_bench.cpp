@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
-#include "engine/navigation_system.h"
-#include "engine/runtime.h"
+#include "engine/core/runtime.h"
+#include "engine/engine.h"
+#include "engine/navigation/navigation_system.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
 
@@ -108,7 +109,7 @@ void BuildHouse(Scene& s) {
 }
 
 void BM_NavBakeHouse(benchmark::State& state) {
-  Runtime runtime;
+  Runtime runtime({}, InstallEngineServices);
   runtime.RegisterScene("House", BuildHouse);
   runtime.StartScene("House");
   auto& nav = dynamic_cast<NavigationSystem&>(*runtime.Engine().navigation);
@@ -126,7 +127,7 @@ BENCHMARK(BM_NavBakeHouse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // state.range(0): frames between requests; 0 asks only when the agent has arrived.
 void BM_NavAgentFrame(benchmark::State& state) {
   const int every = static_cast<int>(state.range(0));
-  Runtime runtime;
+  Runtime runtime({}, InstallEngineServices);
   NavAgent* agent = nullptr;
   runtime.RegisterScene("House", [&](Scene& s) {
     BuildHouse(s);

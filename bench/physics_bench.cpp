@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
-#include "engine/physics_world.h"
-#include "engine/runtime.h"
+#include "engine/core/runtime.h"
+#include "engine/engine.h"
+#include "engine/physics/physics_world.h"
 
 namespace lh {
 namespace {
@@ -134,7 +135,7 @@ std::vector<Ray> SampleRays() {
 
 void RayBenchmark(benchmark::State& state, bool engine) {
   CountBulletAllocations();
-  Runtime runtime;
+  Runtime runtime({}, InstallEngineServices);
   runtime.RegisterScene("House", [](Scene& s) { BuildHouse(s, true); });
   runtime.StartScene("House");
   runtime.RunFrames(120);
@@ -182,7 +183,7 @@ BENCHMARK(BM_PhysicsRayBullet)->Unit(benchmark::kNanosecond);
 
 void BM_PhysicsHouseFrame(benchmark::State& state) {
   CountBulletAllocations();
-  Runtime runtime;
+  Runtime runtime({}, InstallEngineServices);
   const bool kicked = state.range(0) != 0;
   runtime.RegisterScene("House", [kicked](Scene& s) { BuildHouse(s, kicked); });
   runtime.StartScene("House");

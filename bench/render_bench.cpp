@@ -11,6 +11,7 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "engine/desktop/desktop.h"
+#include "engine/engine.h"
 #include "ui/preference_keys.h"
 
 namespace {
@@ -24,7 +25,7 @@ void RenderScene(benchmark::State& state, const char* scene, const char* script)
   config.screenWidth = 1280;
   config.screenHeight = 720;
   config.headless = true;
-  lh::Runtime runtime(config);
+  lh::Runtime runtime(config, lh::InstallEngineServices);
   std::string why;
   if (!lh::app::SetUpGame(runtime, lh::app::DefaultContentDir(), why)) {
     state.SkipWithError(why.c_str());

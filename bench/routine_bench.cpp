@@ -5,7 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
-#include "engine/runtime.h"
+#include "engine/core/runtime.h"
+#include "engine/engine.h"
 
 namespace lh {
 namespace {
@@ -30,7 +31,7 @@ struct Looper : Component {
 
 void BM_RoutineFrame(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  Runtime runtime;
+  Runtime runtime({}, InstallEngineServices);
   runtime.RegisterScene("Crowd", [&](Scene& s) {
     for (int i = 0; i < count / 10; ++i) {
       auto& o = s.CreateObject("L" + std::to_string(i));

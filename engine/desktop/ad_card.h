@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/ad_networks.h"
+#include "engine/ads/ad_networks.h"
 #include "engine/desktop/renderer.h"
 
 namespace lh::desktop {

@@ -11,14 +11,14 @@
 #include <map>
 #include <set>
 
-#include "engine/ad_networks.h"
-#include "engine/audio_system.h"
+#include "engine/ads/ad_networks.h"
+#include "engine/audio/audio_system.h"
 #include "engine/desktop/ad_card.h"
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/sdl_audio.h"
 #include "engine/desktop/touch_controls.h"
 #include "engine/desktop/ui_layout.h"
-#include "engine/input_system.h"
+#include "engine/input/input_system.h"
 #include "platform/input.h"
 
 namespace lh::desktop {

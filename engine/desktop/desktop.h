@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/runtime.h"
 #include "engine/desktop/renderer.h"
-#include "engine/runtime.h"
 
 namespace lh::desktop {
 

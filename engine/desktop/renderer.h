@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/scene.h"
 #include "engine/desktop/png_file.h"
 #include "engine/desktop/ui_layout.h"
-#include "engine/scene.h"
 
 namespace lh::desktop {
 

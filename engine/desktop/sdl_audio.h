@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/audio_system.h"
+#include "engine/audio/audio_system.h"
 
 namespace lh::desktop {
 

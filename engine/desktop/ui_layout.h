@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "engine/scene.h"
+#include "engine/core/scene.h"
 #include "platform/ui.h"
 
 namespace lh::desktop {

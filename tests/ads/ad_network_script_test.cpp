@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ad_networks.h"
+#include "engine/ads/ad_networks.h"
 #include "platform/audio.h"
 #include "tests/support/test_world.h"
 #include "ui/preference_keys.h"

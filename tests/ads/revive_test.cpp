@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ad_networks.h"
+#include "engine/ads/ad_networks.h"
 #include "tests/game_support/gameplay_fixture.h"
 #include "ui/preference_keys.h"
 

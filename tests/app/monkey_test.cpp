@@ -8,7 +8,7 @@
 #include <string>
 
 #include "characters/player_handler.h"
-#include "engine/scene.h"
+#include "engine/core/scene.h"
 #include "level/game_manager.h"
 #include "tests/support/test_world.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/input_system.h"
+#include "engine/input/input_system.h"
 #include "level/interactable_objects.h"
 #include "platform/physics.h"
 #include "puzzle/hidden_trigger.h"

@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "engine/ad_networks.h"
+#include "engine/ads/ad_networks.h"
 #include "engine/desktop/desktop.h"
-#include "engine/input_system.h"
+#include "engine/input/input_system.h"
 #include "tests/support/test_world.h"
 
 namespace lh::test {

@@ -5,14 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/runtime.h"
-#include "engine/scene_file.h"
+#include "engine/core/runtime.h"
+#include "engine/engine.h"
+#include "engine/scene_file/scene_file.h"
 #include "level/game_types.h"
 #include "platform/registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One scratch runtime for the whole run: its services stay, each input gets a fresh scene.
-  static lh::Runtime runtime;
+  static lh::Runtime runtime({}, lh::InstallEngineServices);
   static const bool registered = (lh::RegisterGameTypes(*runtime.Engine().registry), true);
   (void)registered;
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 
 #include "characters/enemy_controller.h"
 #include "characters/player_handler.h"
-#include "engine/audio_system.h"
+#include "engine/audio/audio_system.h"
 #include "level/game_manager.h"
 #include "tests/game_support/counting_ads.h"
 #include "tests/support/test_world.h"

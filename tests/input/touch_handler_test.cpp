@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input_system.h"
+#include "engine/input/input_system.h"
 #include "tests/support/test_world.h"
 
 namespace lh::test {

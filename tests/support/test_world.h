@@ -4,14 +4,16 @@
 #include <functional>
 #include <string>
 
-#include "engine/runtime.h"
+#include "engine/core/runtime.h"
+#include "engine/engine.h"
 
 namespace lh::test {
 
 class TestWorld {
  public:
   // Tests keep the record of the sounds started.
-  explicit TestWorld(RuntimeConfig config = {}) : runtime(Recording(std::move(config))) {}
+  explicit TestWorld(RuntimeConfig config = {})
+      : runtime(Recording(std::move(config)), InstallEngineServices) {}
 
   // Registers `name` with `build` and starts it.
   Scene& Start(const std::string& name, SceneBuilder build) {

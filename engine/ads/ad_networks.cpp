@@ -1,0 +1,465 @@
+#include "engine/ads/ad_networks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace lh {
+namespace {
+
+using Json = nlohmann::json;
+
+// Calls a copy of the callback: the call may replace or drop the handle that holds it.
+template <class F, class... Args>
+void Call(const F& callback, Args&&... args) {
+  if (!callback) return;
+  const F copy = callback;
+  copy(std::forward<Args>(args)...);
+}
+
+class SimAdMobInterstitial final : public AdMobInterstitial,
+                                   public std::enable_shared_from_this<SimAdMobInterstitial> {
+ public:
+  explicit SimAdMobInterstitial(SimulatedAdNetworks& sim) : sim_(sim) {}
+
+  void LoadAd(const AdRequest& /*request*/) override;
+  bool IsLoaded() const override { return loaded_; }
+  void Show() override {
+    if (!loaded_) return;
+    loaded_ = false;
+    const AdBehaviour& b = sim_.Settings().admob;
+    sim_.OpenPanel("AdMob", "interstitial", b.showSeconds);
+    sim_.Post(0, Keep(), {}, false, [this] { Call(OnAdOpening); });
+    sim_.Post(b.showSeconds, Keep(), {}, false, [this] { Call(OnAdClosed); });
+  }
+
+ private:
+  std::shared_ptr<const void> Keep() const { return shared_from_this(); }
+  SimulatedAdNetworks& sim_;
+  bool loaded_ = false;
+};
+
+class SimAudienceInterstitial final : public AudienceInterstitialAd,
+                                      public std::enable_shared_from_this<SimAudienceInterstitial> {
+ public:
+  explicit SimAudienceInterstitial(SimulatedAdNetworks& sim) : sim_(sim) {}
+
+  void AttachTo(SceneObject& owner) override { owner_ = Ref<SceneObject>(owner); }
+  void LoadAd() override;
+  bool Show() override {
+    if (!loaded_) return false;
+    loaded_ = false;
+    const AdBehaviour& b = sim_.Settings().audienceInterstitial;
+    sim_.OpenPanel("Audience Network", "interstitial", b.showSeconds);
+    if (b.impression)
+      sim_.Post(0, Keep(), owner_, true, [this] { Call(InterstitialAdWillLogImpression); });
+    if (b.click)
+      sim_.Post(b.showSeconds / 2, Keep(), owner_, true, [this] { Call(InterstitialAdDidClick); });
+    sim_.Post(b.showSeconds, Keep(), owner_, true, [this] { Call(InterstitialAdDidClose); });
+    return true;
+  }
+
+ private:
+  std::shared_ptr<const void> Keep() const { return shared_from_this(); }
+  SimulatedAdNetworks& sim_;
+  Ref<SceneObject> owner_;
+  bool loaded_ = false;
+};
+
+class SimAudienceRewardedVideo final
+    : public AudienceRewardedVideoAd,
+      public std::enable_shared_from_this<SimAudienceRewardedVideo> {
+ public:
+  explicit SimAudienceRewardedVideo(SimulatedAdNetworks& sim) : sim_(sim) {}
+
+  void AttachTo(SceneObject& owner) override { owner_ = Ref<SceneObject>(owner); }
+  void LoadAd() override;
+  bool Show() override {
+    if (!loaded_) return false;
+    loaded_ = false;
+    const AdBehaviour& b = sim_.Settings().audienceRewardedVideo;
+    sim_.OpenPanel("Audience Network", "rewarded video", b.showSeconds);
+    if (b.impression)
+      sim_.Post(0, Keep(), owner_, true, [this] { Call(RewardedVideoAdWillLogImpression); });
+    if (b.click)
+      sim_.Post(b.showSeconds / 2, Keep(), owner_, true, [this] { Call(RewardedVideoAdDidClick); });
+    sim_.Post(b.showSeconds, Keep(), owner_, true, [this] {
+      Call(RewardedVideoAdComplete);
+      Call(RewardedVideoAdDidClose);
+    });
+    return true;
+  }
+
+ private:
+  std::shared_ptr<const void> Keep() const { return shared_from_this(); }
+  SimulatedAdNetworks& sim_;
+  Ref<SceneObject> owner_;
+  bool loaded_ = false;
+};
+
+// Fills (or fails) a load after the behaviour's delay: a fill sets the handle's flag and then
+// reports `loaded`; a failure reports the behaviour's error to `failed`.
+template <class Loaded, class Failed>
+void ScheduleLoad(SimulatedAdNetworks& sim, const AdBehaviour& b, std::shared_ptr<const void> keep,
+                  Ref<SceneObject> owner, bool needsOwner, bool& flag, Loaded loaded,
+                  Failed failed) {
+  if (b.fill)
+    sim.Post(b.loadSeconds, std::move(keep), std::move(owner), needsOwner, [&flag, loaded] {
+      flag = true;
+      loaded();
+    });
+  else
+    sim.Post(b.loadSeconds, std::move(keep), std::move(owner), needsOwner,
+             [failed, error = b.error] { failed(error); });
+}
+
+void SimAdMobInterstitial::LoadAd(const AdRequest& /*request*/) {
+  sim_.CountLoad(SimulatedAdNetworks::LoadKind::kAdMob);
+  ScheduleLoad(
+      sim_, sim_.Settings().admob, Keep(), {}, false, loaded_, [this] { Call(OnAdLoaded); },
+      [this](const std::string& e) { Call(OnAdFailedToLoad, e); });
+}
+
+void SimAudienceInterstitial::LoadAd() {
+  sim_.CountLoad(SimulatedAdNetworks::LoadKind::kAudienceInterstitial);
+  ScheduleLoad(
+      sim_, sim_.Settings().audienceInterstitial, Keep(), owner_, true, loaded_,
+      [this] { Call(InterstitialAdDidLoad); },
+      [this](const std::string& e) { Call(InterstitialAdDidFailWithError, e); });
+}
+
+void SimAudienceRewardedVideo::LoadAd() {
+  sim_.CountLoad(SimulatedAdNetworks::LoadKind::kAudienceRewarded);
+  ScheduleLoad(
+      sim_, sim_.Settings().audienceRewardedVideo, Keep(), owner_, true, loaded_,
+      [this] { Call(RewardedVideoAdDidLoad); },
+      [this](const std::string& e) { Call(RewardedVideoAdDidFailWithError, e); });
+}
+
+class SimAdMob final : public AdMob {
+ public:
+  explicit SimAdMob(SimulatedAdNetworks& sim) : sim_(sim) {}
+  void Initialize(std::function<void()> onComplete) override {
+    sim_.CountStart(SimulatedAdNetworks::Network::kAdMob);
+    sim_.Post(0, nullptr, {}, false, [onComplete = std::move(onComplete)] { Call(onComplete); });
+  }
+  std::shared_ptr<AdMobInterstitial> CreateInterstitial(std::string_view /*adUnitId*/) override {
+    return std::make_shared<SimAdMobInterstitial>(sim_);
+  }
+
+ private:
+  SimulatedAdNetworks& sim_;
+};
+
+class SimAudience final : public AudienceNetwork {
+ public:
+  explicit SimAudience(SimulatedAdNetworks& sim) : sim_(sim) {}
+  void Initialize() override { sim_.CountStart(SimulatedAdNetworks::Network::kAudience); }
+  std::shared_ptr<AudienceInterstitialAd> CreateInterstitial(std::string_view) override {
+    return std::make_shared<SimAudienceInterstitial>(sim_);
+  }
+  std::shared_ptr<AudienceRewardedVideoAd> CreateRewardedVideo(std::string_view,
+                                                               std::string_view) override {
+    return std::make_shared<SimAudienceRewardedVideo>(sim_);
+  }
+
+ private:
+  SimulatedAdNetworks& sim_;
+};
+
+class SimVantor final : public VantorAds {
+ public:
+  explicit SimVantor(SimulatedAdNetworks& sim) : sim_(sim) {}
+  void Initialize(std::string_view /*gameId*/, bool /*testMode*/) override {
+    sim_.CountStart(SimulatedAdNetworks::Network::kVantor);
+    const VantorBehaviour& b = sim_.Settings().vantor;
+    sim_.Post(b.readySeconds, nullptr, {}, false, [this] {
+      initReady_ = sim_.Settings().vantor.interstitialReady;
+      rewardedReady_ = sim_.Settings().vantor.rewardedReady;
+    });
+  }
+  bool IsReady(std::string_view placement) const override {
+    if (placement == "init") return initReady_;
+    if (placement.empty() || placement == "rewardedVideo") return rewardedReady_;
+    return false;
+  }
+  void Show(std::string_view placement, std::function<void(ShowResult)> onResult) override {
+    const VantorBehaviour& b = sim_.Settings().vantor;
+    if (!IsReady(placement)) {
+      sim_.Post(0, nullptr, {}, false, [onResult] { Call(onResult, ShowResult::kFailed); });
+      return;
+    }
+    const bool interstitial = placement == "init";
+    (interstitial ? initReady_ : rewardedReady_) = false;
+    sim_.OpenPanel("Vantor", placement.empty() ? "rewardedVideo" : std::string(placement),
+                   b.showSeconds);
+    sim_.Post(b.showSeconds, nullptr, {}, false,
+              [onResult, result = b.result] { Call(onResult, static_cast<ShowResult>(result)); });
+    sim_.Post(b.showSeconds + b.readySeconds, nullptr, {}, false, [this, interstitial] {
+      const VantorBehaviour& now = sim_.Settings().vantor;
+      (interstitial ? initReady_ : rewardedReady_) =
+          interstitial ? now.interstitialReady : now.rewardedReady;
+    });
+  }
+
+ private:
+  SimulatedAdNetworks& sim_;
+  bool initReady_ = false;
+  bool rewardedReady_ = false;
+};
+
+// --- settings -------------------------------------------------------------------------------
+
+bool AllDigits(std::string_view s, std::size_t count = 0) {
+  if (s.empty() || (count && s.size() != count)) return false;
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// "[ca-app-pub-]digits<sep>digits"
+bool AdMobForm(std::string_view s, char sep) {
+  constexpr std::string_view kPrefix = "ca-app-pub-";
+  if (s.substr(0, kPrefix.size()) == kPrefix) s.remove_prefix(kPrefix.size());
+  const auto at = s.find(sep);
+  return at != std::string_view::npos && AllDigits(s.substr(0, at)) && AllDigits(s.substr(at + 1));
+}
+
+bool AudienceForm(std::string_view s) {
+  const auto at = s.find('_');
+  return at != std::string_view::npos && AllDigits(s.substr(0, at), 15) &&
+         AllDigits(s.substr(at + 1), 15);
+}
+
+struct Reader {
+  const std::string& where;
+  std::string& error;
+
+  bool Fail(const std::string& path, const std::string& why) {
+    error = where + ": " + path + ": " + why;
+    return false;
+  }
+  bool Keys(const Json& j, const std::string& path, std::initializer_list<std::string_view> keys) {
+    if (!j.is_object()) return Fail(path, "wants an object");
+    for (const auto& [k, v] : j.items())
+      if (std::find(keys.begin(), keys.end(), k) == keys.end())
+        return Fail(path, "unknown key \"" + k + "\"");
+    return true;
+  }
+  bool Bool(const Json& j, const std::string& path, const char* key, bool& out) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_boolean()) return Fail(path + "." + key, "wants true or false");
+    out = j[key].get<bool>();
+    return true;
+  }
+  bool Seconds(const Json& j, const std::string& path, const char* key, double& out) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_number() || j[key].get<double>() < 0 || j[key].get<double>() > 3600)
+      return Fail(path + "." + key, "wants a number of seconds from 0 to 3600");
+    out = j[key].get<double>();
+    return true;
+  }
+  bool Text(const Json& j, const std::string& path, const char* key, std::string& out) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_string()) return Fail(path + "." + key, "wants a text");
+    out = j[key].get<std::string>();
+    return true;
+  }
+  bool Behaviour(const Json& j, const std::string& path, AdBehaviour& b, bool audience) {
+    if (audience
+            ? !Keys(j, path, {"fill", "loadSeconds", "error", "showSeconds", "impression", "click"})
+            : !Keys(j, path, {"fill", "loadSeconds", "error", "showSeconds"}))
+      return false;
+    return Bool(j, path, "fill", b.fill) && Seconds(j, path, "loadSeconds", b.loadSeconds) &&
+           Text(j, path, "error", b.error) && Seconds(j, path, "showSeconds", b.showSeconds) &&
+           Bool(j, path, "impression", b.impression) && Bool(j, path, "click", b.click);
+  }
+  bool Vantor(const Json& j, const std::string& path, VantorBehaviour& v) {
+    if (!Keys(j, path,
+              {"interstitialReady", "rewardedReady", "readySeconds", "result", "showSeconds"}))
+      return false;
+    if (!Bool(j, path, "interstitialReady", v.interstitialReady) ||
+        !Bool(j, path, "rewardedReady", v.rewardedReady) ||
+        !Seconds(j, path, "readySeconds", v.readySeconds) ||
+        !Seconds(j, path, "showSeconds", v.showSeconds))
+      return false;
+    if (!j.contains("result")) return true;
+    const Json& r = j["result"];
+    if (r.is_number_integer()) {
+      v.result = r.get<int>();  // any number: a service may report values the game does not know
+      return true;
+    }
+    const std::string s = r.is_string() ? r.get<std::string>() : std::string();
+    if (s == "failed")
+      v.result = static_cast<int>(ShowResult::kFailed);
+    else if (s == "skipped")
+      v.result = static_cast<int>(ShowResult::kSkipped);
+    else if (s == "finished")
+      v.result = static_cast<int>(ShowResult::kFinished);
+    else
+      return Fail(path + ".result", "wants \"failed\", \"skipped\", \"finished\" or a number");
+    return true;
+  }
+  bool Identifiers(const Json& j, AdIdentifiers& ids) {
+    const std::string path = "identifiers";
+    if (!Keys(j, path,
+              {"vantorPlacementID", "appID", "interstitialADMobID", "rewardedVideoADMobID",
+               "interstitialFBID", "rewardedVideoFBID"}))
+      return false;
+    struct Id {
+      const char* key;
+      std::string* out;
+      bool (*ok)(std::string_view);
+      const char* form;
+    };
+    const Id table[] = {
+        {"vantorPlacementID", &ids.vantorPlacementID,
+         [](std::string_view s) { return AllDigits(s, 7); }, "seven decimal digits"},
+        {"appID", &ids.appID, [](std::string_view s) { return AdMobForm(s, '~'); },
+         "a publisher number, \"~\" and an application number"},
+        {"interstitialADMobID", &ids.interstitialADMobID,
+         [](std::string_view s) { return AdMobForm(s, '/'); },
+         "a publisher number, \"/\" and a unit number"},
+        {"rewardedVideoADMobID", &ids.rewardedVideoADMobID,
+         [](std::string_view s) { return AdMobForm(s, '/'); },
+         "a publisher number, \"/\" and a unit number"},
+        {"interstitialFBID", &ids.interstitialFBID, AudienceForm,
+         "fifteen digits, \"_\" and fifteen digits"},
+        {"rewardedVideoFBID", &ids.rewardedVideoFBID, AudienceForm,
+         "fifteen digits, \"_\" and fifteen digits"},
+    };
+    for (const Id& id : table) {
+      std::string value = *id.out;
+      if (!Text(j, path, id.key, value)) return false;
+      if (!id.ok(value))
+        return Fail(path + "." + id.key,
+                    std::string("wants ") + id.form + ", not \"" + value + "\"");
+      *id.out = value;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool ParseAdSettings(const std::string& text, const std::string& where, AdSettings& settings,
+                     std::string& error) {
+  Json j;
+  try {
+    j = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    error = where + ": not JSON: " + e.what();
+    return false;
+  }
+  AdSettings s = settings;
+  Reader r{where, error};
+  if (!r.Keys(j, "settings",
+              {"identifiers", "admob", "audienceInterstitial", "audienceRewardedVideo", "vantor"}))
+    return false;
+  if (j.contains("identifiers") && !r.Identifiers(j["identifiers"], s.identifiers)) return false;
+  if (j.contains("admob") && !r.Behaviour(j["admob"], "admob", s.admob, false)) return false;
+  if (j.contains("audienceInterstitial") &&
+      !r.Behaviour(j["audienceInterstitial"], "audienceInterstitial", s.audienceInterstitial, true))
+    return false;
+  if (j.contains("audienceRewardedVideo") &&
+      !r.Behaviour(j["audienceRewardedVideo"], "audienceRewardedVideo", s.audienceRewardedVideo,
+                   true))
+    return false;
+  if (j.contains("vantor") && !r.Vantor(j["vantor"], "vantor", s.vantor)) return false;
+  settings = std::move(s);
+  return true;
+}
+
+bool LoadAdSettings(const std::filesystem::path& file, AdSettings& settings, std::string& error) {
+  std::ifstream in(file);
+  if (!in) {
+    error = "cannot read the ad settings \"" + file.string() + "\"";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return ParseAdSettings(text.str(), file.string(), settings, error);
+}
+
+// --- the simulation -------------------------------------------------------------------------
+
+struct SimulatedAdNetworks::Impl {
+  explicit Impl(SimulatedAdNetworks& sim) : admob(sim), audience(sim), vantor(sim) {}
+  SimAdMob admob;
+  SimAudience audience;
+  SimVantor vantor;
+};
+
+SimulatedAdNetworks::SimulatedAdNetworks(const Clock& clock, AdSettings settings)
+    : clock_(clock), settings_(std::move(settings)), impl_(std::make_unique<Impl>(*this)) {}
+
+SimulatedAdNetworks::~SimulatedAdNetworks() = default;
+
+SimulatedAdNetworks* SimulatedAdNetworks::Of(const Services& services) {
+  return dynamic_cast<SimulatedAdNetworks*>(services.ads);
+}
+
+AdMob& SimulatedAdNetworks::Admob() {
+  return impl_->admob;
+}
+AudienceNetwork& SimulatedAdNetworks::Audience() {
+  return impl_->audience;
+}
+VantorAds& SimulatedAdNetworks::Vantor() {
+  return impl_->vantor;
+}
+
+void SimulatedAdNetworks::CountStart(Network n) {
+  ++(n == Network::kAdMob      ? adMobStarts_
+     : n == Network::kAudience ? audienceStarts_
+                               : vantorStarts_);
+}
+
+void SimulatedAdNetworks::CountLoad(LoadKind k) {
+  ++(k == LoadKind::kAdMob                  ? adMobLoads_
+     : k == LoadKind::kAudienceInterstitial ? audienceInterstitialLoads_
+                                            : audienceRewardedLoads_);
+}
+
+void SimulatedAdNetworks::Post(double delay, std::shared_ptr<const void> keep,
+                               Ref<SceneObject> owner, bool needsOwner,
+                               std::function<void()> fire) {
+  events_.push_back({Now() + delay, clock_.FrameCount(), nextOrder_++, std::move(keep),
+                     std::move(owner), needsOwner, std::move(fire)});
+}
+
+void SimulatedAdNetworks::OpenPanel(std::string network, std::string kind, double seconds) {
+  const double closes = Now() + seconds;
+  panel_.closesAt = panel_.open ? std::max(panel_.closesAt, closes) : closes;
+  panel_.open = true;
+  panel_.network = std::move(network);
+  panel_.kind = std::move(kind);
+}
+
+void SimulatedAdNetworks::FrameStep() {
+  const double now = Now() + 1e-9;
+  const std::int64_t frame = clock_.FrameCount();
+  if (panel_.open && now >= panel_.closesAt) panel_ = {};
+  // Take out what is due first: callbacks queue more, and those wait for a later frame.
+  std::vector<Event> due;
+  auto keep = std::stable_partition(events_.begin(), events_.end(), [&](const Event& e) {
+    return !(e.due <= now && e.postedFrame < frame);
+  });
+  std::move(keep, events_.end(), std::back_inserter(due));
+  events_.erase(keep, events_.end());
+  std::stable_sort(due.begin(), due.end(), [](const Event& a, const Event& b) {
+    return a.due != b.due ? a.due < b.due : a.order < b.order;
+  });
+  for (Event& e : due) {
+    if (e.needsOwner && (!e.owner || e.owner->IsDestroyPending())) continue;  // gone, or going
+    e.fire();
+  }
+}
+
+void InstallAdNetworks(Runtime& runtime) {
+  auto& ads = runtime.AddSystem<SimulatedAdNetworks>(runtime.GetClock());
+  runtime.MutableServices().ads = &ads;
+}
+
+}  // namespace lh

@@ -1,0 +1,33 @@
+// The UI widget types a scene file may name: rectangles, buttons, activations, labels, images.
+
+#include "engine/ui/ui_types.h"
+
+#include "platform/registry.h"
+#include "platform/ui.h"
+
+namespace lh {
+
+void DescribeFields(StructFields<Color>& f) {
+  f.Field("r", &Color::r).Field("g", &Color::g).Field("b", &Color::b).Field("a", &Color::a);
+}
+
+void RegisterUiTypes(Registry& registry) {
+  registry.Add<UiRect>("UiRect")
+      .Field("anchor", &UiRect::anchor)
+      .Field("offset", &UiRect::offset)
+      .Field("size", &UiRect::size);
+  registry.Add<Button>("Button")
+      .Field("interactable", &Button::interactable)
+      .Field("onClick", &Button::onClick);
+  registry.Add<Activation>("Activation")
+      .Field("target", &Activation::target)
+      .Handler("Show", &Activation::Show)
+      .Handler("Hide", &Activation::Hide);
+  registry.Add<TextLabel>("TextLabel")
+      .Field("text", &TextLabel::text)
+      .Field("fontSize", &TextLabel::fontSize)
+      .Field("color", &TextLabel::color);
+  registry.Add<Image>("Image").Field("sprite", &Image::sprite).Field("color", &Image::color);
+}
+
+}  // namespace lh

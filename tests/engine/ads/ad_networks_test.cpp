@@ -1,0 +1,134 @@
+// The simulated ad networks: their settings, and when and to whom callbacks arrive.
+
+#include "engine/ads/ad_networks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_world.h"
+
+namespace lh::test {
+namespace {
+
+TEST(AdSettingsFile, BadInputSaysWhereAndWhy) {
+  struct Case {
+    std::string json;
+    std::string error;  // a part of the message
+  };
+  const std::vector<Case> cases = {
+      {"{", "ads.json: not JSON"},
+      {"[]", "settings: wants an object"},
+      {R"({"admob": {"fil": true}})", "admob: unknown key \"fil\""},
+      {R"({"admob": {"fill": 1}})", "admob.fill: wants true or false"},
+      {R"({"admob": {"click": true}})", "admob: unknown key \"click\""},
+      {R"({"audienceRewardedVideo": {"loadSeconds": -1}})", "loadSeconds: wants a number"},
+      {R"({"vantor": {"result": "done"}})", "vantor.result: wants \"failed\""},
+      {R"({"identifiers": {"vantorPlacementID": "123456"}})", "seven decimal digits"},
+      {R"({"identifiers": {"appID": "ca-app-pub-12/34"}})",
+       "appID: wants a publisher number, \"~\""},
+      {R"({"identifiers": {"interstitialADMobID": "ca-app-pub-12~34"}})", "\"/\""},
+      {R"({"identifiers": {"rewardedVideoFBID": "12345_67890"}})", "fifteen digits"},
+  };
+  for (const Case& c : cases) {
+    AdSettings s;
+    std::string error;
+    EXPECT_FALSE(ParseAdSettings(c.json, "ads.json", s, error)) << c.json;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.json << " -> " << error;
+    EXPECT_EQ(s.identifiers.vantorPlacementID, AdSettings{}.identifiers.vantorPlacementID);
+  }
+}
+
+TEST(AdSettingsFile, OnlyWhatIsGivenChanges) {
+  AdSettings s;
+  s.admob.loadSeconds = 4;
+  std::string error;
+  ASSERT_TRUE(ParseAdSettings(
+      R"({"admob": {"fill": false, "error": "Timeout"}, "vantor": {"result": 9},
+          "identifiers": {"interstitialFBID": "111111111111111_222222222222222"}})",
+      "ads.json", s, error))
+      << error;
+  EXPECT_FALSE(s.admob.fill);
+  EXPECT_EQ(s.admob.error, "Timeout");
+  EXPECT_EQ(s.admob.loadSeconds, 4);
+  EXPECT_EQ(s.vantor.result, 9);
+  EXPECT_EQ(s.identifiers.interstitialFBID, "111111111111111_222222222222222");
+  EXPECT_EQ(s.identifiers.appID, AdSettings{}.identifiers.appID);
+}
+
+struct AdWorld {
+  TestWorld w;
+  SimulatedAdNetworks* sim = nullptr;
+  SceneObject* owner = nullptr;
+  std::vector<std::string> heard;
+
+  AdWorld() {
+    sim = SimulatedAdNetworks::Of(w.engine());
+    w.Start("Ads", [&](Scene& s) { owner = &s.CreateObject("Ads"); });
+  }
+};
+
+TEST(SimulatedAds, CallbacksComeOnALaterFrameAndStopWithTheirObject) {
+  AdWorld a;
+  AdSettings s = a.sim->Settings();
+  s.audienceRewardedVideo.loadSeconds = 0;
+  s.audienceRewardedVideo.showSeconds = 1;
+  s.audienceRewardedVideo.click = true;
+  a.sim->Configure(s);
+  auto video = a.w.engine().ads->Audience().CreateRewardedVideo("p");
+  video->AttachTo(*a.owner);
+  video->RewardedVideoAdDidLoad = [&] { a.heard.push_back("load"); };
+  video->RewardedVideoAdWillLogImpression = [&] { a.heard.push_back("impression"); };
+  video->RewardedVideoAdDidClick = [&] { a.heard.push_back("click"); };
+  video->RewardedVideoAdDidClose = [&] { a.heard.push_back("close"); };
+  video->LoadAd();
+  EXPECT_TRUE(a.heard.empty());  // even with no delay, not inside the call
+  a.w.Frames(1);
+  EXPECT_EQ(a.heard, std::vector<std::string>{"load"});
+  EXPECT_TRUE(video->Show());
+  EXPECT_FALSE(video->Show());  // shown once per load
+  EXPECT_TRUE(a.sim->Panel().open);
+  video.reset();  // the network keeps a shown ad until it has said everything
+  a.w.Seconds(1.1);
+  EXPECT_EQ(a.heard, (std::vector<std::string>{"load", "impression", "click", "close"}));
+  EXPECT_FALSE(a.sim->Panel().open);
+
+  // An ad whose object is gone says nothing more.
+  auto next = a.w.engine().ads->Audience().CreateRewardedVideo("p");
+  next->AttachTo(*a.owner);
+  next->RewardedVideoAdDidLoad = [&] { a.heard.push_back("late load"); };
+  next->LoadAd();
+  a.owner->Destroy();
+  a.w.Frames(3);
+  EXPECT_EQ(a.heard.size(), 4u);
+}
+
+TEST(SimulatedAds, VantorIsReadyOnlyAfterStartUpAndBetweenShows) {
+  AdWorld a;
+  AdSettings s = a.sim->Settings();
+  s.vantor.readySeconds = 0.5;
+  s.vantor.showSeconds = 1;
+  s.vantor.interstitialReady = false;
+  a.sim->Configure(s);
+  VantorAds& v = a.w.engine().ads->Vantor();
+  EXPECT_FALSE(v.IsReady());
+  v.Initialize("1234567", false);
+  a.w.Seconds(0.6);
+  EXPECT_TRUE(v.IsReady());
+  EXPECT_FALSE(v.IsReady("init"));
+  std::vector<int> results;
+  v.Show({}, [&](ShowResult r) { results.push_back(static_cast<int>(r)); });
+  EXPECT_FALSE(v.IsReady());
+  v.Show({}, [&](ShowResult r) { results.push_back(static_cast<int>(r)); });  // not ready: fails
+  EXPECT_TRUE(results.empty());
+  a.w.Frames(1);
+  EXPECT_EQ(results, std::vector<int>{0});
+  a.w.Seconds(1);
+  EXPECT_EQ(results, (std::vector<int>{0, 2}));
+  a.w.Seconds(0.6);
+  EXPECT_TRUE(v.IsReady());
+}
+
+}  // namespace
+}  // namespace lh::test

@@ -15,28 +15,6 @@
 #include "platform/ui.h"
 
 namespace lh::app {
-namespace {
-
-constexpr float kRadToDeg = 180.0f / 3.14159265f;
-
-float YawOf(const Vec3& v) {
-  return std::atan2(v.x, v.z) * kRadToDeg;
-}
-float PitchOf(const Vec3& v) {  // degrees, positive looking down
-  return -std::asin(std::fmax(-1.0f, std::fmin(1.0f, v.Normalized().y))) * kRadToDeg;
-}
-float Wrap(float degrees) {
-  while (degrees > 180) degrees -= 360;
-  while (degrees < -180) degrees += 360;
-  return degrees;
-}
-
-PlayerHandler* Player() {
-  GameManager* game = GameManager::instance();
-  return game && game->playerHandler ? game->playerHandler.get() : nullptr;
-}
-
-}  // namespace
 
 bool ReadAutoplaySteps(const std::filesystem::path& file, std::vector<AutoplayStep>& steps,
                        std::string& error) {
@@ -100,11 +78,6 @@ bool Autoplayer::Press(const std::string& name) {
   }
 }
 
-// Caught: the controls are gone (and not because the level is won).
-bool Autoplayer::Caught() {
-  return Player() && !Visible("playerControls") && !Visible("wonDialogue");
-}
-
 void Autoplayer::Frame() {
   // What a person answers on the way: the offer of a video after a catch, the ghost-mode ad.
   if (!AdShowing()) {
@@ -131,22 +104,14 @@ bool Autoplayer::WaitFor(const std::string& name, double seconds) {
   return Visible(name);
 }
 
-void Autoplayer::LevelCamera() {
-  PlayerHandler* p = Player();
-  if (!p || !p->playerCamera || !p->rigidbodyFirstPersonController) return;
-  RigidbodyFirstPersonController& c = *p->rigidbodyFirstPersonController;
-  const float pitch = PitchOf(p->playerCamera->Forward());
-  if (std::fabs(pitch) > 0.5f) hands_.Look({0, pitch / c.lookSensitivity});
-}
-
 bool Autoplayer::Aim(SceneObject& target) {
   for (int i = 0; i < 30; ++i) {
-    PlayerHandler* p = Player();
+    PlayerHandler* p = ThePlayer();
     if (!p || !p->playerCamera || !p->rigidbodyFirstPersonController) return false;
     RigidbodyFirstPersonController& c = *p->rigidbodyFirstPersonController;
     hands_.Move({});
     const Vec3 to = AimPoint(target) - p->playerCamera->Position();
-    const float yaw = Wrap(YawOf(to) - YawOf(p->Object().Forward()));
+    const float yaw = WrapDegrees(YawOf(to) - YawOf(p->Object().Forward()));
     const float pitch = PitchOf(to) - PitchOf(p->playerCamera->Forward());
     if (std::fabs(yaw) < 0.5f && std::fabs(pitch) < 0.5f) {
       Frame();
@@ -162,88 +127,14 @@ bool Autoplayer::Aim(SceneObject& target) {
 // Walks to a place from which the target can be seen, along the navigation mesh, opening the
 // doors that stand in the way.
 bool Autoplayer::GoTo(SceneObject& target) {
-  Navigation* nav = runtime_.Engine().navigation;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    PlayerHandler* p = Player();
-    if (!p || !nav || !p->rigidbodyFirstPersonController) return false;
-    while (Caught() && runtime_.GetClock().Time() < limit_) Frame();
-    Vec3 goal, goalFeet;
-    if (!FindViewSpot(runtime_, *p, target, goal, &goalFeet)) {
-      Note("no place to see " + target.Name() + " from");
-      return false;
-    }
-    Vec3 feet;
-    std::vector<Vec3> corners;
-    if (!FeetOnMesh(runtime_, *p, feet) || !nav->FindPath(feet, goalFeet, corners)) {
-      Note("no way to " + target.Name());
-      return false;
-    }
-    RigidbodyFirstPersonController& c = *p->rigidbodyFirstPersonController;
-    std::size_t next = 1;
-    Vec3 lastPlace = p->Object().Position();
-    double lastMoved = runtime_.GetClock().Time();
-    bool replan = false;
-    while (next < corners.size() && !replan) {
-      if (runtime_.GetClock().Time() > limit_) return false;
-      p = Player();
-      if (!p) return false;
-      SceneObject& body = p->Object();
-      if (Caught()) {
-        hands_.Move({});
-        replan = true;  // after the revive the player stands somewhere else
-        break;
-      }
-      Vec3 to = corners[next] - body.Position();
-      to.y = 0;
-      const bool last = next + 1 == corners.size();
-      if (to.Length() < (last ? 0.4f : 0.6f)) {
-        ++next;
-        continue;
-      }
-      const float yaw = Wrap(YawOf(to) - YawOf(body.Forward()));
-      hands_.Look({yaw / c.lookSensitivity, 0});
-      LevelCamera();
-      const float speed = std::fabs(yaw) > 45 ? 0.0f : last && to.Length() < 1.5f ? 0.4f : 1.0f;
-      hands_.Move({0, speed});
-      Frame();
-      if (Vec3::Distance(body.Position(), lastPlace) > 0.3f) {
-        lastPlace = body.Position();
-        lastMoved = runtime_.GetClock().Time();
-      } else if (runtime_.GetClock().Time() - lastMoved > 1.0) {
-        // Stuck: a closed door ahead is opened; anything else, plan again.
-        char at[96];
-        std::snprintf(at, sizeof at, " at (%.1f, %.1f, %.1f)%s", body.Position().x,
-                      body.Position().y, body.Position().z,
-                      Visible("doorOpenClose_BTN") ? ", a door ahead" : "");
-        Note("stuck on the way to " + target.Name() + at);
-        hands_.Move({});
-        const Vec3 here = body.Position();
-        // Close to where the last arrival fell short: near enough to see it from.
-        Vec3 left = corners.back() - here;
-        left.y = 0;
-        if (left.Length() < 1.2f) return true;
-        // A door just opened here does not want its button again: that would shut it.
-        const bool pressedHere = Vec3::Distance(here, lastDoorPress_) < 2.0f &&
-                                 runtime_.GetClock().Time() - lastDoorTime_ < 8.0;
-        if (Visible("doorOpenClose_BTN") && !pressedHere) {
-          Press("doorOpenClose_BTN");
-          lastDoorPress_ = here;
-          lastDoorTime_ = runtime_.GetClock().Time();
-          for (int f = 0; f < 60; ++f) Frame();
-        } else {
-          // Step back and to a side, then find the way again.
-          hands_.Move({(attempt % 2) ? 1.0f : -1.0f, -1});
-          for (int f = 0; f < 20; ++f) Frame();
-          hands_.Move({0, -1});
-          for (int f = 0; f < 20; ++f) Frame();
-        }
-        replan = true;
-      }
-    }
-    hands_.Move({});
-    if (!replan) return true;
-  }
-  return false;
+  const auto viewSpot = [&](Vec3& feet) {
+    PlayerHandler* p = ThePlayer();
+    Vec3 body;
+    if (p && FindViewSpot(runtime_, *p, target, body, &feet)) return true;
+    Note("no place to see " + target.Name() + " from");
+    return false;
+  };
+  return follower_.WalkTo(viewSpot, target.Name(), limit_, true) == WalkResult::kArrived;
 }
 
 bool Autoplayer::Do(const AutoplayStep& step) {
@@ -262,7 +153,7 @@ bool Autoplayer::Do(const AutoplayStep& step) {
     }
     if (step.action == AutoplayStep::Action::kOpen) {
       // The probe keeps the last door it saw: a glance at the floor first, as a person's would.
-      if (PlayerHandler* p = Player(); p && p->rigidbodyFirstPersonController) {
+      if (PlayerHandler* p = ThePlayer(); p && p->rigidbodyFirstPersonController) {
         hands_.Look({0, -60 / p->rigidbodyFirstPersonController->lookSensitivity});
         Frame();
         Frame();

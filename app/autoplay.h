@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/autoplay_hands.h"
+#include "app/path_follower.h"
 #include "app/viewpoint.h"
 #include "engine/core/runtime.h"
 
@@ -33,31 +34,37 @@ struct AutoplayResult {
   int revives = 0;
 };
 
-class Autoplayer {
+class Autoplayer final : private Walker {
  public:
   Autoplayer(Runtime& runtime, AutoplayHands& hands, bool ghostMode,
              std::vector<AutoplayStep> steps)
-      : runtime_(runtime), hands_(hands), ghost_(ghostMode), steps_(std::move(steps)) {}
+      : runtime_(runtime),
+        hands_(hands),
+        follower_(runtime, *this),
+        ghost_(ghostMode),
+        steps_(std::move(steps)) {}
   // Plays until the level is won or `limit` game seconds have passed.
   AutoplayResult Play(double limit);
 
  private:
-  // Presses the button once it can be pressed (an ad is not in the way), waiting up to 3 s.
-  bool Press(const std::string& name);
-  bool Visible(const std::string& name);
-  bool AdShowing() const;
+  // Walker
+  AutoplayHands& Hands() override { return hands_; }
   // One frame, answering what pops up on the way (the video offer, the ghost-mode ad).
-  void Frame();
+  void Frame() override;
+  bool Visible(const std::string& name) override;
+  // Presses the button once it can be pressed (an ad is not in the way), waiting up to 3 s.
+  bool Press(const std::string& name) override;
+  void Note(const std::string& what) override;
+
+  bool AdShowing() const;
   bool WaitFor(const std::string& name, double seconds);
   bool GoTo(SceneObject& target);
   bool Aim(SceneObject& target);
-  void LevelCamera();
-  bool Caught();
   bool Do(const AutoplayStep& step);
-  void Note(const std::string& what);
 
   Runtime& runtime_;
   AutoplayHands& hands_;
+  PathFollower follower_;
   ObjectFinder finder_;
   bool ghost_;
   std::vector<AutoplayStep> steps_;
@@ -65,8 +72,6 @@ class Autoplayer {
   double limit_ = 0;
   bool wasCaught_ = false;
   std::size_t logSeen_ = 0;
-  Vec3 lastDoorPress_{1e9f, 0, 0};
-  double lastDoorTime_ = -1e9;
 };
 
 }  // namespace lh::app

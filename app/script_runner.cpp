@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/path_follower.h"
 #include "app/viewpoint.h"
 #include "characters/player_handler.h"
 #include "level/game_manager.h"
@@ -14,6 +15,29 @@
 #include "platform/ui.h"
 
 namespace lh::app {
+namespace {
+
+// The script's player on a walk: the movement controller's hands, the runtime's frames.
+class ScriptWalker final : public Walker {
+ public:
+  explicit ScriptWalker(Runtime& runtime) : runtime_(runtime), hands_(runtime) {}
+  AutoplayHands& Hands() override { return hands_; }
+  void Frame() override { hands_.Frame(); }
+  bool Visible(const std::string& name) override {
+    Scene* scene = runtime_.ActiveScene();
+    SceneObject* o = scene ? finder_.Find(*scene, name) : nullptr;
+    return o && o->ActiveInHierarchy();
+  }
+  bool Press(const std::string& name) override { return hands_.Press(name); }
+  void Note(const std::string& what) override { runtime_.GetLog().Write("walk: " + what); }
+
+ private:
+  Runtime& runtime_;
+  ControllerHands hands_;
+  ObjectFinder finder_;
+};
+
+}  // namespace
 
 bool ScriptRunner::Run(const Script& script) {
   logStart_ = runtime_.GetLog().Lines().size();
@@ -216,46 +240,36 @@ bool ScriptRunner::Walk(const std::string& name, std::string& why) {
     return false;
   }
   Navigation* nav = runtime_.Engine().navigation;
-  auto* controller = player->GetComponent<RigidbodyFirstPersonController>();
-  if (!nav || !nav->HasMesh() || !controller) {
+  if (!nav || !nav->HasMesh() || !player->GetComponent<RigidbodyFirstPersonController>()) {
     why = "walk: the player cannot walk here (no navigation mesh or movement controller)";
     return false;
   }
-  Vec3 goal;
-  if (!nav->SamplePosition(target->Position(), 2.0f, goal)) {
+  const auto floorByTarget = [&](Vec3& feet) {
+    if (nav->SamplePosition(target->Position(), 2.0f, feet)) return true;
     why = "walk: \"" + name + "\" is not near the floor";
     return false;
-  }
-  std::vector<Vec3> corners;
-  Vec3 feet;
-  if (!nav->SamplePosition(player->Position(), 2.5f, feet) || !nav->FindPath(feet, goal, corners) ||
-      corners.empty()) {
-    why = "walk: no path to \"" + name + "\"";
-    return false;
-  }
+  };
   const double timeout = 60;  // game seconds
-  const double start = runtime_.GetClock().Time();
-  std::size_t next = 0;
-  while (next < corners.size()) {
-    if (runtime_.QuitRequested()) return true;
-    Vec3 to = corners[next] - player->Position();
-    to.y = 0;
-    const bool last = next + 1 == corners.size();
-    if (to.Length() < (last ? 1.0f : 0.4f)) {
-      ++next;
-      continue;
-    }
-    if (runtime_.GetClock().Time() - start > timeout) {
-      controller->SetMoveInput({});
+  ScriptWalker walker(runtime_);
+  PathFollower follower(runtime_, walker);
+  const WalkResult walked =
+      follower.WalkTo(floorByTarget, name, runtime_.GetClock().Time() + timeout, false);
+  if (runtime_.QuitRequested()) return true;
+  switch (walked) {
+    case WalkResult::kArrived:
+      break;
+    case WalkResult::kNoWay:
+      if (why.empty()) why = "walk: no path to \"" + name + "\"";
+      return false;
+    case WalkResult::kCaught:
+      why = "walk: caught on the way to \"" + name + "\"";
+      return false;
+    case WalkResult::kGaveUp:
+    case WalkResult::kOutOfTime:
       why = "walk: did not reach \"" + name + "\" in " + std::to_string(static_cast<int>(timeout)) +
             " s";
       return false;
-    }
-    player->SetRotation(Facing(player->Position(), corners[next]));
-    controller->SetMoveInput({0, 1});
-    runtime_.Frame();
   }
-  controller->SetMoveInput({});
   runtime_.Frame();
   return Look(name, why);
 }

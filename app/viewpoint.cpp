@@ -1,8 +1,10 @@
 #include "app/viewpoint.h"
 
+#include <cmath>
 #include <vector>
 
 #include "characters/player_handler.h"
+#include "level/game_manager.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
 
@@ -64,6 +66,29 @@ SceneObject* ObjectFinder::Find(Scene& scene, const std::string& name) {
 Vec3 AimPoint(const SceneObject& target) {
   if (auto* shape = target.GetComponent<Collider>()) return target.TransformPoint(shape->center);
   return target.Position();
+}
+
+PlayerHandler* ThePlayer() {
+  GameManager* game = GameManager::instance();
+  return game && game->playerHandler ? game->playerHandler.get() : nullptr;
+}
+
+namespace {
+constexpr float kRadToDeg = 180.0f / 3.14159265f;
+}  // namespace
+
+float YawOf(const Vec3& v) {
+  return std::atan2(v.x, v.z) * kRadToDeg;
+}
+
+float PitchOf(const Vec3& v) {
+  return -std::asin(std::fmax(-1.0f, std::fmin(1.0f, v.Normalized().y))) * kRadToDeg;
+}
+
+float WrapDegrees(float degrees) {
+  while (degrees > 180) degrees -= 360;
+  while (degrees < -180) degrees += 360;
+  return degrees;
 }
 
 Quat Facing(const Vec3& from, const Vec3& to) {

@@ -52,4 +52,13 @@ bool FeetOnMesh(Runtime& runtime, const PlayerHandler& player, Vec3& feet);
 // The yaw rotation that faces from `from` toward `to`.
 Quat Facing(const Vec3& from, const Vec3& to);
 
+// The player of the level being played, if there is one.
+PlayerHandler* ThePlayer();
+
+// Degrees: the heading of a direction (0 along +z, turning toward +x), its pitch (positive looking
+// down), and an angle brought into -180..180.
+float YawOf(const Vec3& v);
+float PitchOf(const Vec3& v);
+float WrapDegrees(float degrees);
+
 }  // namespace lh::app

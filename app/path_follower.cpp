@@ -1,0 +1,140 @@
+#include "app/path_follower.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "app/viewpoint.h"
+#include "characters/player_handler.h"
+#include "platform/input.h"
+#include "platform/navigation.h"
+
+namespace lh::app {
+namespace {
+
+constexpr float kCornerReach = 0.6f;   // a corner on the way counts as passed this close
+constexpr float kArrivalReach = 0.4f;  // the last one as reached
+constexpr float kNearEnough = 1.2f;    // a stop this close to the end is an arrival
+constexpr double kStuckSeconds = 1.0;  // no headway for this long is a stop
+constexpr int kAttempts = 8;
+
+}  // namespace
+
+bool Walker::Caught() {
+  return ThePlayer() && !Visible("playerControls") && !Visible("wonDialogue");
+}
+
+WalkResult PathFollower::WalkTo(const Goal& goal, const std::string& what, double deadline,
+                                bool throughCatches) {
+  Navigation* nav = runtime_.Engine().navigation;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    PlayerHandler* p = ThePlayer();
+    if (!p || !nav || !p->rigidbodyFirstPersonController) return WalkResult::kNoWay;
+    if (throughCatches) {
+      while (walker_.Caught() && runtime_.GetClock().Time() < deadline) walker_.Frame();
+    } else if (walker_.Caught()) {
+      return WalkResult::kCaught;
+    }
+    Vec3 goalFeet;
+    if (!goal(goalFeet)) return WalkResult::kNoWay;
+    Vec3 feet;
+    std::vector<Vec3> corners;
+    if (!FeetOnMesh(runtime_, *p, feet) || !nav->FindPath(feet, goalFeet, corners)) {
+      walker_.Note("no way to " + what);
+      return WalkResult::kNoWay;
+    }
+    const Leg leg = Follow(corners, what, deadline, attempt);
+    walker_.Hands().Move({});
+    switch (leg) {
+      case Leg::kArrived:
+        return WalkResult::kArrived;
+      case Leg::kOutOfTime:
+        return WalkResult::kOutOfTime;
+      case Leg::kCaught:
+        if (!throughCatches) return WalkResult::kCaught;
+        break;
+      case Leg::kStopped:
+        break;
+    }
+  }
+  return WalkResult::kGaveUp;
+}
+
+PathFollower::Leg PathFollower::Follow(const std::vector<Vec3>& corners, const std::string& what,
+                                       double deadline, int attempt) {
+  AutoplayHands& hands = walker_.Hands();
+  std::size_t next = 1;
+  PlayerHandler* p = ThePlayer();
+  if (!p) return Leg::kStopped;
+  Vec3 lastPlace = p->Object().Position();
+  double lastMoved = runtime_.GetClock().Time();
+  while (next < corners.size()) {
+    if (runtime_.GetClock().Time() > deadline || runtime_.QuitRequested()) return Leg::kOutOfTime;
+    p = ThePlayer();
+    if (!p || !p->rigidbodyFirstPersonController) return Leg::kOutOfTime;
+    SceneObject& body = p->Object();
+    if (walker_.Caught()) return Leg::kCaught;
+    Vec3 to = corners[next] - body.Position();
+    to.y = 0;
+    const bool last = next + 1 == corners.size();
+    if (to.Length() < (last ? kArrivalReach : kCornerReach)) {
+      ++next;
+      continue;
+    }
+    const float sensitivity = p->rigidbodyFirstPersonController->lookSensitivity;
+    const float yaw = WrapDegrees(YawOf(to) - YawOf(body.Forward()));
+    hands.Look({yaw / sensitivity, 0});
+    // Eyes level with the floor ahead.
+    if (p->playerCamera) {
+      const float pitch = PitchOf(p->playerCamera->Forward());
+      if (std::fabs(pitch) > 0.5f) hands.Look({0, pitch / sensitivity});
+    }
+    // Turn on the spot first when the corner is well to a side; slow down for the end.
+    const float speed = std::fabs(yaw) > 45 ? 0.0f : last && to.Length() < 1.5f ? 0.4f : 1.0f;
+    hands.Move({0, speed});
+    walker_.Frame();
+    if (Vec3::Distance(body.Position(), lastPlace) > 0.3f) {
+      lastPlace = body.Position();
+      lastMoved = runtime_.GetClock().Time();
+    } else if (runtime_.GetClock().Time() - lastMoved > kStuckSeconds) {
+      char at[96];
+      std::snprintf(at, sizeof at, " at (%.1f, %.1f, %.1f)%s", body.Position().x, body.Position().y,
+                    body.Position().z,
+                    walker_.Visible("doorOpenClose_BTN") ? ", a door ahead" : "");
+      walker_.Note("stuck on the way to " + what + at);
+      hands.Move({});
+      return Unstick(body.Position(), corners.back(), attempt) ? Leg::kArrived : Leg::kStopped;
+    }
+  }
+  return Leg::kArrived;
+}
+
+bool PathFollower::Unstick(const Vec3& here, const Vec3& end, int attempt) {
+  // Close to where the last arrival fell short: near enough to see it from.
+  Vec3 left = end - here;
+  left.y = 0;
+  if (left.Length() < kNearEnough) return true;
+  // A door just opened here does not want its button again: that would shut it.
+  const bool pressedHere = Vec3::Distance(here, lastDoorPress_) < 2.0f &&
+                           runtime_.GetClock().Time() - lastDoorTime_ < 8.0;
+  if (walker_.Visible("doorOpenClose_BTN") && !pressedHere) {
+    walker_.Press("doorOpenClose_BTN");
+    lastDoorPress_ = here;
+    lastDoorTime_ = runtime_.GetClock().Time();
+    Frames(60);
+  } else {
+    // Step back and to a side, then find the way again.
+    AutoplayHands& hands = walker_.Hands();
+    hands.Move({(attempt % 2) ? 1.0f : -1.0f, -1});
+    Frames(20);
+    hands.Move({0, -1});
+    Frames(20);
+  }
+  return false;
+}
+
+void PathFollower::Frames(int count) {
+  for (int f = 0; f < count; ++f) walker_.Frame();
+}
+
+}  // namespace lh::app

@@ -1,5 +1,6 @@
 #include "app/autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -16,8 +17,31 @@
 
 namespace lh::app {
 
-bool ReadAutoplaySteps(const std::filesystem::path& file, std::vector<AutoplayStep>& steps,
-                       std::string& error) {
+namespace {
+
+bool ReadStep(const nlohmann::json& s, const std::string& place, AutoplayStep& step,
+              std::string& error) {
+  if (!s.is_object() || s.size() != 1 || !s.begin().value().is_string()) {
+    error = place + ": a step is {\"take\"|\"use\"|\"open\": \"<object name>\"}";
+    return false;
+  }
+  const std::string verb = s.begin().key();
+  step = {AutoplayStep::Action::kTake, s.begin().value().get<std::string>()};
+  if (verb == "use")
+    step.action = AutoplayStep::Action::kUse;
+  else if (verb == "open")
+    step.action = AutoplayStep::Action::kOpen;
+  else if (verb != "take") {
+    error = place + ": unknown step \"" + verb + "\"";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadAutoplayRoad(const std::filesystem::path& file, std::vector<AutoplayLeg>& road,
+                      std::string& error) {
   std::ifstream in(file);
   if (!in) {
     error = "cannot read \"" + file.string() + "\"";
@@ -29,27 +53,56 @@ bool ReadAutoplaySteps(const std::filesystem::path& file, std::vector<AutoplaySt
     error = file.string() + ": not a list of \"steps\"";
     return false;
   }
-  steps.clear();
+  road.clear();
   for (std::size_t i = 0; i < doc["steps"].size(); ++i) {
     const auto& s = doc["steps"][i];
     const auto place = file.string() + ": steps[" + std::to_string(i) + "]";
-    if (!s.is_object() || s.size() != 1 || !s.begin().value().is_string()) {
-      error = place + ": a step is {\"take\"|\"use\"|\"open\": \"<object name>\"}";
-      return false;
+    AutoplayLeg leg;
+    if (s.is_object() && s.size() == 1 && s.contains("anyOrder")) {
+      const auto& runs = s["anyOrder"];
+      if (!runs.is_array() || runs.empty()) {
+        error = place + ": \"anyOrder\" is a list of runs of steps";
+        return false;
+      }
+      for (std::size_t r = 0; r < runs.size(); ++r) {
+        const auto at = place + ".anyOrder[" + std::to_string(r) + "]";
+        if (!runs[r].is_array() || runs[r].empty()) {
+          error = at + ": a run is a list of steps";
+          return false;
+        }
+        std::vector<AutoplayStep> run(runs[r].size());
+        for (std::size_t k = 0; k < run.size(); ++k)
+          if (!ReadStep(runs[r][k], at + "[" + std::to_string(k) + "]", run[k], error))
+            return false;
+        leg.anyOrder.push_back(std::move(run));
+      }
+    } else {
+      AutoplayStep step;
+      if (!ReadStep(s, place, step, error)) return false;
+      leg.anyOrder.push_back({std::move(step)});
     }
-    const std::string verb = s.begin().key();
-    AutoplayStep step{AutoplayStep::Action::kTake, s.begin().value().get<std::string>()};
-    if (verb == "use")
-      step.action = AutoplayStep::Action::kUse;
-    else if (verb == "open")
-      step.action = AutoplayStep::Action::kOpen;
-    else if (verb != "take") {
-      error = place + ": unknown step \"" + verb + "\"";
-      return false;
-    }
-    steps.push_back(std::move(step));
+    road.push_back(std::move(leg));
   }
   return true;
+}
+
+Autoplayer::Autoplayer(Runtime& runtime, AutoplayHands& hands, AutoplayOptions options,
+                       std::vector<AutoplayLeg> road)
+    : runtime_(runtime),
+      hands_(hands),
+      follower_(runtime, *this),
+      sense_(runtime),
+      options_(options),
+      road_(std::move(road)),
+      rng_(options.seed * 0x9E3779B97F4A7C15ull + 0x5851F42D4C957F2Dull) {}
+
+std::vector<AutoplayStep> Autoplayer::Route() {
+  std::vector<AutoplayStep> steps;
+  for (AutoplayLeg leg : road_) {
+    if (Careful()) std::shuffle(leg.anyOrder.begin(), leg.anyOrder.end(), rng_);
+    for (auto& run : leg.anyOrder) steps.insert(steps.end(), run.begin(), run.end());
+  }
+  return steps;
 }
 
 void Autoplayer::Note(const std::string& what) {
@@ -79,20 +132,39 @@ bool Autoplayer::Press(const std::string& name) {
 }
 
 void Autoplayer::Frame() {
-  // What a person answers on the way: the offer of a video after a catch, the ghost-mode ad.
+  // What a person answers on the way: the offer of a video after a catch, the ghost-mode ad, the
+  // panel that says a door opened.
   if (!AdShowing()) {
     if (Visible("watchVideoPanel")) hands_.Press("WatchVideoButton");
-    if (ghost_ && Visible("adPanel")) hands_.Press("GhostModeAdButton");
+    if (options_.ghost && Visible("adPanel")) hands_.Press("GhostModeAdButton");
+    if (Visible("TaskCompleteContinueButton") && hands_.Press("TaskCompleteContinueButton"))
+      ++result_.continues;
   }
   if (hands_.Gone()) limit_ = -1;  // every loop below ends
   // A catch is the enemy's strike; a revive, the controls coming back after one.
   const bool caught = Caught() && !Visible("EndingCutScene");
-  if (!caught && wasCaught_) ++result_.revives;
+  if (!caught && wasCaught_) {
+    ++result_.revives;
+    trail_.clear();  // revived somewhere else: the way back is not known from here
+  }
   wasCaught_ = caught;
   hands_.Frame();
+  sense_.Update();
+  if (Careful()) RememberTrail();
+  Tally();
+}
+
+// The report's figures; nothing here steers the play.
+void Autoplayer::Tally() {
   const auto& lines = runtime_.GetLog().Lines();
-  for (; logSeen_ < lines.size(); ++logSeen_)
+  for (; logSeen_ < lines.size(); ++logSeen_) {
     if (lines[logSeen_] == "Attacking Player") ++result_.catches;
+    if (lines[logSeen_] == "Player Detected") ++result_.detections;
+  }
+  Scene* scene = runtime_.ActiveScene();
+  SceneObject* enemy = scene ? finder_.Find(*scene, "Enemy") : nullptr;
+  if (enemy && enemy->ActiveInHierarchy() && ThePlayer())
+    result_.enemyAwakeSeconds += runtime_.GetClock().DeltaTime();
 }
 
 bool Autoplayer::WaitFor(const std::string& name, double seconds) {
@@ -126,7 +198,7 @@ bool Autoplayer::Aim(SceneObject& target) {
 
 // Walks to a place from which the target can be seen, along the navigation mesh, opening the
 // doors that stand in the way.
-bool Autoplayer::GoTo(SceneObject& target) {
+WalkResult Autoplayer::GoTo(SceneObject& target) {
   const auto viewSpot = [&](Vec3& feet) {
     PlayerHandler* p = ThePlayer();
     Vec3 body;
@@ -134,19 +206,33 @@ bool Autoplayer::GoTo(SceneObject& target) {
     Note("no place to see " + target.Name() + " from");
     return false;
   };
-  return follower_.WalkTo(viewSpot, target.Name(), limit_, true) == WalkResult::kArrived;
+  return follower_.WalkTo(viewSpot, target.Name(), limit_, true);
 }
 
 bool Autoplayer::Do(const AutoplayStep& step) {
   const char* button = step.action == AutoplayStep::Action::kTake  ? "pickUpHand_BTN"
                        : step.action == AutoplayStep::Action::kUse ? "performTask_BTN"
                                                                    : "doorOpenClose_BTN";
+  int evasions = 0;
   for (int attempt = 0; attempt < 6; ++attempt) {
+    if (runtime_.GetClock().Time() > limit_) return false;
     Scene* scene = runtime_.ActiveScene();
     SceneObject* target = scene ? finder_.Find(*scene, step.object) : nullptr;
     if (!target) return false;
     if (step.action == AutoplayStep::Action::kTake && !target->ActiveInHierarchy()) return true;
-    if (!GoTo(*target)) continue;
+    if (Careful()) {
+      // A careful person stops to listen and look round before going on.
+      Pause(Uniform(0, 1.2));
+      if (Uniform(0, 1) < 0.3) LookAround();
+    }
+    const WalkResult walked = GoTo(*target);
+    if (walked == WalkResult::kInterrupted && evasions < 30) {
+      ++evasions;
+      --attempt;  // not a failed try: the way was given up for the enemy
+      Evade();
+      continue;
+    }
+    if (walked != WalkResult::kArrived) continue;
     if (!Aim(*target)) {
       Note("cannot aim at " + step.object);
       continue;
@@ -181,13 +267,14 @@ AutoplayResult Autoplayer::Play(double limit) {
   // The menu: Play, the mode, the first level, the objective's OK.
   if (!WaitFor("PlayButton", 10) || !Press("PlayButton")) return done();
   Frame();
-  if (!Press(ghost_ ? "GhostModeButton" : "EnemyModeButton")) return done();
+  if (!Press(options_.ghost ? "GhostModeButton" : "EnemyModeButton")) return done();
   Frame();
   if (!Press("LevelButton0")) return done();
   if (!WaitFor("ObjectiveOKButton", 10) || !Press("ObjectiveOKButton")) return done();
-  for (std::size_t i = 0; i < steps_.size(); ++i) {
+  const std::vector<AutoplayStep> steps = Route();
+  for (std::size_t i = 0; i < steps.size(); ++i) {
     if (runtime_.GetClock().Time() > limit_) return done();
-    if (!Do(steps_[i])) {
+    if (!Do(steps[i])) {
       // Try the step again later from wherever the player is now.
       if (runtime_.GetClock().Time() > limit_) return done();
       --i;

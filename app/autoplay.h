@@ -5,12 +5,15 @@
 // window's touches, clicks and keys in a window. Its road through the house (which object to take
 // or use, in which order) is data: content/settings/autoplay.json.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/autoplay_hands.h"
+#include "app/enemy_sense.h"
 #include "app/path_follower.h"
 #include "app/viewpoint.h"
 #include "engine/core/runtime.h"
@@ -23,55 +26,98 @@ struct AutoplayStep {
   std::string object;
 };
 
-// Reads the road; false with the reason when the file is not one.
-bool ReadAutoplaySteps(const std::filesystem::path& file, std::vector<AutoplayStep>& steps,
-                       std::string& error);
+// A stretch of the road: one or more runs of steps that the chain lets a player take in any
+// order (both keys of a room, say); a plain step is a stretch of one run.
+struct AutoplayLeg {
+  std::vector<std::vector<AutoplayStep>> anyOrder;
+};
+
+// Reads the road; false with the reason when the file is not one. Each entry of "steps" is a
+// step {"take"|"use"|"open": "<object name>"} or {"anyOrder": [[step, ...], [step, ...]]}.
+bool ReadAutoplayRoad(const std::filesystem::path& file, std::vector<AutoplayLeg>& road,
+                      std::string& error);
+
+// How the autoplayer plays. Careful: it takes the road's stretches in an order of its seed, pauses
+// and looks around now and then, and keeps out of the enemy's way: when it sees or hears the enemy
+// close, or hears that it has been spotted, it backs off along the way it came (or hides) and waits
+// until the enemy has gone. Careless: the road as written, straight on, whatever comes.
+enum class AutoplayStyle { kCareful, kCareless };
+
+struct AutoplayOptions {
+  bool ghost = false;
+  AutoplayStyle style = AutoplayStyle::kCareful;
+  std::uint64_t seed = 1;  // varies the careful player's choices
+};
 
 struct AutoplayResult {
   bool won = false;
   double gameSeconds = 0;
   int catches = 0;
   int revives = 0;
+  // For the report only, never for playing: game seconds with the enemy in the house, the times it
+  // spotted the player, and the presses of the task-complete panel's Continue.
+  double enemyAwakeSeconds = 0;
+  int detections = 0;
+  int continues = 0;
 };
 
 class Autoplayer final : private Walker {
  public:
-  Autoplayer(Runtime& runtime, AutoplayHands& hands, bool ghostMode,
-             std::vector<AutoplayStep> steps)
-      : runtime_(runtime),
-        hands_(hands),
-        follower_(runtime, *this),
-        ghost_(ghostMode),
-        steps_(std::move(steps)) {}
+  Autoplayer(Runtime& runtime, AutoplayHands& hands, AutoplayOptions options,
+             std::vector<AutoplayLeg> road);
   // Plays until the level is won or `limit` game seconds have passed.
   AutoplayResult Play(double limit);
 
  private:
   // Walker
   AutoplayHands& Hands() override { return hands_; }
-  // One frame, answering what pops up on the way (the video offer, the ghost-mode ad).
+  // One frame, answering what pops up on the way (the video offer, the ghost-mode ad, the
+  // task-complete panel), looking and listening for the enemy.
   void Frame() override;
   bool Visible(const std::string& name) override;
   // Presses the button once it can be pressed (an ad is not in the way), waiting up to 3 s.
   bool Press(const std::string& name) override;
   void Note(const std::string& what) override;
+  // The careful player stops walking when the enemy comes close or hunts them.
+  bool Interrupted() override;
 
   bool AdShowing() const;
   bool WaitFor(const std::string& name, double seconds);
-  bool GoTo(SceneObject& target);
+  WalkResult GoTo(SceneObject& target);
   bool Aim(SceneObject& target);
   bool Do(const AutoplayStep& step);
+  std::vector<AutoplayStep> Route();
+  void Tally();
+
+  // The careful player's ways (autoplay_care.cpp).
+  bool Careful() const { return options_.style == AutoplayStyle::kCareful; }
+  bool Threatened() const;
+  // Backs off to a place away from the enemy and waits there until it has gone.
+  void Evade();
+  // Turns round on the spot, watching, over about two seconds.
+  void LookAround();
+  // Faces a point, turning no faster than a person would.
+  void Face(const Vec3& point);
+  void Pause(double seconds);
+  // Where the player has walked, a point every second or so: the way back is known to be clear.
+  void RememberTrail();
+  double Uniform(double lo, double hi);
 
   Runtime& runtime_;
   AutoplayHands& hands_;
   PathFollower follower_;
+  EnemySense sense_;
   ObjectFinder finder_;
-  bool ghost_;
-  std::vector<AutoplayStep> steps_;
+  AutoplayOptions options_;
+  std::vector<AutoplayLeg> road_;
+  std::mt19937_64 rng_;
   AutoplayResult result_;
   double limit_ = 0;
   bool wasCaught_ = false;
+  bool evading_ = false;
   std::size_t logSeen_ = 0;
+  std::vector<Vec3> trail_;
+  double trailTime_ = -1e9;
 };
 
 }  // namespace lh::app

@@ -45,6 +45,8 @@ constexpr const char* kUsage =
     "  --autoplay            play by itself from the splash to the way out (a fresh store);\n"
     "                        in the window through its touches, clicks and keys\n"
     "  --mode enemy|ghost    the mode the autoplayer chooses (default enemy)\n"
+    "  --style careful|careless  how the autoplayer plays (default careful: it keeps out of\n"
+    "                        the enemy's way; careless: the shortest road, whatever comes)\n"
     "  --ads FILE            how the ad networks behave in this run (see "
     "content/settings/ads.json)\n"
     "  --monkey FRAMES       play at random for FRAMES frames, checking the game's rules\n"
@@ -75,6 +77,8 @@ struct RunOptions {
   std::string ads;
   bool autoplay = false;
   bool ghost = false;
+  bool careless = false;
+  bool styleGiven = false;
   std::int64_t monkey = 0;  // frames of random play; 0: none
   int drawEvery = 1;        // the autoplayer's window draws every Nth frame
   desktop::WindowOptions window;
@@ -156,6 +160,16 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
         return false;
       }
       o.ghost = mode == "ghost";
+    } else if (a == "--style") {
+      std::string style;
+      if (!text("--style", style)) return false;
+      if (style != "careful" && style != "careless") {
+        std::fprintf(err, "lockhouse run: --style is careful or careless, not \"%s\"\n",
+                     style.c_str());
+        return false;
+      }
+      o.careless = style == "careless";
+      o.styleGiven = true;
     } else if (a == "--ads") {
       if (!text("--ads", o.ads)) return false;
     } else if (a == "--size") {
@@ -208,6 +222,10 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
   }
   if (o.drawEvery != 1 && (!o.autoplay || o.headless)) {
     std::fprintf(err, "lockhouse run: --draw-every goes with --autoplay in the window\n");
+    return false;
+  }
+  if (o.styleGiven && !o.autoplay) {
+    std::fprintf(err, "lockhouse run: --style goes with --autoplay\n");
     return false;
   }
   if (o.monkey > 0 && !o.script.empty()) {
@@ -272,21 +290,27 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
   }
   if (!runtime.StartScene(o.scene)) return 1;
   if (o.autoplay) {
-    std::vector<AutoplayStep> steps;
-    const std::filesystem::path road =
+    std::vector<AutoplayLeg> road;
+    const std::filesystem::path roadFile =
         (o.content.empty() ? DefaultContentDir() : std::filesystem::path(o.content)) / "settings" /
         "autoplay.json";
-    if (!ReadAutoplaySteps(road, steps, why)) {
+    if (!ReadAutoplayRoad(roadFile, road, why)) {
       std::fprintf(err, "lockhouse run: %s\n", why.c_str());
       return 2;
     }
+    AutoplayOptions options;
+    options.ghost = o.ghost;
+    options.style = o.careless ? AutoplayStyle::kCareless : AutoplayStyle::kCareful;
+    options.seed = o.seed;
     const auto play = [&](AutoplayHands& hands) {
-      Autoplayer player(runtime, hands, o.ghost, std::move(steps));
+      Autoplayer player(runtime, hands, options, std::move(road));
       const AutoplayResult r = player.Play(20 * 60);
       std::fprintf(out,
-                   "Autoplay: mode %s, seed %llu, %s, game time %.1f s, catches %d, revives %d\n",
+                   "Autoplay: mode %s, seed %llu, %s, game time %.1f s, catches %d, revives %d, "
+                   "enemy awake %.1f s, seen %d, continue %d\n",
                    o.ghost ? "ghost" : "enemy", static_cast<unsigned long long>(o.seed),
-                   r.won ? "won" : "not won", r.gameSeconds, r.catches, r.revives);
+                   r.won ? "won" : "not won", r.gameSeconds, r.catches, r.revives,
+                   r.enemyAwakeSeconds, r.detections, r.continues);
       return r.won ? 0 : 1;
     };
     if (o.headless) {

@@ -35,6 +35,7 @@ WalkResult PathFollower::WalkTo(const Goal& goal, const std::string& what, doubl
     } else if (walker_.Caught()) {
       return WalkResult::kCaught;
     }
+    if (walker_.Interrupted()) return WalkResult::kInterrupted;
     Vec3 goalFeet;
     if (!goal(goalFeet)) return WalkResult::kNoWay;
     Vec3 feet;
@@ -50,6 +51,8 @@ WalkResult PathFollower::WalkTo(const Goal& goal, const std::string& what, doubl
         return WalkResult::kArrived;
       case Leg::kOutOfTime:
         return WalkResult::kOutOfTime;
+      case Leg::kInterrupted:
+        return WalkResult::kInterrupted;
       case Leg::kCaught:
         if (!throughCatches) return WalkResult::kCaught;
         break;
@@ -93,6 +96,7 @@ PathFollower::Leg PathFollower::Follow(const std::vector<Vec3>& corners, const s
     const float speed = std::fabs(yaw) > 45 ? 0.0f : last && to.Length() < 1.5f ? 0.4f : 1.0f;
     hands.Move({0, speed});
     walker_.Frame();
+    if (walker_.Interrupted()) return Leg::kInterrupted;
     if (Vec3::Distance(body.Position(), lastPlace) > 0.3f) {
       lastPlace = body.Position();
       lastMoved = runtime_.GetClock().Time();

@@ -26,6 +26,8 @@ class Walker {
   virtual bool Visible(const std::string& name) = 0;
   virtual bool Press(const std::string& name) = 0;
   virtual void Note(const std::string& what) = 0;
+  // Stop walking now (something on the way wants another plan).
+  virtual bool Interrupted() { return false; }
 };
 
 enum class WalkResult {
@@ -34,6 +36,7 @@ enum class WalkResult {
   kCaught,     // caught on the way (a walk that does not wait out a revive)
   kGaveUp,     // stopped again and again
   kOutOfTime,  // the deadline passed
+  kInterrupted,
 };
 
 class PathFollower {
@@ -52,7 +55,7 @@ class PathFollower {
                     bool throughCatches);
 
  private:
-  enum class Leg { kArrived, kCaught, kStopped, kOutOfTime };
+  enum class Leg { kArrived, kCaught, kStopped, kOutOfTime, kInterrupted };
   Leg Follow(const std::vector<Vec3>& corners, const std::string& what, double deadline,
              int attempt);
   // Stopped short: opens the door ahead, or backs away; true when the player is near enough.

@@ -266,6 +266,7 @@ bool ScriptRunner::Walk(const std::string& name, std::string& why) {
       return false;
     case WalkResult::kGaveUp:
     case WalkResult::kOutOfTime:
+    case WalkResult::kInterrupted:
       why = "walk: did not reach \"" + name + "\" in " + std::to_string(static_cast<int>(timeout)) +
             " s";
       return false;

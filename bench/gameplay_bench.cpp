@@ -66,10 +66,9 @@ BENCHMARK(BM_ElevenTasksScript)->Unit(benchmark::kMillisecond);
 // The autoplayer from the splash to the way out (enemy mode, seed 1), a fresh runtime and store
 // each time: one whole headless run of the game.
 void BM_Autoplay(benchmark::State& state) {
-  std::vector<app::AutoplayStep> steps;
+  std::vector<app::AutoplayLeg> road;
   std::string why;
-  if (!app::ReadAutoplaySteps(app::DefaultContentDir() / "settings" / "autoplay.json", steps,
-                              why)) {
+  if (!app::ReadAutoplayRoad(app::DefaultContentDir() / "settings" / "autoplay.json", road, why)) {
     state.SkipWithError(why.c_str());
     return;
   }
@@ -81,7 +80,7 @@ void BM_Autoplay(benchmark::State& state) {
       return;
     }
     app::ControllerHands hands(*runtime);
-    app::Autoplayer player(*runtime, hands, false, steps);
+    app::Autoplayer player(*runtime, hands, app::AutoplayOptions{}, road);
     if (!player.Play(20 * 60).won) {
       state.SkipWithError("the autoplayer did not win");
       return;

@@ -147,6 +147,14 @@ void Autoplayer::Frame() {
     ++result_.revives;
     trail_.clear();  // revived somewhere else: the way back is not known from here
   }
+  if (caught && !wasCaught_) {
+    if (const PlayerHandler* p = ThePlayer()) {
+      char at[64];
+      const Vec3 where = p->Object().Position();
+      std::snprintf(at, sizeof at, "caught at (%.1f, %.1f, %.1f)", where.x, where.y, where.z);
+      Note(at);
+    }
+  }
   wasCaught_ = caught;
   hands_.Frame();
   sense_.Update();

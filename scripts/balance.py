@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""Plays the house with the autoplayer over many seeds in both styles and reports how it went.
+
+    scripts/balance.py [--lockhouse PATH] [--seeds N] [--jobs N] [--out FILE] [--picture FILE]
+
+Runs `lockhouse run --headless --autoplay --seed S --style careful|careless` for seeds 1..N
+(100 by default), in parallel, and writes a report (docs/balance.md by default) with wins,
+catches, revives, detections and times, and a heat map of where the catches happened over the
+two floors (docs/images/catches.png). The figures are the runs' own summary lines.
+"""
+
+import argparse
+import os
+import re
+import statistics
+import struct
+import subprocess
+import sys
+import zlib
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "scripts"))
+
+SUMMARY = re.compile(
+    r"Autoplay: mode (\w+), seed (\d+), (won|not won), game time ([\d.]+) s, catches (\d+), "
+    r"revives (\d+), enemy awake ([\d.]+) s, seen (\d+), continue (\d+)")
+CAUGHT = re.compile(r"Autoplay: caught at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\)")
+STYLES = ("careful", "careless")
+
+
+def play(lockhouse, style, seed):
+    run = subprocess.run([lockhouse, "run", "--headless", "--autoplay", "--seed", str(seed),
+                          "--style", style], capture_output=True, text=True, check=False)
+    summary = SUMMARY.search(run.stdout)
+    if not summary:
+        sys.exit(f"{style} seed {seed}: no summary line (exit {run.returncode}):\n"
+                 f"{run.stdout[-2000:]}{run.stderr[-2000:]}")
+    won, time, catches, revives, awake, seen, cont = summary.group(3, 4, 5, 6, 7, 8, 9)
+    return {
+        "style": style, "seed": seed, "won": won == "won", "time": float(time),
+        "catches": int(catches), "revives": int(revives), "awake": float(awake),
+        "seen": int(seen), "continue": int(cont),
+        "where": [tuple(float(v) for v in m.groups()) for m in CAUGHT.finditer(run.stdout)],
+    }
+
+
+# ---------------------------------------------------------------- the picture
+
+SCALE = 12  # pixels per unit
+W, D = 40, 30  # the house's extent in x and z
+PAD = 16
+
+
+def png(path, width, height, pixels):
+    """Writes RGB rows (a list of bytearrays) as a PNG."""
+    raw = b"".join(b"\0" + bytes(row) for row in pixels)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    out += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    Path(path).write_bytes(out)
+
+
+def walls():
+    """The house's walls as (floor, x0, z0, x1, z1) from the script that builds the scene."""
+    import house  # noqa: E402 (scripts/house.py)
+    found = []
+    def objects(o):
+        yield o
+        for c in o.get("children", []):
+            yield from objects(c)
+
+    for o in objects(house.shell()):
+        name = o.get("name", "")
+        if not name.startswith("Wall"):
+            continue
+        box = next((c for c in o.get("components", []) if c.get("type") == "BoxCollider"), None)
+        if not box:
+            continue
+        (x, y, z), (sx, sy, sz) = o["position"], box["size"]
+        floor = 0 if y < house.STOREY else 1
+        if y - sy / 2 > floor * house.STOREY + 1.0:
+            continue  # a lintel, above the eye: the doorway stays open in the picture
+        found.append((floor, x - sx / 2, z - sz / 2, x + sx / 2, z + sz / 2))
+    return found
+
+
+def heat_map(path, points):
+    panel_w, panel_h = W * SCALE, D * SCALE
+    width, height = 2 * panel_w + 3 * PAD, panel_h + 2 * PAD
+    img = [bytearray(b"\xff" * (3 * width)) for _ in range(height)]
+
+    def put(px, py, rgb, alpha=1.0):
+        if 0 <= px < width and 0 <= py < height:
+            row, i = img[py], 3 * px
+            for k in range(3):
+                row[i + k] = int(row[i + k] * (1 - alpha) + rgb[k] * alpha)
+
+    def origin(floor):
+        return PAD + floor * (panel_w + PAD), PAD
+
+    def to_px(floor, x, z):
+        ox, oy = origin(floor)
+        return ox + int(x * SCALE), oy + int((D - z) * SCALE)  # north up
+
+    for floor in (0, 1):
+        ox, oy = origin(floor)
+        for py in range(oy, oy + panel_h):
+            for px in range(ox, ox + panel_w):
+                put(px, py, (238, 236, 230))
+    for floor, x0, z0, x1, z1 in walls():
+        ax, ay = to_px(floor, x0, z1)
+        bx, by = to_px(floor, x1, z0)
+        for py in range(ay, max(by, ay + 2)):
+            for px in range(ax, max(bx, ax + 2)):
+                put(px, py, (60, 60, 70))
+    # Each catch a soft red disc; where they pile up the red deepens.
+    radius = int(1.2 * SCALE)
+    for x, y, z in points:
+        floor = 0 if y < 3 else 1
+        cx, cy = to_px(floor, x, z)
+        for dy in range(-radius, radius + 1):
+            for dx in range(-radius, radius + 1):
+                d2 = (dx * dx + dy * dy) / (radius * radius)
+                if d2 <= 1:
+                    put(cx + dx, cy + dy, (200, 20, 20), 0.35 * (1 - d2))
+    png(path, width, height, img)
+
+
+# ---------------------------------------------------------------- the report
+
+def row(name, runs):
+    n = len(runs)
+    wins = [r for r in runs if r["won"]]
+    caught = sum(1 for r in runs if r["catches"] > 0)
+    times = [r["time"] for r in wins]
+    awake = [r["awake"] / r["time"] for r in runs if r["time"] > 0]
+    cells = [
+        name, f"{len(wins)} of {n}", f"{caught} of {n}",
+        str(sum(r["catches"] for r in runs)), str(sum(r["revives"] for r in runs)),
+        str(sum(r["seen"] for r in runs)),
+        f"{statistics.median(times):.0f} s ({min(times):.0f}–{max(times):.0f})" if times else "—",
+        f"{100 * statistics.median(awake):.0f} %" if awake else "—",
+    ]
+    return "| " + " | ".join(cells) + " |"
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--lockhouse", default=str(ROOT / "build" / "release" / "app" / "lockhouse"))
+    ap.add_argument("--seeds", type=int, default=100)
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--out", default=str(ROOT / "docs" / "balance.md"))
+    ap.add_argument("--picture", default=str(ROOT / "docs" / "images" / "catches.png"))
+    a = ap.parse_args(argv)
+    jobs = [(style, seed) for style in STYLES for seed in range(1, a.seeds + 1)]
+    with ThreadPoolExecutor(max_workers=a.jobs) as pool:
+        runs = list(pool.map(lambda j: play(a.lockhouse, *j), jobs))
+    by_style = {s: [r for r in runs if r["style"] == s] for s in STYLES}
+    heat_map(a.picture, [p for r in runs for p in r["where"]])
+    lines = [
+        "| style | wins | runs with a catch | catches | revives | detections | time to win, median (range) | enemy awake, median share of the game |",
+        "|---|---|---|---|---|---|---|---|",
+    ] + [row(s, by_style[s]) for s in STYLES]
+    table = "\n".join(lines)
+    out = Path(a.out)
+    text = out.read_text() if out.exists() else ""
+    begin, end = "<!-- balance:begin -->", "<!-- balance:end -->"
+    block = (f"{begin}\n{table}\n\n![Where the catches happened, both styles: ground floor left, "
+             f"upper floor right, north up](images/{Path(a.picture).name})\n{end}")
+    if begin in text and end in text:
+        text = text[:text.index(begin)] + block + text[text.index(end) + len(end):]
+    else:
+        text = text + "\n" + block + "\n"
+    out.write_text(text)
+    print(table)
+    for s in STYLES:
+        lost = [r["seed"] for r in by_style[s] if not r["won"]]
+        if lost:
+            print(f"{s}: not won with seeds {lost}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

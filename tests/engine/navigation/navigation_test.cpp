@@ -105,6 +105,42 @@ TEST(Navigation, WhatTheMeshIsBakedFrom) {
        false,
        "Navigation: the mesh collider on \"Broken\" has index 7 at position 2 but 3 "
        "vertices; it is left out of the navigation mesh"},
+      // Geometry the scene loader takes but no bake can span: left out, and the rest is baked.
+      {"boxes at the ends of the float range",
+       [](Scene& s) {
+         Block(s, "West", {-3e38f, 0, 0}, {4, 0.2f, 4});
+         Block(s, "East", {3e38f, 0, 0}, {4, 0.2f, 4});
+       },
+       false,
+       "Navigation: the collider on \"East\" reaches farther than 10000 m from the world's "
+       "origin; it is left out of the navigation mesh"},
+      {"a box 1e10 deep beside the platform",
+       [&](Scene& s) {
+         platform(s);
+         Block(s, "Pit", {4, 0, 0}, {1, 1e10f, 1});
+       },
+       true,
+       "Navigation: the collider on \"Pit\" reaches farther than 10000 m from the world's "
+       "origin; it is left out of the navigation mesh"},
+      {"a mesh with a vertex out in space",
+       [&](Scene& s) {
+         platform(s);
+         auto& mesh = s.CreateObject("Spike").AddComponent<MeshCollider>();
+         mesh.vertices = {{3, 0, 3}, {4, 0, 3}, {4, 1e20f, 4}};
+         mesh.indices = {0, 1, 2};
+       },
+       true,
+       "Navigation: the collider on \"Spike\" reaches farther than 10000 m from the world's "
+       "origin; it is left out of the navigation mesh"},
+      {"a gate out in space",
+       [&](Scene& s) {
+         platform(s);
+         auto& gate = s.CreateObject("Gate").AddComponent<NavGate>();
+         gate.size = {1e30f, 2, 1};
+       },
+       true,
+       "Navigation: the gate on \"Gate\" reaches farther than 10000 m from the world's origin; "
+       "it is left out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

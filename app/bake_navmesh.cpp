@@ -58,6 +58,10 @@ int BakeNavMeshMain(const std::vector<std::string>& args, std::FILE* out, std::F
                    name.c_str());
       return 2;
     }
+    // What the bake left out or refused, and why.
+    for (const std::string& line : runtime.GetLog().Lines())
+      if (line.starts_with("Navigation: "))
+        std::fprintf(err, "lockhouse bake-navmesh: %s: %s\n", name.c_str(), line.c_str() + 12);
     const NavigationSystem::MeshSource source = nav->Source();
     if (source == NavigationSystem::MeshSource::kNone) continue;  // nothing to walk on
     if (check) {

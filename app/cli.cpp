@@ -10,6 +10,7 @@
 #include "app/autoplay.h"
 #include "app/bake_navmesh.h"
 #include "app/game_setup.h"
+#include "app/house_map.h"
 #include "app/monkey.h"
 #include "app/script.h"
 #include "app/script_runner.h"
@@ -32,6 +33,8 @@ constexpr const char* kUsage =
     "  bake-navmesh          bake the scenes' navigation meshes into the content folder\n"
     "                        (--content DIR: another folder; --check: only say which are out\n"
     "                        of date; the build runs it)\n"
+    "  house-map FILE        draw the house's two floors from above into a PNG: its walkable\n"
+    "                        mesh, gates, patrol points and revive points (--content DIR)\n"
     "\n"
     "Options of run:\n"
     "  --scene NAME          start in this scene (default: the splash scene)\n"
@@ -365,6 +368,8 @@ int Main(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   }
   if (cmd == "bake-navmesh")
     return BakeNavMeshMain(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  if (cmd == "house-map")
+    return HouseMapMain(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   if (cmd == "run") {
     RunOptions o;
     if (!ParseRun(args, o, err)) return 2;

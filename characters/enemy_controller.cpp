@@ -40,6 +40,15 @@ void EnemyController::Initialize() {
   waitForSeconds_Back = WaitForSeconds{0.5f};
   if (agent) agent->SetAutoBraking(false);
   currentPatrolPoints = patrolPoints.empty() ? nullptr : &patrolPoints[0];
+  // The enemy belongs to the part of the house its patrols walk: a re-placement (switched off by a
+  // task and brought back) never puts it on a patch it could not walk from.
+  if (agent) {
+    std::vector<Vec3> home;
+    for (const LevelPatrolPoints& set : patrolPoints)
+      for (const Ref<SceneObject>& point : set.patrolPoints)
+        if (point) home.push_back(point->Position());
+    agent->SetHome(std::move(home));
+  }
 }
 
 void EnemyController::SetDestinationAtStart() {

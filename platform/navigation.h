@@ -2,11 +2,14 @@
 // The navigation mesh and the agents that walk it.
 //
 // The mesh is baked when a scene starts, from its static, non-trigger colliders whose
-// `navigationStatic` is set: floors and stairs become walkable, walls cut it. An agent answers a
-// destination at its next navigation update (PathPending until then), then walks the path at its
-// speed, turning to face where it goes; it ignores physics bodies. Requests made while the agent
-// is off the mesh change nothing. If the game moves the agent's object, the agent takes up the new
-// place (snapped onto the mesh) at its next update.
+// `navigationStatic` is set: floors and stairs become walkable, walls cut it, and colliders whose
+// `navigationWalkable` is false (furniture) are obstacles whose tops are not walked on. An agent
+// answers a destination at its next navigation update (PathPending until then), then walks the
+// path at its speed over the floor, its feet on the surface (ramps and stairs included), turning to
+// face where it goes; it ignores physics bodies. A destination is taken to the floor under it
+// (the highest surface below it, or at most a step above), else to the nearest point of the mesh.
+// Requests made while the agent is off the mesh change nothing. If the game moves the agent's
+// object, the agent takes up the new place (snapped onto the mesh) at its next update.
 
 #include <cstdint>
 #include <memory>
@@ -49,6 +52,12 @@ class NavAgent final : public Component {
   Vec3 Velocity() const;
   // Puts the agent at `position` (snapped onto the mesh), dropping its path.
   bool Warp(const Vec3& position);
+  // The part of the mesh the agent belongs to: every polygon that can be walked to from one of
+  // these points, through any gate, open or closed. Placements, warps and destinations snap only
+  // onto that part, so the agent is never put on a patch it cannot walk from (a sealed space, the
+  // top of a wardrobe). Without home points it is the part where the agent was first placed.
+  void SetHome(std::vector<Vec3> points);
+  const std::vector<Vec3>& Home() const { return home_; }
 
   struct Impl;
   Impl* EngineData() const { return impl_.get(); }
@@ -59,6 +68,8 @@ class NavAgent final : public Component {
   float speed_ = 3.5f;
   bool autoBraking_ = true;
   Vec3 destination_{};
+  std::vector<Vec3> home_;
+  unsigned homeVersion_ = 0;  // counts the changes of home_
 
  protected:
   void OnEnable() override;

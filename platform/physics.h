@@ -40,6 +40,9 @@ class Collider : public Component {
   // Static colliders are part of the geometry the navigation mesh is baked from, unless this is
   // false (furniture the enemy may walk around but that should not shape the mesh, say).
   bool navigationStatic = true;
+  // False: the collider shapes the mesh as an obstacle only, and nothing walks on its top (tables,
+  // benches, a bed: furniture that agents go round, not over).
+  bool navigationWalkable = true;
 
   virtual ColliderShape Shape() const = 0;
   // The shape changed (a new size): rebuild it in the world.

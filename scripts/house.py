@@ -17,10 +17,13 @@ SIGHT_MASK = [0, 9, 10, 14]          # what the enemy's sight can hit (10: the p
 # ---------------------------------------------------------------- geometry
 
 
-def box(name, centre, size, layer=None, tag=None, extra=None, nav=True, rotation=None):
+def box(name, centre, size, layer=None, tag=None, extra=None, nav=True, rotation=None,
+        walkable=True):
     c = comp("BoxCollider", size=[round(v, 3) for v in size])
     if not nav:
         c["navigationStatic"] = False
+    if not walkable:  # an obstacle whose top nobody walks on (furniture)
+        c["navigationWalkable"] = False
     comps = [c] + (extra or [])
     return obj(name, comps, position=centre, layer=layer, tag=tag, rotation=rotation)
 
@@ -100,6 +103,7 @@ def shell():
         slab("Landing", 36, 40, 12, 18, u),
         slab("Roof", 0, 40, 0, 30, 2 * STOREY + 0.4),
     ]
+    items[-1]["components"][0]["navigationWalkable"] = False  # nobody walks on the roof
     # The stairs: a ramp from the stair hall up to the landing.
     rise, run = STOREY, 10.0
     length = math.hypot(rise, run)
@@ -107,7 +111,7 @@ def shell():
     items.append(box("Stairs", (31, rise / 2 - 0.15, 15), (length + 0.6, 0.3, 4.2),
                      rotation=[0, 0, round(angle, 3)]))
     # Fill under the ramp so that nothing walks or hides beneath it.
-    items.append(box("UnderStairs", (33, 1.2, 15), (6, 2.4, 4.2)))
+    items.append(box("UnderStairs", (33, 1.2, 15), (6, 2.4, 4.2), walkable=False))
     return obj("House", children=[obj("Structure", children=items),
                                   obj("Walls", children=walls.items)])
 
@@ -198,7 +202,7 @@ def item(name, kind, at, hint):
 
 
 def table(name, at, size=(3, 1.4, 2)):
-    return box(name, (at[0], at[1] + size[1] / 2, at[2]), size)
+    return box(name, (at[0], at[1] + size[1] / 2, at[2]), size, walkable=False)
 
 
 def padlock(name, kind, at, hint):
@@ -213,8 +217,8 @@ def furniture():
     u = STOREY
     things = [
         # Bedroom: the bed (with a crouch marker under it) and the nightstand.
-        box("Bed", (8, u + 1.6, 27.5), (5, 0.6, 4)),
-        box("BedLegs", (8, u + 0.5, 29.3), (5, 1.0, 0.4)),
+        box("Bed", (8, u + 1.6, 27.5), (5, 0.6, 4), walkable=False),
+        box("BedLegs", (8, u + 0.5, 29.3), (5, 1.0, 0.4), walkable=False),
         obj("UnderBed", [comp("BoxCollider", size=[4.6, 0.8, 3.4], navigationStatic=False)],
             position=(8, u + 0.5, 27.3), layer=15),
         table("Nightstand", (3, u, 27.5), (1.6, 1.4, 1.6)),
@@ -262,8 +266,8 @@ def furniture():
         comp("InteractableObjects", objectType="Door"),
     ], [item("BlueKey", "BlueKey", (0, -0.12, 0), "A blue key.")], tag="Drawer", layer=9)
     things += [
-        box("Cupboard", (19, 0.35, 29.1), (2.4, 0.7, 1.4)),
-        box("CounterTop", (19, 1.7, 29.1), (2.4, 0.3, 1.6)),
+        box("Cupboard", (19, 0.35, 29.1), (2.4, 0.7, 1.4), walkable=False),
+        box("CounterTop", (19, 1.7, 29.1), (2.4, 0.3, 1.6), walkable=False),
         obj("KitchenDrawerFrame", [], [drawer], position=(19, 1.1, 29.1)),
     ]
     return obj("Furniture", children=things)

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/navigation/nav_tile_check.h"
+
 namespace lh {
 namespace {
 
@@ -71,6 +73,9 @@ BakedNavMeshRead ReadBakedNavMesh(const std::filesystem::path& file, BakedNavMes
   const std::size_t body = bytes.size() - 8;
   if (Fnv1a(bytes.data(), body) != Get<std::uint64_t>(bytes.data() + body))
     return damaged("is damaged (its checksum does not match)");
+  std::string why;
+  if (!CheckNavTile(bytes.data() + kHeader, body - kHeader, why))
+    return damaged("is refused: " + why);
   mesh.geometryKey = Get<std::uint64_t>(bytes.data() + 12);
   mesh.tile.assign(bytes.begin() + kHeader, bytes.begin() + static_cast<std::ptrdiff_t>(body));
   return BakedNavMeshRead::kRead;

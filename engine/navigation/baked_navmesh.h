@@ -11,7 +11,8 @@
 //   8 bytes      checksum (64-bit FNV-1a) of everything before it
 //
 // A file that is missing, damaged or baked from other geometry is not used: the mesh is baked
-// again from the scene and the reason goes to the log.
+// again from the scene and the reason goes to the log. So is one whose tile does not hold
+// together (engine/navigation/nav_tile_check.h), whatever its checksum says.
 
 #include <cstdint>
 #include <filesystem>

@@ -44,6 +44,12 @@ constexpr int kMaxCorners = 128;
 constexpr int kMaxSearchNodes = 4096;
 constexpr float kArrived = 0.01f;  // metres; the path corridor drops corners this near
 constexpr float kMovedObject = 1e-4f;
+constexpr int kMaxNearby = 512;  // polygons looked at for one snap onto the mesh
+// The mesh covers geometry within this distance of the world's origin on every axis. Farther out,
+// a float's cells would be coarser than the grid, and a bake across such a space is meaningless;
+// a collider that reaches beyond it is left out, with a line in the log.
+constexpr float kWorldLimit = 10000;
+constexpr float kBakeRevision = 2;  // raised when the same geometry bakes into another mesh
 
 struct RcFree {
   void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
@@ -84,6 +90,15 @@ struct NavGeometry {
     bool operator==(const Gate&) const = default;
   };
   std::vector<Gate> gates;  // in the order of the gates handed to the bake
+  // The boxes again as volumes: the rasterizer sees only surfaces, so without them the inside
+  // of a solid block tall and wide enough would be a hollow to walk in.
+  struct Solid {
+    Vec3 center;
+    Quat rotation;
+    Vec3 half;
+    bool operator==(const Solid&) const = default;
+  };
+  std::vector<Solid> solids;
   bool operator==(const NavGeometry&) const = default;
 };
 
@@ -120,13 +135,31 @@ void AddTriangle(NavGeometry& g, int a, int b, int c, bool walkable) {
   g.walkable.push_back(walkable ? 1 : 0);
 }
 
-// A solid box; only its upper faces (as far as they are flat enough) can be walked on.
-void AddBox(NavGeometry& g, const SceneObject& o, const Vec3& center, const Vec3& size) {
+bool WithinWorld(const Vec3& v) {
+  return Finite(v) && std::fabs(v.x) <= kWorldLimit && std::fabs(v.y) <= kWorldLimit &&
+         std::fabs(v.z) <= kWorldLimit;
+}
+
+void LeaveOutBeyondWorld(const SceneObject& o, Log& log) {
+  log.Write("Navigation: the collider on \"" + o.Path() + "\" reaches farther than " +
+            FormatFloat(kWorldLimit) +
+            " m from the world's origin; it is left out of the navigation mesh");
+}
+
+// A solid box; only its upper faces (as far as they are flat enough, and `walkable`) can be
+// walked on.
+void AddBox(NavGeometry& g, const SceneObject& o, const Vec3& center, const Vec3& size,
+            bool walkableTop, Log& log) {
   const Vec3 h{std::fabs(size.x) / 2, std::fabs(size.y) / 2, std::fabs(size.z) / 2};
+  std::array<Vec3, 8> corners;
+  for (int i = 0; i < 8; ++i) {
+    corners[static_cast<std::size_t>(i)] = o.TransformPoint(
+        center + Vec3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
+    if (!WithinWorld(corners[static_cast<std::size_t>(i)])) return LeaveOutBeyondWorld(o, log);
+  }
   const int base = static_cast<int>(g.vertices.size() / 3);
-  for (int i = 0; i < 8; ++i)
-    AddVertex(g, o.TransformPoint(center + Vec3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y,
-                                                (i & 4) ? h.z : -h.z}));
+  for (const Vec3& corner : corners) AddVertex(g, corner);
+  g.solids.push_back({o.TransformPoint(center), o.Rotation(), h});
   // Corner bits: 1 = +x, 2 = +y, 4 = +z. Each face in order around it, with its outward axis.
   static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
                                        {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
@@ -139,7 +172,7 @@ void AddBox(NavGeometry& g, const SceneObject& o, const Vec3& center, const Vec3
     for (int k = 0; k < 4; ++k) q[k] = base + kFaces[f][k];
     // Wind the face so that its normal points out (the rasterizer reads the upper side).
     if (Vec3::Dot(TriangleNormal(g, q[0], q[1], q[2]), out) < 0) std::swap(q[1], q[3]);
-    const bool walkable = out.y >= WalkableCos();
+    const bool walkable = walkableTop && out.y >= WalkableCos();
     AddTriangle(g, q[0], q[1], q[2], walkable);
     AddTriangle(g, q[0], q[2], q[3], walkable);
   }
@@ -147,7 +180,8 @@ void AddBox(NavGeometry& g, const SceneObject& o, const Vec3& center, const Vec3
 
 // A triangle mesh; either side of a flat enough triangle can be walked on, since content winds
 // its triangles either way.
-void AddMesh(NavGeometry& g, const SceneObject& o, const MeshCollider& mesh, Log& log) {
+void AddMesh(NavGeometry& g, const SceneObject& o, const MeshCollider& mesh, bool walkable,
+             Log& log) {
   const auto n = static_cast<int>(mesh.vertices.size());
   for (std::size_t i = 0; i < mesh.indices.size(); ++i) {
     const int index = mesh.indices[i];
@@ -168,12 +202,14 @@ void AddMesh(NavGeometry& g, const SceneObject& o, const MeshCollider& mesh, Log
     log.Write("Navigation: the mesh collider on \"" + o.Path() + "\" has " +
               std::to_string(mesh.indices.size()) +
               " indices, not a multiple of three; the last ones are left out");
+  for (const Vec3& v : mesh.vertices)
+    if (!WithinWorld(o.TransformPoint(mesh.center + v))) return LeaveOutBeyondWorld(o, log);
   const int base = static_cast<int>(g.vertices.size() / 3);
   for (const Vec3& v : mesh.vertices) AddVertex(g, o.TransformPoint(mesh.center + v));
   for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
     const int a = base + mesh.indices[t], b = base + mesh.indices[t + 1],
               c = base + mesh.indices[t + 2];
-    AddTriangle(g, a, b, c, std::fabs(TriangleNormal(g, a, b, c).y) >= WalkableCos());
+    AddTriangle(g, a, b, c, walkable && std::fabs(TriangleNormal(g, a, b, c).y) >= WalkableCos());
   }
 }
 
@@ -234,7 +270,17 @@ void Collect(const SceneObject& o, NavGeometry& g, Log& log, std::vector<NavGate
   for (const auto& c : o.Components()) {
     if (!c->Enabled()) continue;
     if (auto* gate = dynamic_cast<NavGate*>(c.get())) {
-      if (gates && Finite(gate->center) && Finite(gate->size)) gates->push_back(gate);
+      if (!gates || !Finite(gate->center) || !Finite(gate->size)) continue;
+      const NavGeometry::Gate volume = GateVolume(*gate);
+      const bool within =
+          std::all_of(volume.footprint.begin(), volume.footprint.end(), [&](const Vec2& p) {
+            return WithinWorld({p.x, volume.minY, p.y}) && WithinWorld({p.x, volume.maxY, p.y});
+          });
+      if (within)
+        gates->push_back(gate);
+      else
+        log.Write("Navigation: the gate on \"" + o.Path() + "\" reaches farther than " +
+                  FormatFloat(kWorldLimit) + " m from the world's origin; it is left out");
       continue;
     }
     const auto* collider = dynamic_cast<const Collider*>(c.get());
@@ -242,15 +288,16 @@ void Collect(const SceneObject& o, NavGeometry& g, Log& log, std::vector<NavGate
     if (moving < 0) moving = o.GetComponentInParent<Rigidbody>() ? 1 : 0;
     if (moving) continue;
     const Vec3 center = collider->center;
+    const bool top = collider->navigationWalkable;
     switch (collider->Shape()) {
       case ColliderShape::kBox: {
         const Vec3 size = static_cast<const BoxCollider*>(collider)->size;
-        if (Finite(center) && Finite(size)) AddBox(g, o, center, size);
+        if (Finite(center) && Finite(size)) AddBox(g, o, center, size, top, log);
         break;
       }
       case ColliderShape::kSphere: {
         const float d = 2 * static_cast<const SphereCollider*>(collider)->radius;
-        if (Finite(center) && std::isfinite(d)) AddBox(g, o, center, {d, d, d});
+        if (Finite(center) && std::isfinite(d)) AddBox(g, o, center, {d, d, d}, top, log);
         break;
       }
       case ColliderShape::kCapsule: {
@@ -258,11 +305,11 @@ void Collect(const SceneObject& o, NavGeometry& g, Log& log, std::vector<NavGate
         const float d = 2 * capsule->radius;
         const float height = std::max(capsule->Height(), d);
         if (Finite(center) && std::isfinite(d) && std::isfinite(height))
-          AddBox(g, o, center, {d, height, d});
+          AddBox(g, o, center, {d, height, d}, top, log);
         break;
       }
       case ColliderShape::kMesh:
-        if (Finite(center)) AddMesh(g, o, *static_cast<const MeshCollider*>(collider), log);
+        if (Finite(center)) AddMesh(g, o, *static_cast<const MeshCollider*>(collider), top, log);
         break;
     }
   }
@@ -281,7 +328,54 @@ struct BakedMesh {
   std::unique_ptr<dtNavMesh, DtFree> nav;
   std::unique_ptr<dtNavMeshQuery, DtFree> query;
   std::vector<std::vector<dtPolyRef>> gatePolys;  // per gate of the geometry
+  // Per polygon: the piece of the mesh it belongs to (polygons joined by their edges, whatever
+  // the gates), -1 for one that is not walked on.
+  std::vector<int> island;
+  int islands = 0;
+
+  int IslandOf(dtPolyRef ref) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (!ref || dtStatusFailed(nav->getTileAndPolyByRef(ref, &tile, &poly))) return -1;
+    const auto i = static_cast<std::size_t>(poly - tile->polys);
+    return i < island.size() ? island[i] : -1;
+  }
 };
+
+// Floods the polygon graph of the mesh's tile over its links, one island at a time.
+void FindIslands(BakedMesh& mesh) {
+  mesh.island.clear();
+  mesh.islands = 0;
+  const dtNavMesh& nav = *mesh.nav;
+  const dtMeshTile* tile = nav.getTile(0);
+  if (!tile || !tile->header) return;
+  const int count = tile->header->polyCount;
+  mesh.island.assign(static_cast<std::size_t>(count), -1);
+  std::vector<int> todo;
+  for (int first = 0; first < count; ++first) {
+    if (mesh.island[static_cast<std::size_t>(first)] >= 0 ||
+        !(tile->polys[first].flags & kWalkFlag))
+      continue;
+    const int id = mesh.islands++;
+    mesh.island[static_cast<std::size_t>(first)] = id;
+    todo.assign(1, first);
+    while (!todo.empty()) {
+      const dtPoly& poly = tile->polys[todo.back()];
+      todo.pop_back();
+      for (unsigned k = poly.firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+        const dtMeshTile* other = nullptr;
+        const dtPoly* next = nullptr;
+        if (dtStatusFailed(nav.getTileAndPolyByRef(tile->links[k].ref, &other, &next)) ||
+            other != tile)
+          continue;
+        const auto n = static_cast<std::size_t>(next - tile->polys);
+        if (mesh.island[n] >= 0 || !(next->flags & kWalkFlag)) continue;
+        mesh.island[n] = id;
+        todo.push_back(static_cast<int>(n));
+      }
+    }
+  }
+}
 
 // Which gate a polygon of the gate area belongs to: the one whose volume holds its middle.
 void AssignGatePolygons(const NavGeometry& g, BakedMesh& mesh) {
@@ -313,6 +407,64 @@ void AssignGatePolygons(const NavGeometry& g, BakedMesh& mesh) {
       }
     }
     mesh.gatePolys[best].push_back(base | static_cast<dtPolyRef>(i));
+  }
+}
+
+// Fills the height field's columns inside each solid from its bottom to its top: a solid span
+// that merges with the top face's (keeping its walkable area) and leaves no hollow inside.
+void FillSolids(const NavGeometry& g, const rcConfig& cfg, rcContext& ctx, rcHeightfield& hf) {
+  const float top = cfg.bmax[1] - cfg.bmin[1];
+  for (const NavGeometry::Solid& solid : g.solids) {
+    const Quat toLocal = solid.rotation.Inverse();
+    const Vec3 up = toLocal * Vec3::Up();
+    float minX = std::numeric_limits<float>::max(), maxX = std::numeric_limits<float>::lowest();
+    float minZ = minX, maxZ = maxX;
+    for (int i = 0; i < 8; ++i) {
+      const Vec3 corner =
+          solid.center + solid.rotation * Vec3{(i & 1) ? solid.half.x : -solid.half.x,
+                                               (i & 2) ? solid.half.y : -solid.half.y,
+                                               (i & 4) ? solid.half.z : -solid.half.z};
+      minX = std::min(minX, corner.x);
+      maxX = std::max(maxX, corner.x);
+      minZ = std::min(minZ, corner.z);
+      maxZ = std::max(maxZ, corner.z);
+    }
+    const int x0 = std::max(0, static_cast<int>(std::floor((minX - cfg.bmin[0]) / cfg.cs)));
+    const int x1 =
+        std::min(cfg.width - 1, static_cast<int>(std::floor((maxX - cfg.bmin[0]) / cfg.cs)));
+    const int z0 = std::max(0, static_cast<int>(std::floor((minZ - cfg.bmin[2]) / cfg.cs)));
+    const int z1 =
+        std::min(cfg.height - 1, static_cast<int>(std::floor((maxZ - cfg.bmin[2]) / cfg.cs)));
+    for (int z = z0; z <= z1; ++z)
+      for (int x = x0; x <= x1; ++x) {
+        // Where the cell's upright centre line runs inside the box, in the box's own frame.
+        const Vec3 at{cfg.bmin[0] + (static_cast<float>(x) + 0.5f) * cfg.cs, 0,
+                      cfg.bmin[2] + (static_cast<float>(z) + 0.5f) * cfg.cs};
+        const Vec3 o = toLocal * (at - solid.center);
+        float t0 = std::numeric_limits<float>::lowest(), t1 = std::numeric_limits<float>::max();
+        const float origin[3] = {o.x, o.y, o.z}, dir[3] = {up.x, up.y, up.z},
+                    half[3] = {solid.half.x, solid.half.y, solid.half.z};
+        for (int k = 0; k < 3 && t0 <= t1; ++k) {
+          if (std::fabs(dir[k]) < 1e-6f) {
+            if (std::fabs(origin[k]) > half[k]) t0 = t1 + 1;
+            continue;
+          }
+          float a = (-half[k] - origin[k]) / dir[k], b = (half[k] - origin[k]) / dir[k];
+          if (a > b) std::swap(a, b);
+          t0 = std::max(t0, a);
+          t1 = std::min(t1, b);
+        }
+        // t runs along the world's up axis from height 0.
+        const float low = t0 - cfg.bmin[1], high = t1 - cfg.bmin[1];
+        if (t0 > t1 || high < 0 || low > top) continue;
+        // In cells, rounded outward as the rasterizer rounds a face.
+        const float most = static_cast<float>(RC_SPAN_MAX_HEIGHT);
+        const auto smin = static_cast<unsigned short>(
+            std::clamp(std::floor(std::max(low, 0.0f) / cfg.ch), 0.0f, most - 1));
+        const auto smax = static_cast<unsigned short>(std::clamp(
+            std::ceil(std::min(high, top) / cfg.ch), static_cast<float>(smin) + 1, most));
+        rcAddSpan(&ctx, hf, x, z, smin, smax, RC_NULL_AREA, cfg.walkableClimb);
+      }
   }
 }
 
@@ -392,6 +544,7 @@ std::vector<unsigned char> BakeTile(const NavGeometry& g, Log& log) {
                             g.triangles.data(), areas.data(), triangleCount, *solid,
                             cfg.walkableClimb))
     return fail("rasterizing");
+  FillSolids(g, cfg, ctx, *solid);
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
@@ -481,6 +634,7 @@ std::unique_ptr<BakedMesh> MeshFromTile(const std::vector<unsigned char>& tile,
     return nullptr;
   }
   AssignGatePolygons(g, *mesh);
+  FindIslands(*mesh);
   return mesh;
 }
 
@@ -492,14 +646,21 @@ std::uint64_t GeometryKey(const NavGeometry& g) {
     h = Fnv1a(&n, sizeof n, h);
     return v.empty() ? h : Fnv1a(v.data(), v.size() * sizeof(v[0]), h);
   };
-  const std::array<float, 8> settings{kAgentRadius, kAgentHeight, kAgentClimb,  kMaxSlopeDegrees,
-                                      kCellSize,    kCellHeight,  kMaxGridSide, kMaxGridHeight};
+  const std::array<float, 9> settings{kAgentRadius,     kAgentHeight,   kAgentClimb,
+                                      kMaxSlopeDegrees, kCellSize,      kCellHeight,
+                                      kMaxGridSide,     kMaxGridHeight, kBakeRevision};
   const int version = DT_NAVMESH_VERSION;
   std::uint64_t h = Fnv1a(settings.data(), sizeof settings);
   h = Fnv1a(&version, sizeof version, h);
   h = add(h, g.vertices);
   h = add(h, g.triangles);
   h = add(h, g.walkable);
+  for (const NavGeometry::Solid& solid : g.solids) {
+    const std::array<float, 10> v{
+        solid.center.x,   solid.center.y,   solid.center.z, solid.rotation.x, solid.rotation.y,
+        solid.rotation.z, solid.rotation.w, solid.half.x,   solid.half.y,     solid.half.z};
+    h = Fnv1a(v.data(), sizeof v, h);
+  }
   for (const NavGeometry::Gate& gate : g.gates) {
     h = add(h, gate.footprint);
     h = Fnv1a(&gate.minY, sizeof gate.minY, h);
@@ -527,6 +688,12 @@ struct NavAgent::Impl {
   Vec3 velocity{};
   float currentSpeed = 0;
   float remaining = 0;
+  // The islands of the mesh the agent keeps to (see NavAgent::SetHome), worked out for the mesh
+  // of `islandsOf` and the home of `homeSeen`; none marked: not known yet.
+  std::vector<char> allowed;
+  bool anyAllowed = false;
+  std::uint64_t islandsOf = 0;
+  unsigned homeSeen = 0;
 
   Impl() { corridor.init(kMaxPathPolys); }
 
@@ -551,12 +718,14 @@ struct NavigationSystem::State {
     corners.resize(kMaxCorners * 3);
     cornerFlags.resize(kMaxCorners);
     cornerPolys.resize(kMaxCorners);
+    nearby.resize(kMaxNearby);
   }
 
   Runtime& runtime;
   Scene* scene = nullptr;
   bool bakeDue = false;
   std::unique_ptr<BakedMesh> mesh;
+  std::uint64_t generation = 0;          // counts the meshes made, so that agents see a new one
   std::vector<Ref<NavGate>> bakedGates;  // the gates the mesh was cut for, as in mesh->gatePolys
   std::vector<NavAgent*> agents;         // live agents
   std::vector<NavGate*> gates;           // live gates
@@ -580,6 +749,7 @@ struct NavigationSystem::State {
   std::vector<float> corners;
   std::vector<unsigned char> cornerFlags;
   std::vector<dtPolyRef> cornerPolys;
+  std::vector<dtPolyRef> nearby;
 
   Log& GetLog() { return *runtime.Engine().log; }
 
@@ -589,6 +759,7 @@ struct NavigationSystem::State {
 
   void Bake() {
     bakeDue = false;
+    ++generation;
     mesh.reset();
     bakedGates.clear();
     if (!scene) return;
@@ -664,28 +835,110 @@ struct NavigationSystem::State {
       mesh->nav->setPolyFlags(ref, closed ? kWalkFlag | kClosedFlag : kWalkFlag);
   }
 
-  bool FindNearest(const Vec3& at, float reach, const dtQueryFilter& filter, dtPolyRef& ref,
-                   Vec3& point) const {
+  // The height of the surface of polygon `ref` at `p` (its detail mesh: ramps and steps).
+  float SurfaceY(dtPolyRef ref, const Vec3& p) const {
+    const Float3 f = ToFloat3(p);
+    float h = p.y;
+    if (dtStatusSucceed(mesh->query->getPolyHeight(ref, f.data(), &h))) return h;
+    float closest[3];
+    if (dtStatusSucceed(mesh->query->closestPointOnPoly(ref, f.data(), closest, nullptr)))
+      return closest[1];
+    return p.y;
+  }
+
+  // Where `at` comes onto the mesh, among the polygons `filter` passes (and, with `allowed`, only
+  // on the islands it marks). With `under`, the highest surface right below `at` (or at most a
+  // step above it) wins: the floor under a standing body, not the table beside it or the storey
+  // above. Otherwise, and when nothing is right below, the nearest point within `reach`.
+  bool Snap(const Vec3& at, float reach, const dtQueryFilter& filter,
+            const std::vector<char>* allowed, bool under, dtPolyRef& ref, Vec3& point) {
     ref = 0;
-    if (!mesh || !Finite(at)) return false;
+    if (!mesh || !WithinWorld(at) || !(reach >= 0)) return false;
+    reach = std::min(reach, kWorldLimit);
     const Float3 centre = ToFloat3(at);
     const float extents[3] = {reach, reach, reach};
-    float nearest[3];
-    if (dtStatusFailed(
-            mesh->query->findNearestPoly(centre.data(), extents, &filter, &ref, nearest)) ||
-        !ref)
+    int n = 0;
+    mesh->query->queryPolygons(centre.data(), extents, &filter, nearby.data(), &n, kMaxNearby);
+    float nearest = std::numeric_limits<float>::max();
+    float highest = std::numeric_limits<float>::lowest();
+    dtPolyRef nearestRef = 0, belowRef = 0;
+    Vec3 nearestPoint{}, belowPoint{};
+    for (int i = 0; i < n; ++i) {
+      const dtPolyRef r = nearby[static_cast<std::size_t>(i)];
+      if (allowed) {
+        const int island = mesh->IslandOf(r);
+        if (island < 0 || !(*allowed)[static_cast<std::size_t>(island)]) continue;
+      }
+      float c[3];
+      bool over = false;
+      if (dtStatusFailed(mesh->query->closestPointOnPoly(r, centre.data(), c, &over))) continue;
+      const Vec3 p = ToVec3(c);
+      if (under && over && p.y <= at.y + kAgentClimb && p.y > highest) {
+        highest = p.y;
+        belowRef = r;
+        belowPoint = p;
+      }
+      const Vec3 d = p - at;
+      const float distance = Vec3::Dot(d, d);
+      if (distance < nearest) {
+        nearest = distance;
+        nearestRef = r;
+        nearestPoint = p;
+      }
+    }
+    if (belowRef && at.y - highest <= reach) {
+      ref = belowRef;
+      point = belowPoint;
+    } else if (nearestRef && nearest <= 3 * reach * reach) {
+      ref = nearestRef;
+      point = nearestPoint;
+    }
+    return ref != 0;
+  }
+
+  // The islands agent `a` keeps to; null when any will do.
+  const std::vector<char>* Allowed(const NavAgent& a, NavAgent::Impl& im) {
+    if (!mesh) return nullptr;
+    if (im.islandsOf != generation || im.homeSeen != a.homeVersion_) {
+      im.islandsOf = generation;
+      im.homeSeen = a.homeVersion_;
+      im.allowed.assign(static_cast<std::size_t>(mesh->islands), 0);
+      im.anyAllowed = false;
+      for (const Vec3& home : a.Home()) {
+        dtPolyRef ref = 0;
+        Vec3 point{};
+        if (Snap(home, kPlaceReach, moveFilter, nullptr, true, ref, point)) Claim(im, ref);
+      }
+    }
+    return im.anyAllowed ? &im.allowed : nullptr;
+  }
+
+  // An agent that has no island yet takes the one it is put on.
+  void Claim(NavAgent::Impl& im, dtPolyRef ref) {
+    const int island = mesh ? mesh->IslandOf(ref) : -1;
+    if (island < 0 || static_cast<std::size_t>(island) >= im.allowed.size()) return;
+    im.allowed[static_cast<std::size_t>(island)] = 1;
+    im.anyAllowed = true;
+  }
+
+  // Where the agent goes onto the mesh at `at`: on its islands, out of a closed gate if it can be.
+  bool SnapAgent(const NavAgent& a, NavAgent::Impl& im, const Vec3& at, dtPolyRef& ref,
+                 Vec3& point) {
+    const std::vector<char>* allowed = Allowed(a, im);
+    if (!Snap(at, kPlaceReach, pathFilter, allowed, true, ref, point) &&
+        !Snap(at, kPlaceReach, moveFilter, allowed, true, ref, point))
       return false;
-    point = ToVec3(nearest);
+    if (!allowed) Claim(im, ref);
     return true;
   }
 
   // Puts the agent where its object is, keeping what it was asked to do.
-  void Place(NavAgent::Impl& im, const Vec3& at) {
+  void Place(const NavAgent& a, NavAgent::Impl& im, const Vec3& at) {
     im.placementDue = false;
     im.lastSeen = at;
     dtPolyRef ref = 0;
     Vec3 point{};
-    if (!FindNearest(at, kPlaceReach, moveFilter, ref, point)) {
+    if (!SnapAgent(a, im, at, ref, point)) {
       im.onMesh = false;
       im.DropPath();
       return;
@@ -701,7 +954,7 @@ struct NavigationSystem::State {
   void Sync(const NavAgent& a, NavAgent::Impl& im) {
     EnsureMesh();
     const Vec3 at = a.Object().Position();
-    if (im.placementDue || !ApproxEqual(at, im.lastSeen, kMovedObject)) Place(im, at);
+    if (im.placementDue || !ApproxEqual(at, im.lastSeen, kMovedObject)) Place(a, im, at);
   }
 
   void UpdateRemaining(NavAgent::Impl& im) {
@@ -718,7 +971,7 @@ struct NavigationSystem::State {
   }
 
   // Answers a request: the path to the target, or to the nearest point that can be reached.
-  void Plan(NavAgent::Impl& im) {
+  void Plan(const NavAgent& a, NavAgent::Impl& im) {
     im.requestPending = false;
     im.everAnswered = true;
     im.replanDue = false;
@@ -727,7 +980,7 @@ struct NavigationSystem::State {
     dtPolyRef end = 0;
     Vec3 endPoint{};
     int n = 0;
-    if (start && FindNearest(im.target, kTargetReach, pathFilter, end, endPoint)) {
+    if (start && Snap(im.target, kTargetReach, pathFilter, Allowed(a, im), true, end, endPoint)) {
       const Float3 endPos = ToFloat3(endPoint);
       mesh->query->findPath(start, end, startPos.data(), endPos.data(), &pathFilter, path.data(),
                             &n, kMaxPathPolys);
@@ -776,16 +1029,20 @@ struct NavigationSystem::State {
                           : desired;
     float step = std::min(im.currentSpeed * dt, toStop);
     const Vec3 before = im.position;
+    // The corridor walks the mesh in plan (x and z); the feet then go onto the surface of the
+    // polygon they stand on, up and down ramps and stairs.
     for (int i = 0; i < 8 && step > 1e-6f; ++i) {
       const int n = im.corridor.findCorners(corners.data(), cornerFlags.data(), cornerPolys.data(),
                                             4, mesh->query.get(), &moveFilter);
       if (n == 0) break;
       const Vec3 corner = ToVec3(corners.data());
-      const float d = Vec3::Distance(im.position, corner);
-      const Vec3 goal = d <= step ? corner : im.position + (corner - im.position) * (step / d);
+      const Vec3 flat{corner.x - im.position.x, 0, corner.z - im.position.z};
+      const float d = flat.Length();
+      const Vec3 goal = d <= step ? corner : im.position + flat * (step / d);
       const Float3 g = ToFloat3(goal);
       if (!im.corridor.movePosition(g.data(), mesh->query.get(), &moveFilter)) break;
       im.position = ToVec3(im.corridor.getPos());
+      im.position.y = SurfaceY(im.corridor.getFirstPoly(), im.position);
       step -= std::min(d, step);
     }
     im.velocity = (im.position - before) / dt;
@@ -815,7 +1072,7 @@ struct NavigationSystem::State {
     NavAgent::Impl& im = *a.EngineData();
     Sync(a, im);
     if (!im.onMesh) return;
-    if (im.requestPending || im.replanDue || (gatesChanged && im.hasPath)) Plan(im);
+    if (im.requestPending || im.replanDue || (gatesChanged && im.hasPath)) Plan(a, im);
     Move(a, im, dt);
     Turn(a, im, dt);
     SceneObject& o = a.Object();
@@ -908,7 +1165,7 @@ bool NavigationSystem::SamplePosition(const Vec3& position, float maxDistance, V
   if (!std::isfinite(maxDistance) || maxDistance < 0) return false;
   dtPolyRef ref = 0;
   Vec3 point{};
-  if (!s.FindNearest(position, maxDistance, s.moveFilter, ref, point) ||
+  if (!s.Snap(position, maxDistance, s.moveFilter, nullptr, false, ref, point) ||
       Vec3::Distance(point, position) > maxDistance)
     return false;
   onMesh = point;
@@ -922,8 +1179,8 @@ bool NavigationSystem::FindPath(const Vec3& from, const Vec3& to,
   s.EnsureMesh();
   dtPolyRef start = 0, end = 0;
   Vec3 a{}, b{};
-  if (!s.FindNearest(from, kPlaceReach, s.pathFilter, start, a) ||
-      !s.FindNearest(to, kPlaceReach, s.pathFilter, end, b))
+  if (!s.Snap(from, kPlaceReach, s.pathFilter, nullptr, false, start, a) ||
+      !s.Snap(to, kPlaceReach, s.pathFilter, nullptr, false, end, b))
     return false;
   const Float3 fa = ToFloat3(a), fb = ToFloat3(b);
   int n = 0;
@@ -946,6 +1203,32 @@ float NavigationSystem::PathLength(const Vec3& from, const Vec3& to) const {
   for (std::size_t i = 1; i < corners.size(); ++i)
     length += Vec3::Distance(corners[i - 1], corners[i]);
   return length;
+}
+
+std::vector<NavigationSystem::MeshPolygon> NavigationSystem::Polygons(
+    const NavAgent* keeper) const {
+  State& s = *state_;
+  s.EnsureMesh();
+  std::vector<MeshPolygon> out;
+  if (!s.mesh) return out;
+  const std::vector<char>* kept = nullptr;
+  if (keeper && keeper->EngineData() && keeper->EngineData()->registered)
+    kept = s.Allowed(*keeper, *keeper->EngineData());
+  const dtNavMesh& nav = *s.mesh->nav;
+  const dtMeshTile* tile = nav.getTile(0);
+  if (!tile || !tile->header) return out;
+  for (int i = 0; i < tile->header->polyCount; ++i) {
+    const dtPoly& poly = tile->polys[i];
+    MeshPolygon p;
+    for (int k = 0; k < poly.vertCount; ++k)
+      p.outline.push_back(ToVec3(&tile->verts[poly.verts[k] * 3]));
+    p.island = s.mesh->island[static_cast<std::size_t>(i)];
+    p.gate = poly.getArea() == kGateArea;
+    p.closed = (poly.flags & kClosedFlag) != 0;
+    p.kept = kept && p.island >= 0 && (*kept)[static_cast<std::size_t>(p.island)];
+    out.push_back(std::move(p));
+  }
+  return out;
 }
 
 void NavigationSystem::AddAgent(NavAgent& agent) {
@@ -980,7 +1263,7 @@ bool NavigationSystem::WarpAgent(NavAgent& agent, const Vec3& position) {
   s.EnsureMesh();
   dtPolyRef ref = 0;
   Vec3 point{};
-  if (!s.FindNearest(position, kPlaceReach, s.moveFilter, ref, point)) return false;
+  if (!s.SnapAgent(agent, *im, position, ref, point)) return false;
   im->DropPath();
   im->onMesh = true;
   im->placementDue = false;
@@ -1102,6 +1385,14 @@ Vec3 NavAgent::Velocity() const {
 
 bool NavAgent::Warp(const Vec3& position) {
   return impl_ && impl_->system && impl_->system->WarpAgent(*this, position);
+}
+
+void NavAgent::SetHome(std::vector<Vec3> points) {
+  points.erase(
+      std::remove_if(points.begin(), points.end(), [](const Vec3& p) { return !Finite(p); }),
+      points.end());
+  home_ = std::move(points);
+  ++homeVersion_;
 }
 
 void NavGate::SetClosed(bool closed) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/runtime.h"
 #include "platform/math.h"
@@ -54,6 +55,18 @@ class NavigationSystem final : public System, public Navigation {
   // Where the current scene's mesh came from.
   enum class MeshSource { kNone, kBaked, kKept, kFile };
   MeshSource Source() const;
+
+  // The current mesh's polygons, for pictures of it: each one's outline on its surface, the
+  // island it is on (polygons joined by their edges, whatever the gates), whether it lies in a
+  // gate and whether that gate is closed now, and whether `keeper` (when given) keeps to it.
+  struct MeshPolygon {
+    std::vector<Vec3> outline;
+    int island = -1;
+    bool gate = false;
+    bool closed = false;
+    bool kept = false;
+  };
+  std::vector<MeshPolygon> Polygons(const NavAgent* keeper = nullptr) const;
 
   // Called by the components.
   void AddAgent(NavAgent& agent);

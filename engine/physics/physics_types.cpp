@@ -14,7 +14,8 @@ TypeBuilder<T> AddCollider(Registry& registry, const char* name) {
   TypeBuilder<T> type = registry.Add<T>(name);
   type.Field("isTrigger", &Collider::isTrigger)
       .Field("center", &Collider::center)
-      .Field("navigationStatic", &Collider::navigationStatic);
+      .Field("navigationStatic", &Collider::navigationStatic)
+      .Field("navigationWalkable", &Collider::navigationWalkable);
   return type;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -73,6 +75,27 @@ TEST(Cli, BadArgumentsSayWhatIsWrong) {
     EXPECT_EQ(r.code, 2) << message;
     EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
   }
+}
+
+// Geometry the scene loader takes but no bake can span, in the build's bake and in a run: left
+// out of the mesh with a line that names it, and the game runs on.
+TEST(Cli, GeometryBeyondTheBakeIsLeftOutWithAMessage) {
+  TempDir dir;
+  std::ofstream(dir / "far.json") << R"({"scene": "Far", "objects": [
+      {"name": "Floor", "components": [{"type": "BoxCollider", "size": [8, 0.2, 8]}]},
+      {"name": "West", "position": [-3e38, 0, 0],
+       "components": [{"type": "BoxCollider", "size": [4, 0.2, 4]}]},
+      {"name": "Pit", "components": [{"type": "BoxCollider", "size": [2, 1e10, 2]}]}]})";
+  const std::string message = "the collider on \"West\" reaches farther than 10000 m";
+  const auto bake = RunCli({"bake-navmesh", "--content", dir.path().string()});
+  EXPECT_EQ(bake.code, 0) << bake.err;
+  EXPECT_NE(bake.err.find("Far: " + message), std::string::npos) << bake.err;
+  EXPECT_NE(bake.err.find("the collider on \"Pit\""), std::string::npos) << bake.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "navmesh" / "Far.navmesh"));
+  const auto run = RunCli({"run", "--headless", "--content", dir.path().string(), "--scene", "Far",
+                           "--seconds", "0.1", "--store", (dir / "prefs.sqlite").string()});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -104,6 +105,42 @@ TEST(Navigation, WhatTheMeshIsBakedFrom) {
        false,
        "Navigation: the mesh collider on \"Broken\" has index 7 at position 2 but 3 "
        "vertices; it is left out of the navigation mesh"},
+      // Geometry the scene loader takes but no bake can span: left out, and the rest is baked.
+      {"boxes at the ends of the float range",
+       [](Scene& s) {
+         Block(s, "West", {-3e38f, 0, 0}, {4, 0.2f, 4});
+         Block(s, "East", {3e38f, 0, 0}, {4, 0.2f, 4});
+       },
+       false,
+       "Navigation: the collider on \"East\" reaches farther than 10000 m from the world's "
+       "origin; it is left out of the navigation mesh"},
+      {"a box 1e10 deep beside the platform",
+       [&](Scene& s) {
+         platform(s);
+         Block(s, "Pit", {4, 0, 0}, {1, 1e10f, 1});
+       },
+       true,
+       "Navigation: the collider on \"Pit\" reaches farther than 10000 m from the world's "
+       "origin; it is left out of the navigation mesh"},
+      {"a mesh with a vertex out in space",
+       [&](Scene& s) {
+         platform(s);
+         auto& mesh = s.CreateObject("Spike").AddComponent<MeshCollider>();
+         mesh.vertices = {{3, 0, 3}, {4, 0, 3}, {4, 1e20f, 4}};
+         mesh.indices = {0, 1, 2};
+       },
+       true,
+       "Navigation: the collider on \"Spike\" reaches farther than 10000 m from the world's "
+       "origin; it is left out of the navigation mesh"},
+      {"a gate out in space",
+       [&](Scene& s) {
+         platform(s);
+         auto& gate = s.CreateObject("Gate").AddComponent<NavGate>();
+         gate.size = {1e30f, 2, 1};
+       },
+       true,
+       "Navigation: the gate on \"Gate\" reaches farther than 10000 m from the world's origin; "
+       "it is left out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -519,6 +556,112 @@ TEST(Navigation, AgentFollowsItsObjectWhenTheGameMovesIt) {
     EXPECT_NEAR(Vec3::Distance(agent->Object().Position(), {0, 0, 4}), 0, 0.06f);
     w.Frames(10);
     EXPECT_NEAR(Vec3::Distance(agent->Object().Position(), {0, 0, 4}), 0, 0.06f);
+  }
+}
+
+// A block 4 wide and 3 high on the floor: solid through, with its top walked on unless it is
+// furniture.
+TEST(Navigation, SolidBlocksHaveNoHollowAndFurnitureNoTop) {
+  for (const bool furniture : {false, true}) {
+    SCOPED_TRACE(furniture ? "furniture" : "a plain block");
+    TestWorld w;
+    w.Start("Block", [&](Scene& s) {
+      Floor(s, "Floor", {0, 0, 0}, {12, 0, 12});
+      auto& block = Block(s, "Block", {0, 1.5f, 0}, {4, 3, 4});
+      block.GetComponent<BoxCollider>()->navigationWalkable = !furniture;
+    });
+    Vec3 p{};
+    EXPECT_FALSE(Nav(w).SamplePosition({0, 0, 0}, 0.5f, p)) << "the floor inside the block";
+    EXPECT_EQ(Nav(w).SamplePosition({0, 3, 0}, 0.5f, p), !furniture) << "the block's top";
+    EXPECT_TRUE(Nav(w).SamplePosition({4, 0, 0}, 0.5f, p)) << "the floor beside it";
+  }
+}
+
+// A ramp up to a platform 3 high: the agent's feet follow the ramp's surface all the way, at its
+// speed, up and down.
+TEST(Navigation, FeetFollowARampAtTheAgentsSpeed) {
+  TestWorld w;
+  NavAgent* agent = nullptr;
+  const float rise = 3, run = 6;  // the ramp from x = -3 to x = 3
+  w.Start("Ramp", [&](Scene& s) {
+    Floor(s, "Ground", {-6, 0, 0}, {6, 0, 4});
+    Floor(s, "Platform", {6, rise, 0}, {6, 0, 4});
+    auto& ramp = Block(s, "Ramp", {0, rise / 2 - 0.1f, 0}, {std::hypot(rise, run) + 0.2f, 0.2f, 4});
+    ramp.SetLocalRotation(Quat::Euler(0, 0, std::atan2(rise, run) / kDegToRad));
+    agent = &AddAgent(s, {-6, 0, 0});
+    agent->SetSpeed(3);
+    agent->acceleration = 1000;
+  });
+  const auto surface = [&](float x) { return std::clamp((x + 3) / run, 0.0f, 1.0f) * rise; };
+  for (const Vec3 goal : {Vec3{6, rise, 0}, Vec3{-6, 0, 0}}) {
+    SCOPED_TRACE(goal.y > 0 ? "up" : "down");
+    ASSERT_TRUE(agent->SetDestination(goal));
+    float worst = 0;
+    int frames = 0;
+    ASSERT_TRUE(RunUntil(
+        w, [&] { return Arrived(*agent); }, 60 * 10,
+        [&] {
+          const Vec3 p = agent->Object().Position();
+          worst = std::max(worst, std::fabs(p.y - surface(p.x)));
+          ++frames;
+        }));
+    EXPECT_LT(worst, 0.15f);
+    const float length = 6 + std::hypot(rise, run);
+    EXPECT_LT(static_cast<float>(frames) / 60, length / 3 + 0.5f) << "no slowing at the corners";
+    EXPECT_NEAR(Vec3::Distance(agent->Object().Position(), goal), 0, 0.05f);
+  }
+}
+
+// A floor, a table on it (its top walkable, as a plain block's is) and a gallery overhead: an
+// agent whose home is the floor is never put on the table or the gallery, and a destination goes
+// to the floor under it.
+TEST(Navigation, AgentsKeepToThePartTheirHomeReaches) {
+  struct Case {
+    const char* what;
+    bool home;  // else it keeps to where it was first placed
+    Vec3 to;
+    bool warp;  // a warp to `to`, else a destination
+    Vec3 lands;
+    float within;  // of `lands`, on the floor; negative: the warp is refused
+  };
+  // The table is 2.4 wide: the floor round it (the agent keeps 0.4 off it) is 1.7 from its middle.
+  const std::vector<Case> cases = {
+      {"warped onto the table", true, {3, 1.9f, 0}, true, {3, 0, 0}, 1.8f},
+      {"warped onto the table, no home", false, {3, 1.9f, 0}, true, {3, 0, 0}, 1.8f},
+      {"warped onto the gallery", true, {-3, 3.2f, 3}, true, {}, -1},
+      {"sent to the table's top", true, {3, 1.9f, 0.5f}, false, {3, 0, 0}, 1.8f},
+      {"sent under the gallery", true, {-3, 1.75f, 3}, false, {-3, 0, 3}, 0.05f},
+      {"sent onto the gallery", false, {-3, 3.2f, 3}, false, {-3, 0, 3}, 0.05f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld w;
+    NavAgent* agent = nullptr;
+    w.Start("Room", [&](Scene& s) {
+      Floor(s, "Floor", {0, 0, 0}, {12, 0, 12});
+      Block(s, "Table", {3, 0.75f, 0}, {2.4f, 1.5f, 2.4f});
+      Floor(s, "Gallery", {-3, 3, 3}, {6, 0, 6});
+      Block(s, "GalleryPost", {-3, 1.4f, 5.8f}, {0.3f, 2.8f, 0.3f});
+      agent = &AddAgent(s, {-4, 0, -4});
+      if (c.home) agent->SetHome({{-4, 0, -4}});
+    });
+    Vec3 p{};
+    ASSERT_TRUE(Nav(w).SamplePosition({3, 1.6f, 0}, 0.5f, p)) << "the table's top is walkable";
+    ASSERT_TRUE(Nav(w).SamplePosition({-3, 3.2f, 3}, 0.5f, p)) << "so is the gallery";
+    w.Frames(1);
+    if (c.warp) {
+      EXPECT_EQ(agent->Warp(c.to), c.within >= 0);
+    } else {
+      ASSERT_TRUE(agent->SetDestination(c.to));
+      ASSERT_TRUE(RunUntil(w, [&] { return Arrived(*agent); }));
+    }
+    const Vec3 at = agent->Object().Position();
+    if (c.within < 0) {
+      EXPECT_NEAR(Vec3::Distance(at, {-4, 0, -4}), 0, 0.06f) << "it stays where it was";
+    } else {
+      EXPECT_NEAR(at.y, 0, 0.06f) << "on the floor";
+      EXPECT_LT(Vec3::Distance(at, c.lands), c.within);
+    }
   }
 }
 

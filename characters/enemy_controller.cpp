@@ -22,6 +22,11 @@ void Play(const Ref<AudioSource>& source) {
 void EnemyController::Start() {
   Singleton();
   Initialize();
+  // The objective's OK can come before this enemy has started (on the level's first frame): it
+  // then found no enemy to send off, so the enemy goes by itself.
+  if (GameManager* game = GameManager::instance();
+      game && game->isLevelStarted && instance() == this)
+    SetDestinationAtStart();
 }
 
 void EnemyController::Singleton() {

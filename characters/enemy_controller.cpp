@@ -204,7 +204,15 @@ void EnemyController::GoToPlayerCustom(SceneObject& targetPos, bool value) {
   StartChaseLoops();
 }
 
-void EnemyController::SetDestinationAfter_Drop(SceneObject& position) {
+void EnemyController::CallOffChaseOf(const SceneObject& chased) {
+  if (!isPlayerDetected || target.get() != &chased) return;
+  StopRoutines(kFollow);
+  StopRoutines(kGiveUp);
+  isPlayerDetected = false;
+  SetDestinationAfter_Drop(chased);
+}
+
+void EnemyController::SetDestinationAfter_Drop(const SceneObject& position) {
   if (isPlayerDetected || !agent) return;
   agent->SetDestination(position.Position());
   agent->SetSpeed(agentSpeed);

@@ -22,6 +22,11 @@ void Play(const Ref<AudioSource>& source) {
 void EnemyController::Start() {
   Singleton();
   Initialize();
+  // The objective's OK can come before this enemy has started (on the level's first frame): it
+  // then found no enemy to send off, so the enemy goes by itself.
+  if (GameManager* game = GameManager::instance();
+      game && game->isLevelStarted && instance() == this)
+    SetDestinationAtStart();
 }
 
 void EnemyController::Singleton() {
@@ -208,7 +213,15 @@ void EnemyController::GoToPlayerCustom(SceneObject& targetPos, bool value) {
   StartChaseLoops();
 }
 
-void EnemyController::SetDestinationAfter_Drop(SceneObject& position) {
+void EnemyController::CallOffChaseOf(const SceneObject& chased) {
+  if (!isPlayerDetected || target.get() != &chased) return;
+  StopRoutines(kFollow);
+  StopRoutines(kGiveUp);
+  isPlayerDetected = false;
+  SetDestinationAfter_Drop(chased);
+}
+
+void EnemyController::SetDestinationAfter_Drop(const SceneObject& position) {
   if (isPlayerDetected || !agent) return;
   agent->SetDestination(position.Position());
   agent->SetSpeed(agentSpeed);

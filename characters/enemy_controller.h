@@ -57,8 +57,10 @@ class EnemyController : public Component {
   void GoIdle();
   // Chases `targetPos`; `value` true is a silent alert (no detection sound).
   void GoToPlayerCustom(SceneObject& targetPos, bool value);
+  // If the chase is after `chased`, ends it and walks to where it stands, as to a noise.
+  void CallOffChaseOf(const SceneObject& chased);
   // Unless chasing, walks to where `position` stands now (an item was dropped there).
-  void SetDestinationAfter_Drop(SceneObject& position);
+  void SetDestinationAfter_Drop(const SceneObject& position);
   TimedRoutine TauntSoundSomeSeconds(float time);
   // The strike's moment of impact (an animation event).
   void PlayHitSound();

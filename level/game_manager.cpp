@@ -78,6 +78,7 @@ void GameManager::ObjectiveOKButton() {
 }
 
 void GameManager::StartLevel() {
+  isLevelStarted = true;
   if (EnemyController* e = EnemyController::instance()) e->SetDestinationAtStart();
   StartRoutine(Enable_Tips_Panel(), "Enable_Tips_Panel");
 }

@@ -52,6 +52,8 @@ class GameManager : public Component {
   int currentTaskNumber = 0;
   float adTime_GhostMode = 0;
   bool isGameOver = false;
+  // Set once the objective is confirmed: an enemy that starts later sets off on its patrol itself.
+  bool isLevelStarted = false;
   bool isTemp = false;
   std::vector<float> gamePlay_clip_Length;
 

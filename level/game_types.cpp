@@ -271,7 +271,7 @@ void RegisterCharacters(Registry& r) {
       .Handler("SetDestinationAtStart", &EnemyController::SetDestinationAtStart)
       .Handler("GoIdle", &EnemyController::GoIdle)
       .Handler("PlayHitSound", &EnemyController::PlayHitSound);
-  r.Add<Trap>("Trap");
+  r.Add<Trap>("Trap").Field("holdTime", &Trap::holdTime);
   r.Add<ScarePlayerTrigger>("ScarePlayerTrigger")
       .Field("enemyScary", &ScarePlayerTrigger::enemyScary)
       .Field("audioClips", &ScarePlayerTrigger::audioClips);

@@ -40,6 +40,9 @@ void PerfomTasks::Awake() {
 bool PerfomTasks::OpenDoor(const Ref<DoorController>& door) {
   if (!door) return false;
   door->isLocked = false;
+  // The player's task opens it: whatever the enemy's sight did to the locked door before, it
+  // opens with its sound and stays open.
+  door->isEnemy = false;
   // A locked doorway is closed to the enemy's paths; unlocked, it is a way through.
   if (auto* gate = door->Object().GetComponentInParent<NavGate>()) gate->SetClosed(false);
   door->DoorOpen();

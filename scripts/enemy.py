@@ -95,15 +95,20 @@ def waypoints():
     ])
 
 
+def trap():
+    # A trap holds the player's feet (the movement control) for a while, then lets go.
+    return comp("Trap", holdTime=8)
+
+
 def traps():
     # Traps in this group are for the level designer's other layouts: the level switches the
     # group off at start. The live trap lies in the laundry, off the way through the house.
     return [
         obj("traps", children=[
-            trigger("TrapCorridor", (26, U + 0.3, 21), (1.6, 0.6, 1.6), "Untagged", [comp("Trap")]),
-            trigger("TrapKitchen", (19, 0.3, 16), (1.6, 0.6, 1.6), "Untagged", [comp("Trap")]),
+            trigger("TrapCorridor", (26, U + 0.3, 21), (1.6, 0.6, 1.6), "Untagged", [trap()]),
+            trigger("TrapKitchen", (19, 0.3, 16), (1.6, 0.6, 1.6), "Untagged", [trap()]),
         ]),
-        trigger("LaundryTrap", (7, 0.3, 22), (1.6, 0.6, 1.6), "Untagged", [comp("Trap")]),
+        trigger("LaundryTrap", (7, 0.3, 22), (1.6, 0.6, 1.6), "Untagged", [trap()]),
     ]
 
 

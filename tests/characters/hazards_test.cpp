@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "characters/scare_player_trigger.h"
 #include "characters/starting_cut_scene.h"
 #include "characters/trap.h"
@@ -38,6 +40,32 @@ TEST(Traps, SilentAlertToTheTrapAndAStrikeThere) {
   h.g.w.Seconds(5);
   EXPECT_TRUE(h.g.w.log().Contains("Attacking Player"));
   EXPECT_TRUE(h.g.game->isGameOver);
+}
+
+TEST(Traps, LetGoAfterTheHoldAndTheEnemyThenComesToTheSpotWithoutAStrike) {
+  Hunt h;
+  SceneObject& move = h.g.ui->playerControls->CreateChild("MoveControl");
+  SceneObject& trapObject = h.g.w.scene().CreateObject("Trap");
+  trapObject.SetPosition({20, 0, 20});  // farther than the enemy walks in the hold
+  Trap& trap = trapObject.AddComponent<Trap>();
+  trap.holdTime = 6;
+  h.g.w.Frames(1);
+  h.player->SetTag("Player");
+  trap.OnTriggerEnter(*h.player);
+  h.g.w.Seconds(5.9);
+  EXPECT_FALSE(move.ActiveSelf());
+  EXPECT_TRUE(h.enemy->isPlayerDetected);
+  h.g.w.Seconds(0.2);
+  EXPECT_TRUE(move.ActiveSelf());
+  EXPECT_FALSE(h.enemy->isPlayerDetected) << "no longer after a player held at the trap";
+  float nearest = 1e9f;
+  for (int i = 0; i < 600; ++i) {
+    h.g.w.Frames(1);
+    nearest = std::min(nearest, (h.g.enemy->Position() - trapObject.Position()).Length());
+  }
+  EXPECT_LT(nearest, 1.0f) << "it came to look";
+  EXPECT_FALSE(h.g.w.log().Contains("Attacking Player"));
+  EXPECT_FALSE(h.g.game->isGameOver);
 }
 
 TEST(Scares, PitchRuleAndTiming) {

@@ -125,14 +125,19 @@ bool CheckNavTile(const unsigned char* data, std::size_t size, std::string& why)
         std::uint64_t(detail.triBase) + detail.triCount > std::uint64_t(h.detailTriCount) ||
         detail.triCount == 0)
       return fail(which + "'s detail mesh lies outside the tile's");
-    for (int t = 0; t < detail.triCount; ++t)
-      for (int k = 0; k < 3; ++k) {
-        const unsigned char index =
-            data[detailTris + (std::uint64_t(detail.triBase) + std::uint64_t(t)) * 4 +
-                 std::uint64_t(k)];
-        if (index >= poly.vertCount + detail.vertCount)
+    // Detour finds the nearest point of a polygon along the edges its detail triangles mark as
+    // the polygon's outline, and takes it for granted that there is one.
+    bool outline = false;
+    for (int t = 0; t < detail.triCount; ++t) {
+      const unsigned char* tri =
+          data + detailTris + (std::uint64_t(detail.triBase) + std::uint64_t(t)) * 4;
+      for (int k = 0; k < 3; ++k)
+        if (tri[k] >= poly.vertCount + detail.vertCount)
           return fail(which + "'s detail mesh names a vertex it does not have");
-      }
+      for (int k = 0; k < 3; ++k)
+        if (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) outline = true;
+    }
+    if (!outline) return fail(which + "'s detail mesh has no outline");
   }
   for (int i = 0; i < h.bvNodeCount; ++i) {
     const auto node = Read<dtBVNode>(data, bvTree, std::uint64_t(i));

@@ -196,6 +196,14 @@ TEST(BakedNavMesh, ForgedTilesAreRefusedAndTheMeshIsBaked) {
       {"a detail mesh beyond the triangles",
        [&](Tile& t) { field(t, details + offsetof(dtPolyDetail, triBase), 0x7fffffffu); },
        "its tile's polygon 0's detail mesh lies outside the tile's"},
+      {"detail triangles that mark no outline",
+       [&](Tile& t) {
+         const std::size_t tris =
+             bvTree - align(4 * static_cast<std::size_t>(header.detailTriCount));
+         for (int i = 0; i < header.detailTriCount; ++i)
+           t[tris + 4 * static_cast<std::size_t>(i) + 3] = 0;
+       },
+       "its tile's polygon 0's detail mesh has no outline"},
       {"a vertex far out", [&](Tile& t) { field(t, align(sizeof(dtMeshHeader)), 1e30f); },
        "its tile's vertex 0 is out of its bounds"},
       {"a search tree node skipping past the end",

@@ -60,6 +60,14 @@ void EnemyController::SetDestinationAtStart() {
   GoToDestination();
 }
 
+void EnemyController::GiveGraceAfterRevive() {
+  graceEndsAt_ = Engine().clock->Time() + graceAfterRevive;
+}
+
+bool EnemyController::InGrace() const {
+  return Engine().clock->Time() < graceEndsAt_;
+}
+
 void EnemyController::GoToDestination() {
   if (!isPlayerDetected && OnMesh() && currentPatrolPoints &&
       !currentPatrolPoints->patrolPoints.empty()) {
@@ -113,7 +121,7 @@ void EnemyController::Update() {
       agent->RemainingDistance() < 0.5f)
     GoToDestination();
   GameManager* game = GameManager::instance();
-  if (isPlayerDetected && game && !game->isGameOver && target &&
+  if (isPlayerDetected && game && !game->isGameOver && !InGrace() && target &&
       Vec3::Distance(target->Position(), Object().Position()) < attackDistance)
     Strike();
   game = GameManager::instance();
@@ -154,7 +162,7 @@ void EnemyController::RayCast(const Ref<SceneObject>& startPos, RaycastHit hit) 
     return;
   SceneObject& seen = *hit.object;
   if (seen.CompareTag("Player")) {
-    if (isPlayerDetected) return;
+    if (isPlayerDetected || InGrace()) return;
     Engine().log->Write("Player Detected");
     target = &seen;
     isPlayerDetected = true;

@@ -34,6 +34,8 @@ class EnemyController : public Component {
   float rayCastDistance = 20;
   float attackDistance = 1.5f;
   float distanceBTWPlayerandEnemy_X_Axis = 15;
+  // Seconds after a revive in which the enemy neither spots nor strikes the player.
+  float graceAfterRevive = 5;
   std::vector<LevelPatrolPoints> patrolPoints;
   Ref<SceneObject> rayCastPosition_Right, rayCastPosition_Middle, rayCastPosition_Left;
   Ref<SceneObject> rayCastPosition_Back_Right, rayCastPosition_Back_Middle,
@@ -53,6 +55,8 @@ class EnemyController : public Component {
 
   // Starts or restarts the patrol.
   void SetDestinationAtStart();
+  // The player was revived: leaves them alone for graceAfterRevive seconds of game time.
+  void GiveGraceAfterRevive();
   // Stands idle for idleTime, then walks on along the patrol.
   void GoIdle();
   // Chases `targetPos`; `value` true is a silent alert (no detection sound).
@@ -84,6 +88,9 @@ class EnemyController : public Component {
   void StartChaseLoops();
   void Strike();
   bool OnMesh() const { return agent && agent->IsOnNavMesh(); }
+  bool InGrace() const;
+
+  double graceEndsAt_ = -1;  // game time
 };
 
 }  // namespace lh

@@ -258,6 +258,7 @@ void RegisterCharacters(Registry& r) {
       .Field("rayCastDistance", &EnemyController::rayCastDistance)
       .Field("attackDistance", &EnemyController::attackDistance)
       .Field("distanceBTWPlayerandEnemy_X_Axis", &EnemyController::distanceBTWPlayerandEnemy_X_Axis)
+      .Field("graceAfterRevive", &EnemyController::graceAfterRevive)
       .Field("patrolPoints", &EnemyController::patrolPoints)
       .Field("rayCastPosition_Right", &EnemyController::rayCastPosition_Right)
       .Field("rayCastPosition_Middle", &EnemyController::rayCastPosition_Middle)

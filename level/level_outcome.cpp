@@ -90,6 +90,8 @@ void GameManager::RetryAgainAfterWatchedVideo() {
   EnemyController* enemyController = EnemyController::instance();
   if (!enemyController) return;
   enemyController->isPlayerDetected = false;
+  // The revived player gets a few seconds to get away before the enemy can catch them again.
+  enemyController->GiveGraceAfterRevive();
   enemyController->SetDestinationAtStart();
 }
 

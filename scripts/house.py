@@ -415,15 +415,17 @@ def player():
              jumpForce=50, camera="Player/PlayerCamera"),
         handler,
     ], [camera, obj("DropPosition", [], position=(0, -0.6, 1.6))],
-        position=(7, STOREY + 1.8, 20), tag="Player", layer=10)
+        position=(2, STOREY + 1.8, 22), tag="Player", layer=10)
 
 
 def spawn_points():
     u = STOREY
     return obj("PlayerSpawnPoint", children=[
-        obj("Bedroom", [], position=(7, u + 1.8, 20), rotation=[0, 90, 0]),
-        obj("Corridor", [], position=(22, u + 1.8, 21), rotation=[0, 90, 0]),
-        obj("StairHall", [], position=(28, 1.8, 22), rotation=[0, 180, 0]),
+        # Where the player wakes and comes back: each out of the way of every patrol, so that the
+        # enemy does not walk into a revived player.
+        obj("Bedroom", [], position=(2, u + 1.8, 22), rotation=[0, 90, 0]),
+        obj("SecretRoom", [], position=(27, u + 1.8, 26.8), rotation=[0, -90, 0]),
+        obj("Kitchen", [], position=(16, 1.8, 16), rotation=[0, 0, 0]),
     ])
 
 

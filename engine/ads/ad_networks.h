@@ -95,6 +95,8 @@ class SimulatedAdNetworks final : public System, public AdNetworks {
   const AdIdentifiers& Identifiers() const override { return settings_.identifiers; }
 
   void FrameStep() override;
+  // A shown ad covers the game: its clock stands still until the ad closes.
+  bool HoldsGameTime() const override { return panel_.open; }
 
   // Engine-private parts of the simulation.
   struct Impl;

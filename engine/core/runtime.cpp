@@ -1,5 +1,6 @@
 #include "engine/core/runtime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lh {
@@ -86,7 +87,9 @@ SceneLoad Runtime::LoadSceneAsync(std::string_view name) {
 void Runtime::Frame() {
   ++frame_;
   realDelta_ = config_.frameStep;
-  delta_ = config_.frameStep * timeScale_;
+  const bool held = std::any_of(systems_.begin(), systems_.end(),
+                                [](const auto& s) { return s->HoldsGameTime(); });
+  delta_ = held ? 0.0 : config_.frameStep * timeScale_;
   realTime_ += realDelta_;
   time_ += delta_;
 

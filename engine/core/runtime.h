@@ -2,7 +2,8 @@
 // The engine's runtime: owns the services, the current scene and the frame loop.
 //
 // A frame, in order:
-//   1. the clocks advance: real time by the frame step, game time by the step × time scale;
+//   1. the clocks advance: real time by the frame step, game time by the step × time scale (not
+//      at all while a system holds it);
 //   2. the physics steps that are due at the fixed rate (each with its trigger notifications);
 //   3. Start for new components, then Update for every live component;
 //   4. the engine systems' per-frame work (navigation agents, animation, audio);
@@ -54,6 +55,9 @@ class System {
   virtual void SceneStarting(Scene& /*scene*/) {}
   // The scene is about to be destroyed.
   virtual void SceneEnding(Scene& /*scene*/) {}
+  // True while something covers the whole game (a full-screen ad, as a phone's app is paused
+  // under one): game time stands still, whatever the time scale, and real time runs on.
+  virtual bool HoldsGameTime() const { return false; }
 };
 
 class Runtime;

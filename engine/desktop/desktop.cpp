@@ -454,6 +454,9 @@ class SdlWindow final : public Window {
       lastScene_ = runtime_.ActiveScene();
       controls_.Clear();
     }
+    // An ad may have closed in the frame before, within one batch of frames: the player has the
+    // controls back from the first frame the game runs again.
+    CoverWithAd();
     RigidbodyFirstPersonController* player = Player();
     const Vec2 look = controls_.TakeLook() * kTouchLook + mouseLook_ * kMouseLook;
     mouseLook_ = {};

@@ -8,6 +8,7 @@
 
 #include "characters/enemy_controller.h"
 #include "characters/player_handler.h"
+#include "engine/ads/ad_networks.h"
 #include "engine/audio/audio_system.h"
 #include "engine/navigation/navigation_system.h"
 #include "engine/scene_file/scene_file.h"
@@ -28,6 +29,11 @@ struct StockHouse {
     const std::filesystem::path content = LOCKHOUSE_CONTENT_DIR;
     RegisterContentFolder(w.runtime, content);
     NavigationSystem::Of(w.engine())->SetBakedMeshFolder(content / "navmesh");
+    SimulatedAdNetworks& ads = *SimulatedAdNetworks::Of(w.engine());
+    AdSettings settings = ads.Settings();
+    std::string error;
+    EXPECT_TRUE(LoadAdSettings(content / "settings" / "ads.json", settings, error)) << error;
+    ads.Configure(settings);
     w.engine().preferences->SetInt(prefs::kGhost, ghost);
     w.engine().preferences->SetInt(prefs::kCutSceneStart, 1);  // the opening was seen before
     w.runtime.StartScene("GamePlay");

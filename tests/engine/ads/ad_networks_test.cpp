@@ -104,6 +104,28 @@ TEST(SimulatedAds, CallbacksComeOnALaterFrameAndStopWithTheirObject) {
   EXPECT_EQ(a.heard.size(), 4u);
 }
 
+TEST(SimulatedAds, AShownAdHoldsTheGamesClockUntilItCloses) {
+  AdWorld a;
+  AdSettings s = a.sim->Settings();
+  s.admob.loadSeconds = 0;
+  s.admob.showSeconds = 2;
+  a.sim->Configure(s);
+  auto ad = a.w.engine().ads->Admob().CreateInterstitial("unit");
+  ad->LoadAd({});
+  a.w.Frames(2);
+  const Clock& clock = a.w.runtime.GetClock();
+  const double before = clock.Time(), realBefore = clock.RealTime();
+  ad->Show();
+  a.w.Seconds(1.9);
+  EXPECT_EQ(clock.Time(), before) << "the game waits under the ad";
+  EXPECT_EQ(clock.DeltaTime(), 0.0f);
+  EXPECT_EQ(clock.TimeScale(), 1.0f) << "the game's own time scale is untouched";
+  EXPECT_NEAR(clock.RealTime() - realBefore, 1.9, 1e-6);
+  a.w.Seconds(0.5);
+  EXPECT_FALSE(a.sim->Panel().open);
+  EXPECT_GT(clock.Time(), before);
+}
+
 TEST(SimulatedAds, VantorIsReadyOnlyAfterStartUpAndBetweenShows) {
   AdWorld a;
   AdSettings s = a.sim->Settings();

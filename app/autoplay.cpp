@@ -230,11 +230,11 @@ bool Autoplayer::Do(const AutoplayStep& step) {
     if (step.action == AutoplayStep::Action::kTake && !target->ActiveInHierarchy()) return true;
     if (Careful()) {
       // A careful person stops to listen and look round before going on.
-      Pause(Uniform(0, 1.2));
-      if (Uniform(0, 1) < 0.3) LookAround();
+      Pause(Uniform(0, 0.5));
+      if (Uniform(0, 1) < 0.15) LookAround();
     }
     const WalkResult walked = GoTo(*target);
-    if (walked == WalkResult::kInterrupted && evasions < 30) {
+    if (walked == WalkResult::kInterrupted && evasions < 8) {
       ++evasions;
       --attempt;  // not a failed try: the way was given up for the enemy
       Evade();

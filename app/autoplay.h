@@ -92,6 +92,7 @@ class Autoplayer final : private Walker {
   // The careful player's ways (autoplay_care.cpp).
   bool Careful() const { return options_.style == AutoplayStyle::kCareful; }
   bool Threatened() const;
+  bool InSightOf(const Vec3& enemy, const Vec3& feet) const;
   // Backs off to a place away from the enemy and waits there until it has gone.
   void Evade();
   // Turns round on the spot, watching, over about two seconds.
@@ -115,6 +116,7 @@ class Autoplayer final : private Walker {
   double limit_ = 0;
   bool wasCaught_ = false;
   bool evading_ = false;
+  double braveUntil_ = -1e9;  // going on after hiding, not stopping for every sound
   std::size_t logSeen_ = 0;
   std::vector<Vec3> trail_;
   double trailTime_ = -1e9;

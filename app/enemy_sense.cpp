@@ -13,13 +13,18 @@ namespace {
 
 constexpr float kSightRange = 30;   // a figure in the dark, down a corridor
 constexpr float kHearingRange = 7;  // heavy steps, through a wall or a floor
-constexpr double kLostAfter = 12;   // seconds unseen and unheard before a hunt is over
+constexpr double kHuntLasts = 8;    // seconds after the last sign of a chase
+constexpr float kRunningSpeed = 5;  // faster than its rounds: it runs at someone
 constexpr float kChest = 2.0f;      // where on the figure the eye looks
 
 }  // namespace
 
 double EnemySense::SinceKnown() const {
   return runtime_.GetClock().Time() - lastTime_;
+}
+
+double EnemySense::SinceSeen() const {
+  return runtime_.GetClock().Time() - lastSeenTime_;
 }
 
 float EnemySense::DistanceToLastKnown() const {
@@ -47,36 +52,45 @@ bool EnemySense::InView(const Vec3& eye, const Vec3& forward, const Vec3& at) co
 }
 
 void EnemySense::Update() {
-  perceivedNow_ = false;
+  perceivedNow_ = seenNow_ = false;
+  const double now = runtime_.GetClock().Time();
   const PlayerHandler* p = ThePlayer();
   Scene* scene = runtime_.ActiveScene();
   SceneObject* enemy = scene ? finder_.Find(*scene, "Enemy") : nullptr;
-  const double now = runtime_.GetClock().Time();
-  if (!p || !p->playerCamera || !enemy || !enemy->ActiveInHierarchy()) {
-    hunted_ = hunted_ && now - huntTime_ < kLostAfter;
-    return;
+  if (p && p->playerCamera && enemy && enemy->ActiveInHierarchy()) {
+    const Vec3 at = enemy->Position();
+    const Vec3 eye = p->playerCamera->Position();
+    seenNow_ = InView(eye, p->playerCamera->Forward(), at + Vec3{0, kChest, 0});
+    const bool heard = Vec3::Distance(p->Object().Position(), at) < kHearingRange;
+    // The sting: it has spotted the player (a player hears that, not where it is).
+    const GameManager* game = GameManager::instance();
+    const AudioSource* sting = game ? game->player_Detected_AudioSource.get() : nullptr;
+    const bool stingPlaying = sting && sting->IsPlaying();
+    if (stingPlaying && !stingWasPlaying_) huntTime_ = now;
+    stingWasPlaying_ = stingPlaying;
+    if (seenNow_) {
+      // Running, not walking its rounds: it is coming for someone.
+      if (now - lastSeenTime_ > 0.5) {
+        sample_ = at;
+        sampleTime_ = now;
+        approaching_ = false;
+      } else if (now - sampleTime_ >= 0.25) {
+        if (Vec3::Distance(at, sample_) / (now - sampleTime_) > kRunningSpeed) huntTime_ = now;
+        // Coming this way: nearer the player than a moment ago.
+        const Vec3 me = p->Object().Position();
+        approaching_ = Vec3::Distance(at, me) < Vec3::Distance(sample_, me) - 0.2f;
+        sample_ = at;
+        sampleTime_ = now;
+      }
+      lastSeenTime_ = now;
+    }
+    if (seenNow_ || heard) {
+      perceivedNow_ = true;
+      last_ = at;
+      lastTime_ = now;
+    }
   }
-  const Vec3 at = enemy->Position();
-  const Vec3 eye = p->playerCamera->Position();
-  const bool seen = InView(eye, p->playerCamera->Forward(), at + Vec3{0, kChest, 0});
-  const bool heard = Vec3::Distance(p->Object().Position(), at) < kHearingRange;
-  // The sting: it has spotted the player (a player hears where they are, not where it is).
-  const GameManager* game = GameManager::instance();
-  const AudioSource* sting = game ? game->player_Detected_AudioSource.get() : nullptr;
-  const bool stingPlaying = sting && sting->IsPlaying();
-  if (stingPlaying && !stingWasPlaying_) {
-    hunted_ = true;
-    huntTime_ = now;
-  }
-  stingWasPlaying_ = stingPlaying;
-  if (seen || heard) {
-    perceivedNow_ = true;
-    last_ = at;
-    lastTime_ = now;
-    if (hunted_) huntTime_ = now;
-  } else if (hunted_ && now - huntTime_ > kLostAfter) {
-    hunted_ = false;
-  }
+  hunted_ = now - huntTime_ < kHuntLasts;
 }
 
 }  // namespace lh::app

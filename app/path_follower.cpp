@@ -8,6 +8,8 @@
 #include "characters/player_handler.h"
 #include "platform/input.h"
 #include "platform/navigation.h"
+#include "platform/physics.h"
+#include "puzzle/door_controller.h"
 
 namespace lh::app {
 namespace {
@@ -17,6 +19,13 @@ constexpr float kArrivalReach = 0.4f;  // the last one as reached
 constexpr float kNearEnough = 1.2f;    // a stop this close to the end is an arrival
 constexpr double kStuckSeconds = 1.0;  // no headway for this long is a stop
 constexpr int kAttempts = 8;
+
+// The door the player's view rests on, if the view rests on one.
+const DoorController* DoorAhead() {
+  const PlayerHandler* p = ThePlayer();
+  const SceneObject* seen = p ? p->secondaryItem.get() : nullptr;
+  return seen ? seen->GetComponent<DoorController>() : nullptr;
+}
 
 }  // namespace
 
@@ -118,14 +127,18 @@ bool PathFollower::Unstick(const Vec3& here, const Vec3& end, int attempt) {
   Vec3 left = end - here;
   left.y = 0;
   if (left.Length() < kNearEnough) return true;
-  // A door just opened here does not want its button again: that would shut it.
+  // A shut door is opened; an open one is not the trouble (its button would shut it), nor is a
+  // door just opened here.
   const bool pressedHere = Vec3::Distance(here, lastDoorPress_) < 2.0f &&
                            runtime_.GetClock().Time() - lastDoorTime_ < 8.0;
-  if (walker_.Visible("doorOpenClose_BTN") && !pressedHere) {
+  const DoorController* door = DoorAhead();
+  if (walker_.Visible("doorOpenClose_BTN") && door && !door->isOpen && !pressedHere) {
     walker_.Press("doorOpenClose_BTN");
     lastDoorPress_ = here;
     lastDoorTime_ = runtime_.GetClock().Time();
     Frames(60);
+  } else if (door && door->isOpen && GoRoundLeaf(*door, here)) {
+    // An open door's leaf stood in the way; the player is past its free end now.
   } else {
     // Step back and to a side, then find the way again.
     AutoplayHands& hands = walker_.Hands();
@@ -135,6 +148,45 @@ bool PathFollower::Unstick(const Vec3& here, const Vec3& end, int attempt) {
     Frames(20);
   }
   return false;
+}
+
+// The mesh knows nothing of door leaves: a path may run through one that stands open. A person
+// walks round its free end instead, on their own side of it.
+bool PathFollower::GoRoundLeaf(const DoorController& door, const Vec3& here) {
+  const SceneObject& leaf = door.Object();
+  const auto* box = leaf.GetComponent<BoxCollider>();
+  PlayerHandler* p = ThePlayer();
+  if (!box || !p || !p->rigidbodyFirstPersonController) return false;
+  const Vec3 hinge = leaf.Position();
+  const Vec3 along = leaf.Right();  // from the hinge to the free end
+  const Vec3 across = leaf.Forward();
+  Vec3 rel = here - hinge;
+  rel.y = 0;
+  const float on = Vec3::Dot(rel, along);
+  if (on < -0.5f || on > box->size.x + 0.5f || std::fabs(Vec3::Dot(rel, across)) > 2.0f)
+    return false;  // not beside this leaf
+  const float side = Vec3::Dot(rel, across) >= 0 ? 1.0f : -1.0f;
+  // Out past the free end on this side, across, and back along the far side of the leaf.
+  const Vec3 end = hinge + along * (box->size.x + 0.9f);
+  const Vec3 waypoints[3] = {end + across * (side * 0.9f), end - across * (side * 1.2f),
+                             hinge + along * (box->size.x * 0.5f) - across * (side * 1.2f)};
+  AutoplayHands& hands = walker_.Hands();
+  const float sensitivity = p->rigidbodyFirstPersonController->lookSensitivity;
+  for (const Vec3& w : waypoints) {
+    for (int f = 0; f < 90; ++f) {
+      p = ThePlayer();
+      if (!p || walker_.Caught()) return true;
+      Vec3 to = w - p->Object().Position();
+      to.y = 0;
+      if (to.Length() < 0.4f) break;
+      const float yaw = WrapDegrees(YawOf(to) - YawOf(p->Object().Forward()));
+      hands.Look({yaw / sensitivity, 0});
+      hands.Move({0, std::fabs(yaw) > 45 ? 0.0f : 0.6f});
+      walker_.Frame();
+    }
+  }
+  hands.Move({});
+  return true;
 }
 
 void PathFollower::Frames(int count) {

@@ -11,6 +11,10 @@
 #include "engine/core/runtime.h"
 #include "platform/math.h"
 
+namespace lh {
+class DoorController;
+}
+
 namespace lh::app {
 
 // What a walk needs of the one walking, besides their hands: a frame of theirs (in which they
@@ -60,6 +64,7 @@ class PathFollower {
              int attempt);
   // Stopped short: opens the door ahead, or backs away; true when the player is near enough.
   bool Unstick(const Vec3& here, const Vec3& end, int attempt);
+  bool GoRoundLeaf(const DoorController& door, const Vec3& here);
   void Frames(int count);
 
   Runtime& runtime_;

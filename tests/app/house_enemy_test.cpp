@@ -111,7 +111,10 @@ class House {
     if (physics.Raycast(feet + Vec3{0, 0.2f, 0}, {0, 1, 0}, 1.6f, kStructure, hit))
       return "with " + hit.object->Path() + " in its head room";
     const auto* door = Find("Doors/UpperBigDoor/Leaf")->GetComponent<DoorController>();
-    if (door->isLocked && feet.y > 4 && feet.z > 18.2f)
+    // Up there, only the stairs and the landing (east of x = 24, south of the wall at z = 18) lie
+    // on this side of the door.
+    const bool stairsOrLanding = feet.x > 25 && feet.z < 18.2f;
+    if (door->isLocked && feet.y > 4 && !stairsOrLanding)
       return "on the upper floor behind the locked upper big door";
     return "";
   }

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "engine/desktop/png_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace lh::test {
@@ -96,6 +100,34 @@ TEST(Cli, GeometryBeyondTheBakeIsLeftOutWithAMessage) {
                            "--seconds", "0.1", "--store", (dir / "prefs.sqlite").string()});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
+}
+
+// The map of the house: both floors side by side, 18 pixels a metre, north up, the ground floor
+// on the left.
+TEST(Cli, HouseMapDrawsTheMeshGatesAndWalls) {
+  TempDir dir;
+  EXPECT_EQ(RunCli({"house-map"}).code, 2);
+  const auto drawn = RunCli({"house-map", (dir / "map.png").string()});
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  desktop::Picture map;
+  std::string why;
+  ASSERT_TRUE(desktop::ReadPng(dir / "map.png", map, why)) << why;
+  EXPECT_EQ(map.width, 2 * 828 + 60);
+  const auto pixel = [&](int floor, float x, float z) {
+    const int px = 20 + floor * (828 + 20) + static_cast<int>((x + 3) * 18);
+    const int py = 20 + static_cast<int>((33 - z) * 18);
+    const std::uint8_t* p = &map.rgba[(static_cast<std::size_t>(py) * map.width + px) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  const auto green = [](std::array<int, 3> c) { return c[1] > c[0] + 40 && c[1] > c[2] + 40; };
+  const auto red = [](std::array<int, 3> c) { return c[0] > c[1] + 80 && c[0] > c[2] + 80; };
+  EXPECT_TRUE(green(pixel(0, 31, 20))) << "the stair hall's floor";
+  EXPECT_TRUE(green(pixel(1, 10, 20))) << "the bedroom's floor";
+  EXPECT_TRUE(red(pixel(0, 5, 0))) << "the main entrance, locked";
+  EXPECT_TRUE(red(pixel(1, 38.5f, 18))) << "the upper big door, locked";
+  EXPECT_FALSE(green(pixel(0, 27, 20))) << "the hall bench is not walked on";
+  const auto wall = pixel(0, 0, 15);
+  EXPECT_TRUE(wall[0] > 90 && std::abs(wall[0] - wall[2]) < 30) << "the west wall, grey";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/engine.h"
+#include "engine/navigation/navigation_system.h"
 #include "level/game_manager.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
@@ -70,6 +71,8 @@ class House {
       ADD_FAILURE() << why;
       return;
     }
+    // Baked from the scene here, not read from the build's file: the test is of the bake.
+    NavigationSystem::Of(runtime_.Engine())->SetBakedMeshFolder({});
     if (!runtime_.StartScene("GamePlay")) {
       ADD_FAILURE() << "the house does not start";
       return;
@@ -98,11 +101,20 @@ class House {
     if (auto* body = player->GetComponent<Rigidbody>()) body->SetVelocity({});
   }
 
+  NavigationSystem& Navigation() { return *NavigationSystem::Of(runtime_.Engine()); }
+
+  // The solid that holds `p`, or "".
+  std::string SolidAt(const Vec3& p) const {
+    for (const Solid& s : solids_)
+      if (s.Holds(p)) return s.name;
+    return "";
+  }
+
   // What is wrong with where the enemy stands now, or "".
   std::string Fault() {
     const Vec3 feet = Feet();
-    for (const Solid& s : solids_)
-      if (s.Holds(feet + Vec3{0, 0.15f, 0})) return "inside " + s.name;
+    if (const std::string solid = SolidAt(feet + Vec3{0, 0.15f, 0}); !solid.empty())
+      return "inside " + solid;
     RaycastHit hit;
     Physics& physics = *runtime_.Engine().physics;
     if (!physics.Raycast(feet + Vec3{0, 0.3f, 0}, {0, -1, 0}, 0.6f, kStructure, hit) ||
@@ -111,7 +123,10 @@ class House {
     if (physics.Raycast(feet + Vec3{0, 0.2f, 0}, {0, 1, 0}, 1.6f, kStructure, hit))
       return "with " + hit.object->Path() + " in its head room";
     const auto* door = Find("Doors/UpperBigDoor/Leaf")->GetComponent<DoorController>();
-    if (door->isLocked && feet.y > 4 && feet.z > 18.2f)
+    // Up there, only the stairs and the landing (east of x = 24, south of the wall at z = 18) lie
+    // on this side of the door.
+    const bool stairsOrLanding = feet.x > 25 && feet.z < 18.2f;
+    if (door->isLocked && feet.y > 4 && !stairsOrLanding)
       return "on the upper floor behind the locked upper big door";
     return "";
   }
@@ -140,6 +155,24 @@ class House {
   Runtime runtime_;
   std::vector<Solid> solids_;
 };
+
+// Every walkable polygon of the house's mesh lies on the part the enemy keeps to (no sealed patch,
+// no table top), and none lies inside a solid block (the block under the stairs, the sides of the
+// wardrobe and the closet).
+TEST(HouseEnemy, TheMeshHasNoPatchApartAndNoneInsideASolid) {
+  House house;
+  ASSERT_TRUE(house.Ready());
+  const auto polygons = house.Navigation().Polygons(house.enemy->agent.get());
+  ASSERT_GT(polygons.size(), 50u);
+  for (const auto& p : polygons) {
+    Vec3 middle{};
+    for (const Vec3& v : p.outline) middle += v;
+    middle = middle / static_cast<float>(p.outline.size());
+    EXPECT_TRUE(p.kept) << "a patch the enemy never reaches, at " << Str(middle);
+    const std::string inside = house.SolidAt(middle + Vec3{0, 0.15f, 0});
+    EXPECT_TRUE(inside.empty()) << "walkable at " << Str(middle) << ", inside " << inside;
+  }
+}
 
 // The player waits in the east corridor upstairs, whose patrol set lies behind the locked upper
 // big door: the enemy walks up the stairs to the landing below that door and back down, again

@@ -9,7 +9,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/virtual_display.cmake)
 set(ENV{LP_NUM_THREADS} 4)
 execute_process(
   COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${LOCKHOUSE} run --mute --size 1280x720
-          --store ${OUT}/store.sqlite --autoplay --mode enemy --seed 1 --draw-every ${DRAW_EVERY}
+          --store ${OUT}/store.sqlite --autoplay --mode enemy --style careless --seed 1 --draw-every ${DRAW_EVERY}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(REGEX MATCH "Autoplay: mode [^\n]*" summary "${out}")
 message(STATUS "${summary}")

@@ -19,6 +19,9 @@ constexpr int kTaskLayer = 14;
 constexpr int kCrouchLayer = 15;
 constexpr float kStandingHeight = 3.5f;
 constexpr float kCrouchingHeight = 1.5f;
+// A view this far below level (about 3 degrees) is a look down: it never stands the player up.
+// Crouch markers lie low, so the posture a look at one brings cannot undo itself.
+constexpr float kLookingDown = -0.05f;
 
 // Each carried kind's flag and hand model.
 struct Carried {
@@ -113,7 +116,7 @@ void PlayerHandler::RayCast() {
     SetActiveIfSet(ui->doorOpenClose_BTN, false);
     secondaryItem = nullptr;
     if (game) game->secondaryInterctableObject = nullptr;
-    Stand();
+    if (playerCamera->Forward().y >= kLookingDown) Stand();
   }
   if (layer != kPickUpLayer) SetActiveIfSet(ui->pickUpHand_BTN, false);
   if (auto* marker = seen.GetComponent<InteractableObjects>()) {
@@ -128,6 +131,7 @@ void PlayerHandler::RayCast() {
 void PlayerHandler::Crouch() {
   if (!playerCapsuleCollider || playerCapsuleCollider->Height() != kStandingHeight) return;
   playerCapsuleCollider->SetHeight(kCrouchingHeight);
+  Object().SetPosition(Object().Position() - Vec3{0, (kStandingHeight - kCrouchingHeight) / 2, 0});
   if (!rigidbodyFirstPersonController) return;
   rigidbodyFirstPersonController->forwardSpeed = 4;
   rigidbodyFirstPersonController->jumpForce = 0;
@@ -136,11 +140,31 @@ void PlayerHandler::Crouch() {
 
 void PlayerHandler::Stand() {
   if (!playerCapsuleCollider || playerCapsuleCollider->Height() != kCrouchingHeight) return;
+  if (!RoomToStand()) return;
   playerCapsuleCollider->SetHeight(kStandingHeight);
+  Object().SetPosition(Object().Position() + Vec3{0, (kStandingHeight - kCrouchingHeight) / 2, 0});
   if (!rigidbodyFirstPersonController) return;
   rigidbodyFirstPersonController->forwardSpeed = 10;
   rigidbodyFirstPersonController->jumpForce = 50;
   Engine().log->Write("Standing");
+}
+
+// Whether the standing body fits above the crouching one: rays up from its middle and around its
+// rim to where the standing head would be find nothing solid.
+bool PlayerHandler::RoomToStand() const {
+  Physics* physics = Engine().physics;
+  if (!physics) return true;
+  const SceneObject& body = Object();
+  const Vec3 middle = body.Position() + body.Rotation() * playerCapsuleCollider->center;
+  const float reach = kStandingHeight - kCrouchingHeight / 2 + 0.05f;
+  const float rim = playerCapsuleCollider->radius * 0.7f;
+  const std::uint32_t solid = ~(1u << static_cast<unsigned>(body.Layer()));
+  for (const Vec3& side :
+       {Vec3{}, Vec3{rim, 0, 0}, Vec3{-rim, 0, 0}, Vec3{0, 0, rim}, Vec3{0, 0, -rim}}) {
+    RaycastHit above;
+    if (physics->Raycast(middle + side, Vec3::Up(), reach, solid, above)) return false;
+  }
+  return true;
 }
 
 void PlayerHandler::SetPeekCameraPortraitPosition() {

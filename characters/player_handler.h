@@ -44,6 +44,8 @@ class PlayerHandler : public Component {
   Ref<SceneObject>* HandModel(int objectType);
   bool AnyCarryFlag() const;
 
+  // Crouching and standing keep the feet where they are. Standing up needs the room for it: under
+  // the bed the player stays down.
   void Crouch();
   void Stand();
   // Places the peek camera for the screen's aspect ratio.
@@ -59,6 +61,7 @@ class PlayerHandler : public Component {
 
  private:
   void RayCast();
+  bool RoomToStand() const;
 };
 
 }  // namespace lh

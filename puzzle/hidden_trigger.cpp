@@ -5,8 +5,9 @@
 namespace lh {
 
 void HiddenTrigger::Awake() {
-  // The hiding place's own door: on this object, or the nearest one above it.
-  doorController = Object().GetComponentInParent<DoorController>();
+  // The hiding place's own door: the one the scene names, else the one on this object or the
+  // nearest one above it.
+  if (!doorController) doorController = Object().GetComponentInParent<DoorController>();
 }
 
 }  // namespace lh

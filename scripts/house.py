@@ -167,26 +167,33 @@ def double_door(name, left_hinge, yaw, locked, hint):
     ])
 
 
-def hiding_place(name, front_centre, facing_yaw):
-    """A niche with a sliding door; the hiding volume rides on the door, wide enough to cover the
-    niche whether the door is shut or slid open (what it covers beyond the niche is solid)."""
+def hiding_place(name, path, front_centre, facing_yaw):
+    """A niche behind a door that opens into it: the door swings in along the niche's left side,
+    where one inside sees it and can shut it again, and sweeps nobody outside. A fixed panel fills
+    the rest of the front. The hiding volume fills the niche and names that door (`path` is where
+    the hiding place lies)."""
     niche_w, depth = 2.8, 2.8
+    block = 3.2  # solid cabinet on either side of the niche and behind it
+    leaf_w = 1.8
+    panel_w = niche_w - leaf_w
+    door = obj("Hinge", children=[
+        leaf(name + "Door", "Door", False, "", {"localRotation": [0, 90, 0]},
+             size=(leaf_w, DOOR_H, 0.2))],
+        position=[-niche_w / 2, 0, 0.1])
     volume = obj("HidingVolume",
-                 [comp("BoxCollider", isTrigger=True, size=[9.0, 3.2, depth - 0.5]),
-                  comp("HiddenTrigger")],
-                 position=[0, 1.8, -depth / 2], tag="HiddenTrigger")
-    slider = leaf("SlidingDoor", "Door", False, "", {"localPosition": [DOOR_W + 0.3, 0, 0]},
-                  centre=[0, DOOR_H / 2, 0], children=[volume])
+                 [comp("BoxCollider", isTrigger=True, size=[niche_w - 0.2, 3.2, depth - 0.2]),
+                  comp("HiddenTrigger", doorController="%s/%s/Hinge/%sDoor" % (path, name, name))],
+                 position=[0, 1.8, -depth / 2 - 0.1], tag="HiddenTrigger")
     # A mark at the back of the niche, facing out: "in front of" it is where one stands to hide.
     inside = obj(name + "Spot", [], position=[0, 1.8, -depth + 0.2])
-    block = 3.2  # solid cabinet on either side of the niche and behind it
     parts = [
         box("Back", (0, 2.5, -depth - 0.2), (niche_w + 2 * block, 5, 0.4)),
         box("LeftBlock", (-(niche_w / 2 + block / 2), 2.5, -depth / 2 + 0.05), (block, 5, depth + 0.3)),
         box("RightBlock", ((niche_w / 2 + block / 2), 2.5, -depth / 2 + 0.05), (block, 5, depth + 0.3)),
         box("Top", (0, 5.0, -depth / 2), (niche_w, 0.4, depth)),
+        box("FrontPanel", (niche_w / 2 - panel_w / 2, 2.5, 0.1), (panel_w, 5, 0.2)),
     ]
-    return obj(name, children=parts + [slider, inside], position=front_centre,
+    return obj(name, children=parts + [door, volume, inside], position=front_centre,
                rotation=[0, facing_yaw, 0])
 
 
@@ -216,11 +223,17 @@ def padlock(name, kind, at, hint):
 def furniture():
     u = STOREY
     things = [
-        # Bedroom: the bed (with a crouch marker under it) and the nightstand.
-        box("Bed", (8, u + 1.6, 27.5), (5, 0.6, 4), walkable=False),
-        box("BedLegs", (8, u + 0.5, 29.3), (5, 1.0, 0.4), walkable=False),
-        obj("UnderBed", [comp("BoxCollider", size=[4.6, 0.8, 3.4], navigationStatic=False)],
-            position=(8, u + 0.5, 27.3), layer=15),
+        # Bedroom: a high old bed one can crawl under, and the nightstand. The crouch marker is
+        # the rug beneath and before the bed, flush with the floor: a look down at it crouches
+        # the player. Under the bed is no way for the enemy.
+        box("Bed", (8, u + 2.4, 27.5), (5, 0.4, 4), walkable=False),
+        box("BedLegs", (8, u + 1.5, 29.3), (5, 3.0, 0.4), walkable=False),
+        box("BedPostLeft", (5.65, u + 1.1, 25.65), (0.3, 2.2, 0.3)),
+        box("BedPostRight", (10.35, u + 1.1, 25.65), (0.3, 2.2, 0.3)),
+        obj("UnderBed", [comp("BoxCollider", size=[4.6, 0.04, 4.8], navigationStatic=False)],
+            position=(8, u - 0.015, 26.7), layer=15),
+        obj("UnderBedGate", [comp("NavGate", size=[5, 2.2, 4], closedAtStart=True)],
+            position=(8, u + 1.1, 27.5)),
         table("Nightstand", (3, u, 27.5), (1.6, 1.4, 1.6)),
         item("SecretBook", "Book", (3, u + 1.6, 27.5), "An old book. Its spine is blank."),
         # Library: the shelf with its gap for the book.
@@ -328,8 +341,8 @@ def locks_and_doors():
         electric,
     ]
     hiding = [
-        hiding_place("Wardrobe", (6.2, u, 15.2), 0),
-        hiding_place("Closet", (34, 0, 27.0), 180),
+        hiding_place("Wardrobe", "Hiding", (6.2, u, 15.2), 0),
+        hiding_place("Closet", "Hiding", (34, 0, 27.0), 180),
     ]
     return obj("Doors", children=doors), obj("Locks", children=locks), obj("Hiding", children=hiding)
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "characters/enemy_controller.h"
@@ -41,13 +42,13 @@ struct StockHouse {
 
   SceneObject& Get(std::string_view path) {
     SceneObject* o = w.scene().Find(path);
-    if (!o) ADD_FAILURE() << "the house has no \"" << path << "\"";
+    if (!o) throw std::runtime_error("the house has no \"" + std::string(path) + "\"");
     return *o;
   }
   template <class T>
   T& Get(std::string_view path) {
     T* c = Get(path).GetComponent<T>();
-    if (!c) ADD_FAILURE() << "\"" << path << "\" has no such component";
+    if (!c) throw std::runtime_error("\"" + std::string(path) + "\" has no such component");
     return *c;
   }
   GameManager& game() { return *GameManager::instance(); }

@@ -1,0 +1,106 @@
+// Hiding in the stock house: the wardrobe and the closet, closed from inside; and under the bed.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/input.h"
+#include "puzzle/door_controller.h"
+#include "tests/game_support/stock_house.h"
+
+namespace lh::test {
+namespace {
+
+// Turns the player and its camera to look at `at`.
+void LookAt(StockHouse& h, const Vec3& at) {
+  SceneObject& body = h.playerObject();
+  Vec3 flat = at - body.Position();
+  flat.y = 0;
+  body.SetRotation(Quat::LookRotation(flat));
+  h.player().playerCamera->LookAt(at);
+}
+
+// Puts the player on its feet at `spot` (a point 1.8 above the floor).
+void StandAt(StockHouse& h, const Vec3& spot) {
+  h.playerObject().SetPosition(spot - Vec3{0, 0.05f, 0});
+  h.w.Frames(10);
+}
+
+// The middle of a door leaf, where a player looks to use it.
+Vec3 Middle(SceneObject& leaf) {
+  return leaf.Position() + leaf.Rotation() * leaf.GetComponent<BoxCollider>()->center;
+}
+
+// Looks at `leaf` (after a glance at `away`, so that the probe takes it up) and presses Door.
+void UseDoor(StockHouse& h, SceneObject& leaf, const Vec3& away, const std::string& where) {
+  LookAt(h, away);
+  h.w.Frames(2);
+  LookAt(h, Middle(leaf));
+  h.w.Frames(2);
+  ASSERT_TRUE(h.ui().doorOpenClose_BTN->ActiveSelf()) << where << ": the Door button shows";
+  ASSERT_EQ(h.player().secondaryItem.get(), &leaf) << where;
+  h.game().Open_Close_Door();
+  h.w.Seconds(1.2);
+}
+
+TEST(HouseHiding, InTheWardrobeAndTheClosetTheDoorButtonShutsTheDoorFromInside) {
+  for (const std::string place : {"Wardrobe", "Closet"}) {
+    StockHouse h(1);
+    h.Begin();
+    h.w.Frames(2);
+    SceneObject& leaf = h.Get("Hiding/" + place + "/Hinge/" + place + "Door");
+    const auto& door = *leaf.GetComponent<DoorController>();
+    SceneObject& spot = h.Get("Hiding/" + place + "/" + place + "Spot");
+    const Vec3 out = spot.Forward();
+    StandAt(h, spot.Position() + out * 5.0f);
+    UseDoor(h, leaf, spot.Position() + out * 9.0f + Vec3{0, -1.5f, 0}, place + " from outside");
+    ASSERT_TRUE(door.isOpen) << place;
+    StandAt(h, spot.Position() + out * 0.3f);
+    EXPECT_EQ(h.playerObject().Tag(), "Player") << place << ": open, the player is seen";
+    UseDoor(h, leaf, spot.Position() - out * 2.0f, place + " from inside");
+    EXPECT_FALSE(door.isOpen) << place;
+    EXPECT_EQ(h.playerObject().Tag(), "Untagged") << place << ": shut in, the player is hidden";
+    UseDoor(h, leaf, spot.Position() - out * 2.0f, place + " from inside, shut");
+    EXPECT_TRUE(door.isOpen) << place << ": and can get out again";
+  }
+}
+
+TEST(HouseHiding, UnderTheBedCrouchedWithoutFlickering) {
+  StockHouse h(1);
+  h.Begin();
+  h.w.Frames(2);
+  auto& legs = h.Get<RigidbodyFirstPersonController>("Player");
+  const CapsuleCollider& capsule = *h.player().playerCapsuleCollider;
+  SceneObject& body = h.playerObject();
+  const float floor = h.Get("House/Structure/UpperWest").Position().y + 0.2f;
+  const SceneObject& bed = h.Get("Furniture/Bed");
+  const Vec3 rug = h.Get("Furniture/UnderBed").Position();
+  StandAt(h, {bed.Position().x, floor + 1.8f, bed.Position().z - 5});
+  LookAt(h, rug);  // a look down at the rug before the bed
+  h.w.Frames(30);
+  EXPECT_EQ(capsule.Height(), 1.5f);
+  EXPECT_NEAR(body.Position().y, floor + 0.75f, 0.1f) << "down, with the feet on the floor";
+
+  // Crawl in, then look straight ahead at the head of the bed.
+  legs.SetMoveInput({0, 1});
+  h.w.Seconds(2);
+  legs.SetMoveInput({});
+  LookAt(h, h.player().playerCamera->Position() + body.Forward() * 4);
+  h.w.Seconds(2);
+  EXPECT_EQ(capsule.Height(), 1.5f) << "no room to stand under the bed";
+  EXPECT_GT(body.Position().z, bed.Position().z - 1.5f) << "under it";
+  EXPECT_LT(body.Position().y, floor + 1) << "under it";
+
+  // Back out, and a look ahead stands the player up on the floor.
+  legs.SetMoveInput({0, -1});
+  h.w.Seconds(3);
+  legs.SetMoveInput({});
+  h.w.Seconds(1);
+  EXPECT_EQ(capsule.Height(), 3.5f);
+  EXPECT_NEAR(body.Position().y, floor + 1.75f, 0.1f);
+  EXPECT_EQ(h.w.log().Count("Crouching"), 1u);
+  EXPECT_EQ(h.w.log().Count("Standing"), 1u);
+}
+
+}  // namespace
+}  // namespace lh::test

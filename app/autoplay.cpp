@@ -99,7 +99,7 @@ Autoplayer::Autoplayer(Runtime& runtime, AutoplayHands& hands, AutoplayOptions o
 std::vector<AutoplayStep> Autoplayer::Route() {
   std::vector<AutoplayStep> steps;
   for (AutoplayLeg leg : road_) {
-    if (Careful()) std::shuffle(leg.anyOrder.begin(), leg.anyOrder.end(), rng_);
+    std::shuffle(leg.anyOrder.begin(), leg.anyOrder.end(), rng_);
     for (auto& run : leg.anyOrder) steps.insert(steps.end(), run.begin(), run.end());
   }
   return steps;
@@ -229,9 +229,12 @@ bool Autoplayer::Do(const AutoplayStep& step) {
     if (!target) return false;
     if (step.action == AutoplayStep::Action::kTake && !target->ActiveInHierarchy()) return true;
     if (Careful()) {
-      // A careful person stops to listen and look round before going on.
-      Pause(Uniform(0, 0.5));
-      if (Uniform(0, 1) < 0.15) LookAround();
+      // Now and then a careful person stops to listen, or looks round, before going on.
+      const double whim = Uniform(0, 1);
+      if (whim < 0.1)
+        Pause(Uniform(0.5, 1.5));
+      else if (whim < 0.2)
+        LookAround();
     }
     const WalkResult walked = GoTo(*target);
     if (walked == WalkResult::kInterrupted && evasions < 8) {

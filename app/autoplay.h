@@ -18,6 +18,10 @@
 #include "app/viewpoint.h"
 #include "engine/core/runtime.h"
 
+namespace lh {
+class HiddenTrigger;
+}
+
 namespace lh::app {
 
 struct AutoplayStep {
@@ -93,8 +97,11 @@ class Autoplayer final : private Walker {
   bool Careful() const { return options_.style == AutoplayStyle::kCareful; }
   bool Threatened() const;
   bool InSightOf(const Vec3& enemy, const Vec3& feet) const;
-  // Backs off to a place away from the enemy and waits there until it has gone.
+  // Backs off to a place away from the enemy and waits there until it has gone: into a hiding
+  // place near enough, its door shut behind, or else out of its sight.
   void Evade();
+  bool Hide(const Vec3& feet, const Vec3& enemy);
+  std::vector<HiddenTrigger*> HidingPlaces() const;
   // Turns round on the spot, watching, over about two seconds.
   void LookAround();
   // Faces a point, turning no faster than a person would.

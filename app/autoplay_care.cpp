@@ -9,13 +9,15 @@
 #include "platform/input.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
+#include "puzzle/door_controller.h"
+#include "puzzle/hidden_trigger.h"
 
 namespace lh::app {
 namespace {
 
-constexpr float kWary = 16;          // an enemy seen coming from this close: out of its sight
-constexpr float kClose = 6;          // one seen this close, whichever way it goes
+constexpr float kClose = 4;          // an enemy seen this close, whichever way it goes: away
 constexpr float kTooClose = 10;      // one coming this close to the hiding place: move on
+constexpr float kHideReach = 12;     // a hiding place this near is worth running for
 constexpr float kRefuge = 14;        // a refuge this far from it is as good as any farther
 constexpr float kPathClearance = 5;  // a way back that passes this close to it is no way back
 constexpr float kTurnPerFrame = 4;   // degrees: about as fast as a person turns to look
@@ -35,12 +37,11 @@ double Autoplayer::Uniform(double lo, double hi) {
 }
 
 bool Autoplayer::Threatened() const {
-  // After the player, or seen coming their way, or right beside them: out of its sight. A figure
-  // walking its rounds elsewhere is let be (standing about in its house gets a player caught).
+  // After the player (the sting, or seen running), or right beside them. A figure walking its
+  // rounds farther off is let be: it sees in narrow lines, and a player who stops or turns back
+  // for every glimpse of it stays in its house the longer, which is what gets them caught.
   if (sense_.Hunted()) return true;
-  if (sense_.SinceSeen() > 0.5) return false;
-  const float distance = sense_.DistanceToLastKnown();
-  return distance < kClose || (distance < kWary && sense_.Approaching());
+  return sense_.SinceSeen() < 0.5 && sense_.DistanceToLastKnown() < kClose;
 }
 
 bool Autoplayer::Interrupted() {
@@ -89,6 +90,73 @@ void Autoplayer::Face(const Vec3& point) {
   if (std::fabs(yaw) > 0.5f) hands_.Look({yaw / Sensitivity(*p), 0});
 }
 
+std::vector<HiddenTrigger*> Autoplayer::HidingPlaces() const {
+  std::vector<HiddenTrigger*> places;
+  if (Scene* scene = runtime_.ActiveScene())
+    for (const auto& root : scene->Roots()) root->GetComponentsInChildren(places);
+  return places;
+}
+
+bool Autoplayer::Hide(const Vec3& feet, const Vec3& enemy) {
+  Navigation* nav = runtime_.Engine().navigation;
+  HiddenTrigger* chosen = nullptr;
+  Vec3 inside{};
+  float nearest = kHideReach;
+  for (HiddenTrigger* place : HidingPlaces()) {
+    DoorController* door = place->doorController.get();
+    Vec3 floor;
+    if (!door || !place->Object().ActiveInHierarchy() ||
+        !nav->SamplePosition(AimPoint(place->Object()), 2.5f, floor))
+      continue;
+    // The walk there, and the way keeping clear of it.
+    std::vector<Vec3> corners;
+    if (!nav->FindPath(feet, floor, corners)) continue;
+    float mine = 0;
+    bool clear = true;
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+      mine += Vec3::Distance(corners[i - 1], corners[i]);
+      clear = clear && Vec3::Distance(corners[i], enemy) > kPathClearance;
+    }
+    // Reached well before it could be: nearer to the player than to the enemy.
+    if (clear && mine < nearest && Vec3::Distance(enemy, floor) > mine + 4) {
+      nearest = mine;
+      chosen = place;
+      inside = floor;
+    }
+  }
+  if (!chosen) return false;
+  Note("hiding in " + chosen->Object().Parent()->Name());
+  const WalkResult walked = follower_.WalkTo(
+      [&](Vec3& goal) {
+        goal = inside;
+        return true;
+      },
+      "a hiding place", std::fmin(limit_, runtime_.GetClock().Time() + 15), true);
+  DoorController* door = chosen->doorController.get();
+  if (walked != WalkResult::kArrived || !door || Caught()) return false;
+  // In: the door shut from inside (a glance down first, so that the view takes up the door).
+  const auto useDoor = [&](bool open) {
+    for (int tries = 0; tries < 3 && door->isOpen != open; ++tries) {
+      if (PlayerHandler* p = ThePlayer()) hands_.Look({0, -60 / Sensitivity(*p)});
+      Frame();
+      Aim(door->Object());
+      if (Visible("doorOpenClose_BTN")) Press("doorOpenClose_BTN");
+      for (int f = 0; f < 70; ++f) Frame();
+    }
+  };
+  useDoor(false);
+  // Listen until it has gone.
+  const double calm = Uniform(2, 5);
+  const double giveUp = runtime_.GetClock().Time() + 30;
+  while (runtime_.GetClock().Time() < giveUp && runtime_.GetClock().Time() < limit_ && !Caught()) {
+    if (!sense_.Hunted() && sense_.SinceKnown() > calm) break;
+    hands_.Move({});
+    Frame();
+  }
+  useDoor(true);
+  return true;
+}
+
 void Autoplayer::LookAround() {
   hands_.Move({});
   const float direction = Uniform(0, 1) < 0.5 ? 1.0f : -1.0f;
@@ -109,9 +177,9 @@ void Autoplayer::Evade() {
     PlayerHandler* p = ThePlayer();
     Vec3 feet;
     if (!p || !nav || Caught() || !FeetOnMesh(runtime_, *p, feet)) break;
-    // Hunted by something out of sight: a person turns round to find it.
-    if (!sense_.Perceived() && sense_.SinceKnown() > 2) LookAround();
     const Vec3 enemy = sense_.LastKnown();
+    // A hiding place this side of it, near enough to get into first, is better than any refuge.
+    if (Hide(feet, enemy)) break;
     // The refuge: a place already walked, far from the enemy, whose way there keeps clear of it.
     std::vector<Vec3> candidates = trail_;
     for (int k = 0; k < 16; ++k) {  // and the floor round about, as far as it goes

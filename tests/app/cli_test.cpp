@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -37,6 +38,9 @@ TEST(Cli, HelpVersionAndHeadlessRun) {
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("run --headless"), std::string::npos);
   EXPECT_EQ(RunCli({"--version"}).out, "lockhouse 0.1.0\n");
+  const auto runHelp = RunCli({"run", "--headless", "--help"});
+  EXPECT_EQ(runHelp.code, 0) << runHelp.err;
+  EXPECT_EQ(runHelp.out, help.out);
   // From the splash to the menu, whose level list sets itself up on a fresh store.
   const auto run = RunCli({"run", "--headless", "--seconds", "4.5", "--timestamps", "--store",
                            (dir / "prefs.sqlite").string()});
@@ -46,7 +50,26 @@ TEST(Cli, HelpVersionAndHeadlessRun) {
 }
 
 TEST(Cli, BadArgumentsSayWhatIsWrong) {
+  TempDir dir;
+  const auto write = [&dir](const char* name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  };
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"run", "--headless", "--seconds", "2e17"},
+       "--seconds wants a number of seconds from 0 to 1000000000, not \"2e17\""},
+      {{"run", "--headless", "--script", dir.path().string()},
+       "cannot read the script \"" + dir.path().string() + "\": it is a folder, not a file"},
+      {{"run", "--headless", "--script", "/dev/zero"},
+       "cannot read the script \"/dev/zero\": it is larger than 1048576 bytes"},
+      {{"run", "--headless", "--script", write("huge.txt", "frames 1e300\n")},
+       "huge.txt:1: frames wants a whole number from 0 to 1000000000000, not \"1e300\""},
+      {{"run", "--headless", "--ads", dir.path().string()}, "it is a folder, not a file"},
+      {{"run", "--headless", "--ads", write("over.json", R"({"admob": {"loadSeconds": 1e400}})")},
+       "over.json:1:31: broken JSON: number overflow parsing '1e400'"},
+      {{"run", "--headless", "--ads",
+        write("twice.json", R"({"vantor": {"showSeconds": 1, "showSeconds": 2}})")},
+       "twice.json: broken JSON: the key \"showSeconds\" appears twice in the object at /vantor"},
       {{"run", "--headless", "--seconds", "abc"}, "--seconds wants a number"},
       {{"run", "--headless", "--seconds", "-1"}, "--seconds wants a number"},
       {{"run", "--headless", "--seconds"}, "--seconds needs a value"},

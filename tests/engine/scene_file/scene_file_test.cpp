@@ -341,7 +341,7 @@ TEST(SceneFile, ErrorsNameTheFileTheObjectAndTheField) {
        {"bad.json: broken JSON", "\"layer\" appears twice", "/objects/0"}},
       {R"({"objects": []})", {"bad.json: scene:"}},
       {R"({"scene": "S", "objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
-       {"bad.json: broken JSON", "number overflow", "1e400"}},
+       {"bad.json:1:59: broken JSON", "number overflow", "1e400"}},
       {R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Probe", "counts": )" +
            std::string(100000, '[') + std::string(100000, ']') + "}]}]}",
        {"bad.json: broken JSON: nested deeper than 200 levels at "

@@ -172,6 +172,7 @@ class JsonSource final : public FieldSource {
     }
   }
 
+  [[noreturn]] void Refuse(const std::string& rule) override { Fail(rule + ", got " + Shown(v_)); }
   [[noreturn]] void Fail(const std::string& why) const;
   JsonSource Element(std::size_t i) const {
     return JsonSource(loader_, v_[i], object_, field_ + "[" + std::to_string(i) + "]");
@@ -302,9 +303,14 @@ class Loader {
       if (clip.name.empty()) Fail("", place + ".name", "a clip needs a name");
       if (clip.length < 0) Fail("", place + ".length", "a clip's length cannot be negative");
       if (c.contains("file")) {
+        // Sound files sit in the content folder, below the scene file: a path may not leave it.
         std::filesystem::path file =
             JsonSource(*this, c["file"], none, place + ".file").ReadString();
-        if (file.is_relative() && !data_.baseDir.empty()) file = data_.baseDir / file;
+        const std::filesystem::path inside = file.lexically_normal();
+        if (file.empty() || file.has_root_path() || inside.empty() || *inside.begin() == "..")
+          Fail("", place + ".file",
+               "a sound file is a path inside the content folder, got " + Quoted(file.string()));
+        if (!data_.baseDir.empty()) file = data_.baseDir / file;
         clip.file = file.string();
       }
       if (clips_.count(clip.name))
@@ -643,13 +649,31 @@ SceneBuilder SceneTextBuilder(std::string text, std::string origin) {
   };
 }
 
-std::vector<std::string> RegisterContentFolder(Runtime& runtime, const std::filesystem::path& dir) {
+namespace {
+
+// The scene files of a content folder, in file-name order.
+std::vector<std::filesystem::path> SceneFilesOf(const std::filesystem::path& dir) {
   std::error_code ec;
   std::vector<std::filesystem::path> files;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
     if (it->path().extension() == ".json" && it->is_regular_file()) files.push_back(it->path());
   if (ec) throw SceneError(dir.string() + ": the content folder cannot be read: " + ec.message());
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+void CheckContentFolderBuilds(Runtime& runtime, const std::filesystem::path& dir) {
+  for (const auto& file : SceneFilesOf(dir)) {
+    const SceneFile content = SceneFile::Read(file);
+    Scene scratch(content.SceneName(), runtime.Engine(), runtime.Scheduler());
+    content.Build(scratch);
+  }
+}
+
+std::vector<std::string> RegisterContentFolder(Runtime& runtime, const std::filesystem::path& dir) {
+  const std::vector<std::filesystem::path> files = SceneFilesOf(dir);
 
   // Each start of a scene reads its file again (an edited file takes effect), and parses it
   // again only when its text has changed since it was last parsed.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -95,6 +96,46 @@ TEST(Cli, BadArgumentsSayWhatIsWrong) {
     const auto r = RunCli(args);
     EXPECT_EQ(r.code, 2) << message;
     EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+}
+
+// Every scene of the content folder is built at start: one that does not build stops the start
+// with the file, the object and the field, before any scene plays.
+TEST(Cli, SceneThatDoesNotBuildStopsTheStart) {
+  const std::filesystem::path content = LOCKHOUSE_SOURCE_DIR "/content";
+  struct Case {
+    const char* file;
+    std::string from, to;  // a change to the real file
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"main_menu.json", R"("type": "LevelSelection")", R"("type": "LevelSelectoin")",
+       "main_menu.json: Menu: components[2]: unknown component type \"LevelSelectoin\" (did you "
+       "mean \"LevelSelection\"?)"},
+      {"gameplay.json", R"("totalTask": 11)", R"("totalTask": 0)",
+       "gameplay.json: GameManager: GameManager.totalTask: a level has at least one task, got 0"},
+      {"gameplay.json", R"("file": "sounds/trap_Clip.wav")", R"("file": "/etc/passwd")",
+       "a sound file is a path inside the content folder, got \"/etc/passwd\""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::filesystem::copy(content, dir.path(), std::filesystem::copy_options::recursive);
+    const auto file = dir / c.file;
+    std::string text;
+    {
+      std::ifstream in(file);
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.file << " no longer has " << c.from;
+    text.replace(at, c.from.size(), c.to);
+    std::ofstream(file) << text;
+    const auto r = RunCli({"run", "--headless", "--content", dir.path().string(), "--store",
+                           (dir / "prefs.sqlite").string(), "--seconds", "30"});
+    EXPECT_EQ(r.code, 2) << c.message << "\n" << r.out;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(r.out, "") << "nothing played";
   }
 }
 

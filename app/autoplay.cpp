@@ -1,5 +1,6 @@
 #include "app/autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -117,9 +118,9 @@ void Autoplayer::Frame() {
   if (!caught && wasCaught_) ++result_.revives;
   wasCaught_ = caught;
   hands_.Frame();
-  const auto& lines = runtime_.GetLog().Lines();
-  for (; logSeen_ < lines.size(); ++logSeen_)
-    if (lines[logSeen_] == "Attacking Player") ++result_.catches;
+  const MemoryLog& log = runtime_.GetLog();
+  for (logSeen_ = std::max(logSeen_, log.FirstKept()); logSeen_ < log.Written(); ++logSeen_)
+    if (log.Line(logSeen_) == "Attacking Player") ++result_.catches;
 }
 
 bool Autoplayer::WaitFor(const std::string& name, double seconds) {

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "app/script_runner.h"
+#include "engine/core/runtime.h"
 
 namespace lh::test {
 namespace {
@@ -56,6 +60,48 @@ TEST(Script, BadLinesAreRefusedWithTheirLine) {
     EXPECT_FALSE(app::ParseScript(text, "s.txt", why)) << text;
     EXPECT_EQ(why.rfind(message, 0), 0u) << text << " -> " << why;
   }
+}
+
+// Writes "tick N." into the log every frame.
+class Ticker final : public System {
+ public:
+  explicit Ticker(Log& log) : log_(log) {}
+  void FrameStep() override { log_.Write("tick " + std::to_string(++n_) + "."); }
+
+ private:
+  Log& log_;
+  int n_ = 0;
+};
+
+// What a runner finds in a log that keeps only its newest lines.
+std::string RunWithShortLog(const std::string& text) {
+  RuntimeConfig config;
+  config.logLines = 4;
+  Runtime runtime(config, {});
+  runtime.AddSystem<Ticker>(runtime.GetLog());
+  runtime.GetLog().Write("tick 0.");  // before the script: not its own
+  std::string why;
+  const auto script = app::ParseScript(text, "s.txt", why);
+  if (!script) return why;
+  std::FILE* err = std::tmpfile();
+  const bool ok = app::ScriptRunner(runtime, err).Run(*script);
+  std::string said;
+  std::rewind(err);
+  for (int c; (c = std::fgetc(err)) != EOF;) said.push_back(static_cast<char>(c));
+  std::fclose(err);
+  return ok ? "ok" : said;
+}
+
+TEST(ScriptRunner, ExpectLogLooksAtTheScriptsLinesTheLogStillKeeps) {
+  EXPECT_EQ(RunWithShortLog("frames 3\nexpect-log tick 1.\nexpect-no-log tick 0.\n"), "ok");
+  EXPECT_EQ(RunWithShortLog("frames 100\nexpect-log tick 100.\nexpect-no-log tick 1.\n"), "ok");
+  EXPECT_EQ(RunWithShortLog("frames 2\nexpect-log tick 0.\n"),
+            "s.txt:2: expect-log: no log line contains \"tick 0.\"\n");
+  const std::string gone = RunWithShortLog("frames 100\nexpect-log tick 1.\n");
+  EXPECT_EQ(gone.rfind("s.txt:2: expect-log: no log line contains \"tick 1.\" in the newest ", 0),
+            0u)
+      << gone;
+  EXPECT_NE(gone.find("older lines of the script are gone"), std::string::npos) << gone;
 }
 
 }  // namespace

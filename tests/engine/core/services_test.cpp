@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "engine/core/log.h"
 #include "platform/text.h"
 #include "tests/support/test_world.h"
 
@@ -23,6 +24,26 @@ TEST(Clock, FixedStepAndTimeScale) {
   EXPECT_NEAR(clock.RealTime(), 2.0, 1e-9);
   clock.SetTimeScale(-1);
   EXPECT_EQ(clock.TimeScale(), 0.0f);
+}
+
+// A log written for hours holds only its newest lines, and numbers every line it was given.
+TEST(Log, KeepsABoundedTailAndNumbersEveryLine) {
+  MemoryLog log(nullptr, 100);
+  for (int i = 0; i < 100000; ++i) log.Write("line " + std::to_string(i));
+  EXPECT_EQ(log.Written(), 100000u);
+  EXPECT_GE(log.Lines().size(), 100u);
+  EXPECT_LE(log.Lines().size(), 200u);
+  EXPECT_LE(log.Lines().capacity(), 400u) << "the memory it holds stays bounded";
+  EXPECT_EQ(log.FirstKept() + log.Lines().size(), log.Written());
+  EXPECT_EQ(log.Line(99999), "line 99999");
+  EXPECT_EQ(log.Line(log.FirstKept()), "line " + std::to_string(log.FirstKept()));
+  EXPECT_EQ(log.Lines().back(), "line 99999");
+  EXPECT_TRUE(log.Contains("line 99950"));
+  EXPECT_FALSE(log.Contains("line 5"));
+  log.Clear();
+  log.Write("after");
+  EXPECT_EQ(log.Written(), 100001u);
+  EXPECT_EQ(log.Line(100000), "after");
 }
 
 TEST(Random, SeededUniformAndInRange) {

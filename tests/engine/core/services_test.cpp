@@ -102,14 +102,37 @@ TEST(Rotation, LookAtAndParentChildPoses) {
   EXPECT_TRUE(ApproxEqual(child->Forward(), {0, 1, 0}));
 }
 
-TEST(Application, HeadlessOpenIsLoggedAndOptionLikeAddressesRefused) {
+TEST(Application, OnlyWebAddressesAreOpened) {
   TestWorld w;
   auto& app = *w.engine().application;
-  app.OpenURL("https://example.org/lockhouse?a=1&b=$(rm -rf /)");
-  app.OpenURL("--help");
-  app.OpenURL("https://x\n--y");
-  EXPECT_EQ(w.runtime.App().OpenedAddresses().size(), 1u);
-  EXPECT_TRUE(w.log().Contains("Open address: https://example.org/lockhouse?a=1&b=$(rm -rf /)"));
+  const std::vector<std::string> opened = {
+      "https://example.org/lockhouse?a=1&b=$(rm-rf)",
+      "http://play.example.com:8080/store/apps/details?id=com.lockhouse.game",
+      "HTTPS://Example.org",
+  };
+  const std::vector<std::string> refused = {
+      "--help",
+      "https://x\n--y",
+      "file:///etc/passwd",
+      "javascript:alert(1)",
+      "steam://run/1",
+      "https://",
+      "https:///etc/passwd",
+      "https://user@example.org/",
+      "https://example.org:80a/",
+      "https://-x.org/",
+      "https://example.org/a b",
+      "/usr/bin/xterm",
+      "",
+  };
+  for (const auto& url : opened) app.OpenURL(url);
+  for (const auto& url : refused) app.OpenURL(url);
+  EXPECT_EQ(w.runtime.App().OpenedAddresses(), opened);
+  for (const auto& url : opened) EXPECT_TRUE(w.log().Contains("Open address: " + url)) << url;
+  for (const auto& url : refused)
+    EXPECT_TRUE(w.log().Contains("Not opening \"" + url +
+                                 "\": only http and https addresses of a web page are opened"))
+        << url;
   EXPECT_FALSE(app.IsAndroid());
   EXPECT_EQ(app.PackageIdentifier(), "com.lockhouse.game");
   app.Quit();

@@ -3,6 +3,7 @@
 #include "app/cli.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -137,6 +138,31 @@ TEST(Cli, SceneThatDoesNotBuildStopsTheStart) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_EQ(r.out, "") << "nothing played";
   }
+}
+
+// A player who chooses ghost mode on a store that refuses every write still plays in ghost mode:
+// the store keeps the run's writes, and says once that progress is not being saved.
+TEST(Cli, GhostModeHoldsOnAStoreThatRefusesWrites) {
+  TempDir dir;
+  const auto store = dir / "prefs.sqlite";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT "
+                         "NULL) STRICT",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  std::ofstream(dir / "ghost.txt") << "wait 4.5\npress PlayButton\npress GhostModeButton\n"
+                                      "expect-pref Ghost 1\npress LevelButton0\nwait 0.5\n"
+                                      "expect-active Enemy false\nquit\n";
+  const auto r = RunCli(
+      {"run", "--headless", "--store", store.string(), "--script", (dir / "ghost.txt").string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string line = "\" could not be written (";
+  const auto at = r.out.find(line);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << "said once: " << r.out;
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 #include "app/cli.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/support/odd_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace lh::test {
@@ -145,14 +145,7 @@ TEST(Cli, SceneThatDoesNotBuildStopsTheStart) {
 TEST(Cli, GhostModeHoldsOnAStoreThatRefusesWrites) {
   TempDir dir;
   const auto store = dir / "prefs.sqlite";
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT "
-                         "NULL) STRICT",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  ASSERT_TRUE(MakeStoreOfBlobs(store));
   std::ofstream(dir / "ghost.txt") << "wait 4.5\npress PlayButton\npress GhostModeButton\n"
                                       "expect-pref Ghost 1\npress LevelButton0\nwait 0.5\n"
                                       "expect-active Enemy false\nquit\n";

@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/store/sqlite_store.h"
+#include "tests/support/odd_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace lh::test {
@@ -363,16 +364,8 @@ TEST(PreferenceStore, WritesTheFileRefusesAreKeptForTheRun) {
       {"a table of other column types",
        false,
        [](const TempDir&, const std::filesystem::path& path) {
-         std::filesystem::remove(path);
-         sqlite3* db = nullptr;
-         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-         ASSERT_EQ(sqlite3_exec(db,
-                                "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, value "
-                                "BLOB NOT NULL) STRICT; INSERT INTO preferences VALUES "
-                                "('TotalUnlockedLevels', x'06');",
-                                nullptr, nullptr, nullptr),
-                   SQLITE_OK);
-         sqlite3_close(db);
+         ASSERT_TRUE(MakeStoreOfBlobs(
+             path, "INSERT INTO preferences VALUES ('TotalUnlockedLevels', x'06')"));
        },
        {},
        0,
@@ -454,16 +447,7 @@ TEST(PreferenceStore, RuntimeTellsThePlayerWhenProgressIsNotSaved) {
   TempDir dir;
   { std::ofstream(dir / "file") << "x"; }
   const auto odd = dir / "odd.sqlite";
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(odd.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, value BLOB "
-                           "NOT NULL) STRICT",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-  }
+  ASSERT_TRUE(MakeStoreOfBlobs(odd));
   struct Case {
     const char* what;
     std::filesystem::path store;

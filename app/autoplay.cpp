@@ -164,10 +164,10 @@ void Autoplayer::Frame() {
 
 // The report's figures; nothing here steers the play.
 void Autoplayer::Tally() {
-  const auto& lines = runtime_.GetLog().Lines();
-  for (; logSeen_ < lines.size(); ++logSeen_) {
-    if (lines[logSeen_] == "Attacking Player") ++result_.catches;
-    if (lines[logSeen_] == "Player Detected") ++result_.detections;
+  const MemoryLog& log = runtime_.GetLog();
+  for (logSeen_ = std::max(logSeen_, log.FirstKept()); logSeen_ < log.Written(); ++logSeen_) {
+    if (log.Line(logSeen_) == "Attacking Player") ++result_.catches;
+    if (log.Line(logSeen_) == "Player Detected") ++result_.detections;
   }
   Scene* scene = runtime_.ActiveScene();
   SceneObject* enemy = scene ? finder_.Find(*scene, "Enemy") : nullptr;

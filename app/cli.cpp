@@ -2,9 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "app/autoplay.h"
@@ -15,6 +13,7 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "engine/core/runtime.h"
+#include "engine/core/text_file.h"
 #include "engine/desktop/desktop.h"
 #include "engine/engine.h"
 #include "engine/store/sqlite_store.h"
@@ -67,7 +66,11 @@ constexpr const char* kUsage =
 
 constexpr const char* kVersion = "lockhouse 0.1.0";
 
+// A script is pages of commands, not megabytes.
+constexpr std::size_t kMaxScriptBytes = 1 << 20;
+
 struct RunOptions {
+  bool help = false;  // --help: show the usage and run nothing
   bool headless = false;
   double seconds = 10;
   std::uint64_t seed = 1;
@@ -109,16 +112,22 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
       if (v) out = *v;
       return v != nullptr;
     };
-    if (a == "--headless") {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return true;
+    } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--timestamps") {
       o.timestamps = true;
     } else if (a == "--seconds") {
       const std::string* v = value("--seconds");
       if (!v) return false;
-      if (!ParseNumber(*v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0) {
-        std::fprintf(err, "lockhouse run: --seconds wants a number of seconds >= 0, not \"%s\"\n",
-                     v->c_str());
+      if (!ParseNumber(*v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0 ||
+          o.seconds > kMaxRunSeconds) {
+        std::fprintf(err,
+                     "lockhouse run: --seconds wants a number of seconds from 0 to %.0f, not "
+                     "\"%s\"\n",
+                     kMaxRunSeconds, v->c_str());
         return false;
       }
     } else if (a == "--fps") {
@@ -241,15 +250,13 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
 int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
   std::optional<Script> script;
   if (!o.script.empty()) {
-    std::ifstream in(o.script);
-    if (!in) {
-      std::fprintf(err, "lockhouse run: cannot read the script \"%s\"\n", o.script.c_str());
+    std::string text, why;
+    if (!ReadTextFile(o.script, kMaxScriptBytes, text, why)) {
+      std::fprintf(err, "lockhouse run: cannot read the script \"%s\": %s\n", o.script.c_str(),
+                   why.c_str());
       return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string why;
-    script = ParseScript(text.str(), o.script, why);
+    script = ParseScript(text, o.script, why);
     if (!script) {
       std::fprintf(err, "lockhouse run: %s\n", why.c_str());
       return 2;
@@ -373,6 +380,10 @@ int Main(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (cmd == "run") {
     RunOptions o;
     if (!ParseRun(args, o, err)) return 2;
+    if (o.help) {
+      std::fputs(kUsage, out);
+      return 0;
+    }
     return Run(o, out, err);
   }
   std::fprintf(err, "lockhouse: unknown command \"%s\" (see lockhouse --help)\n", cmd.c_str());

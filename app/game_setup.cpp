@@ -22,6 +22,8 @@ bool SetUpGame(Runtime& runtime, const std::filesystem::path& content, std::stri
       error = "no scene files in \"" + content.string() + "\"";
       return false;
     }
+    // A scene that does not build stops the start, rather than the player when they reach it.
+    CheckContentFolderBuilds(runtime, content);
   } catch (const std::exception& e) {
     error = e.what();
     return false;

@@ -11,7 +11,7 @@ namespace lh::app {
 // The content folder: --content, else $LOCKHOUSE_CONTENT, else the one this build came from.
 std::filesystem::path DefaultContentDir();
 
-// False, with the reason, when the content cannot be read.
+// False, with the reason, when the content cannot be read or one of its scenes does not build.
 bool SetUpGame(Runtime& runtime, const std::filesystem::path& content, std::string& error);
 
 // Reads ad settings (identifiers, how the simulated networks behave) over the current ones.

@@ -244,7 +244,7 @@ class Monkey {
 
   // What a press could change that the player would notice.
   std::string Fingerprint(Scene& scene) {
-    std::string f = SceneName() + "|" + std::to_string(runtime_.GetLog().Lines().size()) + "|" +
+    std::string f = SceneName() + "|" + std::to_string(runtime_.GetLog().Written()) + "|" +
                     std::to_string(runtime_.GetClock().TimeScale()) + "|" +
                     std::to_string(Prefs().GetInt(kUnlocked, 0)) + "|" +
                     std::to_string(Prefs().GetInt("PlayerCash", 0)) + "|";

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace lh::app {
@@ -18,6 +19,11 @@ bool ParseDouble(const std::string& s, double& out) {
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, out);
   return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+// 1e9 as "1000000000".
+std::string Plain(double n) {
+  return std::to_string(static_cast<long long>(n));
 }
 
 }  // namespace
@@ -47,12 +53,17 @@ std::optional<Script> ParseScript(const std::string& text, const std::string& fi
       c.name = rest;
       return !rest.empty();
     };
-    if (verb == "wait" || verb == "frames") {
-      c.kind = verb == "wait" ? ScriptCommand::Kind::kWait : ScriptCommand::Kind::kFrames;
-      if (!ParseDouble(rest, c.number) || c.number < 0)
-        return fail(verb + " wants a number >= 0, not \"" + rest + "\"");
-      if (verb == "frames" && c.number != std::floor(c.number))
-        return fail("frames wants a whole number, not \"" + rest + "\"");
+    if (verb == "wait") {
+      c.kind = ScriptCommand::Kind::kWait;
+      if (!ParseDouble(rest, c.number) || c.number < 0 || c.number > kMaxRunSeconds)
+        return fail("wait wants a number of seconds from 0 to " + Plain(kMaxRunSeconds) +
+                    ", not \"" + rest + "\"");
+    } else if (verb == "frames") {
+      c.kind = ScriptCommand::Kind::kFrames;
+      if (!ParseDouble(rest, c.number) || c.number < 0 || c.number > kMaxFrames ||
+          c.number != std::floor(c.number))
+        return fail("frames wants a whole number from 0 to " + Plain(kMaxFrames) + ", not \"" +
+                    rest + "\"");
     } else if (verb == "expect-no-log") {
       if (!needName(ScriptCommand::Kind::kExpectNoLog)) return fail("expect-no-log needs a text");
     } else if (verb == "where") {
@@ -80,8 +91,9 @@ std::optional<Script> ParseScript(const std::string& text, const std::string& fi
       if (sp == std::string::npos) return fail("expect-pref wants a key and a value");
       c.name = rest.substr(0, sp);
       const std::string value = Trim(rest.substr(sp));
-      if (!ParseDouble(value, c.number) || c.number != std::floor(c.number))
-        return fail("expect-pref wants a whole number, not \"" + value + "\"");
+      if (!ParseDouble(value, c.number) || c.number != std::floor(c.number) ||
+          c.number < std::numeric_limits<int>::min() || c.number > std::numeric_limits<int>::max())
+        return fail("expect-pref wants a whole number of 32 bits, not \"" + value + "\"");
     } else if (verb == "expect-text") {
       c.kind = ScriptCommand::Kind::kExpectText;
       const auto sp = rest.find_first_of(" \t");

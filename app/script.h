@@ -7,6 +7,11 @@
 
 namespace lh::app {
 
+// The longest a run or a wait may be asked to last (some thirty years of game clock), and the
+// most frames one command may run: numbers beyond these are mistakes, not plans.
+inline constexpr double kMaxRunSeconds = 1e9;
+inline constexpr double kMaxFrames = 1e12;
+
 struct ScriptCommand {
   enum class Kind {
     kWait,

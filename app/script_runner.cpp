@@ -1,5 +1,6 @@
 #include "app/script_runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,7 @@ class ScriptWalker final : public Walker {
 }  // namespace
 
 bool ScriptRunner::Run(const Script& script) {
-  logStart_ = runtime_.GetLog().Lines().size();
+  logStart_ = runtime_.GetLog().Written();
   for (const ScriptCommand& c : script.commands) {
     std::string why;
     if (!Execute(c, why)) {
@@ -50,6 +51,21 @@ bool ScriptRunner::Run(const Script& script) {
     if (runtime_.QuitRequested()) break;
   }
   return true;
+}
+
+const std::string* ScriptRunner::LogLineWith(const std::string& text) const {
+  const MemoryLog& log = runtime_.GetLog();
+  for (std::size_t n = std::max(logStart_, log.FirstKept()); n < log.Written(); ++n)
+    if (log.Line(n).find(text) != std::string::npos) return &log.Line(n);
+  return nullptr;
+}
+
+std::string ScriptRunner::LogLinesGone() const {
+  const std::size_t gone = runtime_.GetLog().FirstKept();
+  if (gone <= logStart_) return {};
+  return " in the newest " + std::to_string(runtime_.GetLog().Lines().size()) +
+         " lines (the log keeps no more; " + std::to_string(gone - logStart_) +
+         " older lines of the script are gone)";
 }
 
 SceneObject* ScriptRunner::FindObject(const std::string& name) const {
@@ -118,19 +134,15 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& why) {
     case K::kWalk:
       return Walk(c.name, why);
     case K::kExpectLog: {
-      const auto& lines = runtime_.GetLog().Lines();
-      for (std::size_t i = logStart_; i < lines.size(); ++i)
-        if (lines[i].find(c.name) != std::string::npos) return true;
-      why = "expect-log: no log line contains \"" + c.name + "\"";
+      if (LogLineWith(c.name)) return true;
+      why = "expect-log: no log line contains \"" + c.name + "\"" + LogLinesGone();
       return false;
     }
     case K::kExpectNoLog: {
-      const auto& lines = runtime_.GetLog().Lines();
-      for (std::size_t i = logStart_; i < lines.size(); ++i)
-        if (lines[i].find(c.name) != std::string::npos) {
-          why = "expect-no-log: a log line contains \"" + c.name + "\": " + lines[i];
-          return false;
-        }
+      if (const std::string* line = LogLineWith(c.name)) {
+        why = "expect-no-log: a log line contains \"" + c.name + "\": " + *line;
+        return false;
+      }
       return true;
     }
     case K::kExpectActive: {

@@ -22,6 +22,10 @@ class ScriptRunner {
   bool Walk(const std::string& name, std::string& why);
   SceneObject* Player(std::string& why) const;
   SceneObject* FindObject(const std::string& name) const;
+  // The first log line of the script's run that contains `text` and is still kept, or null.
+  const std::string* LogLineWith(const std::string& text) const;
+  // What to add to a failed expect-log when the log no longer keeps all the script's lines.
+  std::string LogLinesGone() const;
   void FramesFor(double realSeconds);
 
   Runtime& runtime_;

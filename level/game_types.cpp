@@ -178,7 +178,9 @@ void RegisterLevel(Registry& r) {
       .Field("fail_AudioSource", &GameManager::fail_AudioSource)
       .Field("complete_AudioSource", &GameManager::complete_AudioSource)
       .Field("gamePlay_Clip", &GameManager::gamePlay_Clip)
-      .Field("totalTask", &GameManager::totalTask)
+      .Field(
+          "totalTask", &GameManager::totalTask, [](const int& n) { return n > 0; },
+          "a level has at least one task")
       .Field("adTime_GhostMode", &GameManager::adTime_GhostMode)
       .Field("isTemp", &GameManager::isTemp)
       .Handler("ObjectiveOKButton", &GameManager::ObjectiveOKButton)

@@ -2,6 +2,7 @@
 // Vectors and rotations of the house's 3D world. Metres, right-handed, Y up, forward is +Z.
 
 #include <cmath>
+#include <limits>
 
 namespace lh {
 
@@ -93,6 +94,14 @@ struct Quat {
   static Quat Slerp(const Quat& a, const Quat& b, float t);
   static float Angle(const Quat& a, const Quat& b);  // degrees
 };
+
+// a + b held to the range of an int: a counter that has reached the top stays there.
+constexpr int SaturatingAdd(int a, int b) {
+  constexpr long long kTop = std::numeric_limits<int>::max(),
+                      kBottom = std::numeric_limits<int>::min();
+  const long long sum = static_cast<long long>(a) + b;
+  return static_cast<int>(sum > kTop ? kTop : sum < kBottom ? kBottom : sum);
+}
 
 // Are two rotations the same within a small tolerance (q and -q are the same rotation)?
 bool ApproxEqual(const Quat& a, const Quat& b, float eps = 1e-4f);

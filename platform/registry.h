@@ -71,6 +71,9 @@ class FieldSource {
   virtual Component* ReadComponent(const ComponentKind& kind) = 0;  // one that `kind.is`, or null
   virtual AudioClipRef ReadClip() = 0;
   virtual std::function<void()> ReadBinding() = 0;
+  // Refuses the value read last, one of the right kind that the field cannot take, with `rule`
+  // and the place in the file. Throws.
+  [[noreturn]] virtual void Refuse(const std::string& rule) = 0;
   // Calls `element` with each element of a list, in order.
   virtual void ReadList(const std::function<void(FieldSource& element)>& element) = 0;
   // Calls `member` with each member of a struct; `member` returns false for a name it lacks.
@@ -282,6 +285,21 @@ class TypeBuilder {
     static_assert(SceneField<V>, "this field type cannot be read from a scene file");
     type_.AddField({std::move(name), [member](Component& c, FieldSource& s) {
                       FieldCodec<V>::Read(s, static_cast<T&>(c).*member);
+                    }});
+    return *this;
+  }
+  // A field whose value has to pass `valid`; another value is refused at load, with `rule`:
+  //   .Field("totalTask", &GameManager::totalTask, [](const int& n) { return n > 0; }, "...")
+  template <class V, class C>
+  TypeBuilder& Field(std::string name, V C::*member, std::type_identity_t<bool (*)(const V&)> valid,
+                     const char* rule) {
+    static_assert(std::is_base_of_v<C, T>, "the field belongs to another class");
+    static_assert(SceneField<V>, "this field type cannot be read from a scene file");
+    type_.AddField({std::move(name), [member, valid, rule](Component& c, FieldSource& s) {
+                      V v{};
+                      FieldCodec<V>::Read(s, v);
+                      if (!valid(v)) s.Refuse(rule);
+                      static_cast<T&>(c).*member = std::move(v);
                     }});
     return *this;
   }

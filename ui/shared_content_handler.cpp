@@ -4,6 +4,7 @@
 
 #include "ads/ad_network_script.h"
 #include "platform/input.h"
+#include "platform/math.h"
 #include "ui/preference_keys.h"
 
 namespace lh {
@@ -91,7 +92,8 @@ void SharedContentHandler::RewardedVideoCash(const void* /*sender*/, const void*
 
 void SharedContentHandler::CreditCash() {
   PreferenceStore& store = *Engine().preferences;
-  store.SetInt(prefs::kPlayerCash, store.GetInt(prefs::kPlayerCash, 0) + rewarded_Video_Cash);
+  store.SetInt(prefs::kPlayerCash,
+               SaturatingAdd(store.GetInt(prefs::kPlayerCash, 0), rewarded_Video_Cash));
   if (playerCash) playerCash->text = std::to_string(store.GetInt(prefs::kPlayerCash, 0));
 }
 

@@ -3,6 +3,7 @@
 #include "ads/ad_network_script.h"
 #include "level/game_manager.h"
 #include "platform/audio.h"
+#include "platform/math.h"
 #include "ui/preference_keys.h"
 
 namespace lh {
@@ -25,7 +26,8 @@ void UIManager::LevelComplete() {
   PreferenceStore& store = *Engine().preferences;
   const int level = store.GetInt(prefs::kSelectedLevelNumber, 0);
   if (level <= 6)
-    store.SetInt(prefs::kTotalUnlockedLevels, store.GetInt(prefs::kTotalUnlockedLevels, 0) + 1);
+    store.SetInt(prefs::kTotalUnlockedLevels,
+                 SaturatingAdd(store.GetInt(prefs::kTotalUnlockedLevels, 0), 1));
   if (level == 7) {
     if (!nextButton) return;
     nextButton->interactable = false;
@@ -81,7 +83,8 @@ void UIManager::Restart() {
 
 void UIManager::Next() {
   PreferenceStore& store = *Engine().preferences;
-  store.SetInt(prefs::kSelectedLevelNumber, store.GetInt(prefs::kSelectedLevelNumber, 0) + 1);
+  store.SetInt(prefs::kSelectedLevelNumber,
+               SaturatingAdd(store.GetInt(prefs::kSelectedLevelNumber, 0), 1));
   if (!loading) return;
   loading->SetActive(true);
   StartRoutine(Wait("GamePlay"), "Wait");

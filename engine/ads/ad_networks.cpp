@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/core/json_text.h"
+#include "engine/core/text_file.h"
 
 namespace lh {
 namespace {
@@ -212,6 +213,9 @@ class SimVantor final : public VantorAds {
 
 // --- settings -------------------------------------------------------------------------------
 
+// An ad settings file is a page of identifiers and switches.
+constexpr std::size_t kMaxAdSettingsBytes = 1 << 20;
+
 bool AllDigits(std::string_view s, std::size_t count = 0) {
   if (s.empty() || (count && s.size() != count)) return false;
   return std::all_of(s.begin(), s.end(),
@@ -287,7 +291,12 @@ struct Reader {
     if (!j.contains("result")) return true;
     const Json& r = j["result"];
     if (r.is_number_integer()) {
-      v.result = r.get<int>();  // any number: a service may report values the game does not know
+      // Any number: a service may report values the game does not know.
+      const bool fits = r.is_number_unsigned() ? r.get<std::uint64_t>() <= std::uint64_t{INT32_MAX}
+                                               : r.get<std::int64_t>() >= INT32_MIN &&
+                                                     r.get<std::int64_t>() <= INT32_MAX;
+      if (!fits) return Fail(path + ".result", "wants a number that fits 32 bits");
+      v.result = r.get<int>();
       return true;
     }
     const std::string s = r.is_string() ? r.get<std::string>() : std::string();
@@ -347,9 +356,9 @@ bool ParseAdSettings(const std::string& text, const std::string& where, AdSettin
                      std::string& error) {
   Json j;
   try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    error = where + ": not JSON: " + e.what();
+    j = ParseJsonText(text, where);
+  } catch (const JsonError& e) {
+    error = e.what();
     return false;
   }
   AdSettings s = settings;
@@ -372,14 +381,12 @@ bool ParseAdSettings(const std::string& text, const std::string& where, AdSettin
 }
 
 bool LoadAdSettings(const std::filesystem::path& file, AdSettings& settings, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot read the ad settings \"" + file.string() + "\"";
+  std::string text, why;
+  if (!ReadTextFile(file, kMaxAdSettingsBytes, text, why)) {
+    error = "cannot read the ad settings \"" + file.string() + "\": " + why;
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return ParseAdSettings(text.str(), file.string(), settings, error);
+  return ParseAdSettings(text, file.string(), settings, error);
 }
 
 // --- the simulation -------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/services.h"
@@ -22,6 +23,10 @@ class EngineApplication final : public Application {
   bool QuitRequested() const { return quitRequested_; }
   const std::vector<std::string>& OpenedAddresses() const { return opened_; }
   void SetHeadless(bool headless) { headless_ = headless; }
+  // A line the front end keeps on screen for the player: something they would count on is not
+  // happening (their progress is not being saved). Empty when there is none.
+  void SetNotice(std::string text) { notice_ = std::move(text); }
+  const std::string& Notice() const { return notice_; }
 
  private:
   void ReapChildren();
@@ -30,6 +35,7 @@ class EngineApplication final : public Application {
   bool headless_;
   std::string packageId_;
   bool quitRequested_ = false;
+  std::string notice_;
   std::vector<std::string> opened_;
   std::vector<int> children_;
 };

@@ -5,6 +5,11 @@
 namespace lh {
 
 void MemoryLog::Write(std::string_view line) {
+  if (lines_.size() >= 2 * keep_) {
+    // Drop the older half at once, so that a line costs the same however long the run.
+    lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(keep_));
+    dropped_ += keep_;
+  }
   lines_.emplace_back(line);
   if (echo_) {
     if (prefix_) {

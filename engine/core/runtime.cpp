@@ -7,7 +7,7 @@ namespace lh {
 
 Runtime::Runtime(RuntimeConfig config, const ServiceInstaller& install)
     : config_(std::move(config)),
-      log_(config_.logEcho),
+      log_(config_.logEcho, config_.logLines),
       random_(config_.seed),
       app_(log_, config_.headless, config_.packageId),
       scheduler_(*this, log_) {

@@ -38,7 +38,8 @@ struct RuntimeConfig {
   std::string packageId = "com.lockhouse.game";
   int asyncLoadFrames = 3;  // frames an asynchronous load takes
   std::FILE* logEcho = nullptr;
-  int screenWidth = 1920;  // the screen the cameras and the UI draw to
+  std::size_t logLines = MemoryLog::kKeep;  // the newest lines the log keeps in memory
+  int screenWidth = 1920;                   // the screen the cameras and the UI draw to
   int screenHeight = 1080;
   // Keep a record of every sound started (AudioSystem::Events), for tests: it grows with every
   // sound, so a game that plays for hours leaves it off.

@@ -14,6 +14,7 @@
 #include "engine/ads/ad_networks.h"
 #include "engine/audio/audio_system.h"
 #include "engine/desktop/ad_card.h"
+#include "engine/desktop/notice_line.h"
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/sdl_audio.h"
 #include "engine/desktop/touch_controls.h"
@@ -492,7 +493,10 @@ class SdlWindow final : public Window {
 
   std::vector<CardPart> Card(double now) const {
     const AdPanel* ad = OpenAd();
-    return ad ? AdCard(*ad, now, width_, height_, layout_.Scale()) : std::vector<CardPart>{};
+    std::vector<CardPart> parts =
+        ad ? AdCard(*ad, now, width_, height_, layout_.Scale()) : std::vector<CardPart>{};
+    AddNoticeLine(runtime_.App().Notice(), width_, layout_.Scale(), parts);
+    return parts;
   }
 
   // A full-screen ad takes every touch, click and key while it shows, as a phone's does: the

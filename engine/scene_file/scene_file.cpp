@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/json_text.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
@@ -74,100 +75,11 @@ std::string Suggestion(std::string_view name, const std::vector<std::string_view
 
 // ---- Parsing ----
 
-// Deeper files are refused: the object tree is built recursively.
-constexpr int kMaxNesting = 200;
-
-// Keeps track of where the parser is, to name a key that appears twice in one object, and
-// refuses nesting beyond kMaxNesting.
-class DuplicateKeyCheck {
- public:
-  explicit DuplicateKeyCheck(const std::string& origin) : origin_(origin) {}
-
-  bool operator()(int depth, Json::parse_event_t event, const Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-      case Json::parse_event_t::array_start:
-        if (depth >= kMaxNesting)
-          throw SceneError(origin_ + ": broken JSON: nested deeper than " +
-                           std::to_string(kMaxNesting) + " levels at " + Pointer().substr(0, 60) +
-                           "...");
-        CountElement();
-        frames_.push_back({event == Json::parse_event_t::array_start, -1, {}, {}});
-        break;
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        if (!frames_.empty()) frames_.pop_back();
-        break;
-      case Json::parse_event_t::key: {
-        Frame& f = frames_.back();
-        f.key = parsed.get<std::string>();
-        if (!f.keys.insert(f.key).second)
-          throw SceneError(origin_ + ": broken JSON: the key " + Quoted(f.key) +
-                           " appears twice in the object at " + Pointer());
-        break;
-      }
-      case Json::parse_event_t::value:
-        CountElement();
-        break;
-    }
-    return true;
-  }
-
- private:
-  struct Frame {
-    bool array;
-    int index;
-    std::string key;
-    std::set<std::string, std::less<>> keys;
-  };
-  void CountElement() {
-    if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
-  }
-  // The JSON pointer of the innermost object, "/objects/0/components/1".
-  std::string Pointer() const {
-    std::string p;
-    for (std::size_t i = 0; i + 1 < frames_.size(); ++i)
-      p += "/" + (frames_[i].array ? std::to_string(frames_[i].index) : frames_[i].key);
-    return p.empty() ? "/" : p;
-  }
-
-  const std::string& origin_;
-  std::vector<Frame> frames_;
-};
-
 Json ParseJson(std::string_view text, const std::string& origin) {
-  DuplicateKeyCheck check(origin);
   try {
-    return Json::parse(
-        text.begin(), text.end(),
-        [&check](int depth, Json::parse_event_t event, Json& parsed) {
-          return check(depth, event, parsed);
-        },
-        /*allow_exceptions=*/true, /*ignore_comments=*/true);
-  } catch (const Json::parse_error& e) {
-    // The error is at byte e.byte (counted from 1); name its line and column.
-    const std::size_t at = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < at; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    std::string why = e.what();
-    if (const std::size_t p = why.find("parse error"); p != std::string::npos) {
-      const std::size_t colon = why.find(": ", p);
-      if (colon != std::string::npos) why = why.substr(colon + 2);
-    }
-    throw SceneError(origin + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                     ": broken JSON: " + why);
-  } catch (const Json::exception& e) {
-    // A well-formed value the reader cannot hold, such as a number beyond any double (1e400).
-    std::string why = e.what();
-    if (const std::size_t p = why.find("] "); p != std::string::npos) why = why.substr(p + 2);
-    throw SceneError(origin + ": broken JSON: " + why);
+    return ParseJsonText(text, origin);
+  } catch (const JsonError& e) {
+    throw SceneError(e.what());
   }
 }
 
@@ -260,6 +172,7 @@ class JsonSource final : public FieldSource {
     }
   }
 
+  [[noreturn]] void Refuse(const std::string& rule) override { Fail(rule + ", got " + Shown(v_)); }
   [[noreturn]] void Fail(const std::string& why) const;
   JsonSource Element(std::size_t i) const {
     return JsonSource(loader_, v_[i], object_, field_ + "[" + std::to_string(i) + "]");
@@ -390,9 +303,14 @@ class Loader {
       if (clip.name.empty()) Fail("", place + ".name", "a clip needs a name");
       if (clip.length < 0) Fail("", place + ".length", "a clip's length cannot be negative");
       if (c.contains("file")) {
+        // Sound files sit in the content folder, below the scene file: a path may not leave it.
         std::filesystem::path file =
             JsonSource(*this, c["file"], none, place + ".file").ReadString();
-        if (file.is_relative() && !data_.baseDir.empty()) file = data_.baseDir / file;
+        const std::filesystem::path inside = file.lexically_normal();
+        if (file.empty() || file.has_root_path() || inside.empty() || *inside.begin() == "..")
+          Fail("", place + ".file",
+               "a sound file is a path inside the content folder, got " + Quoted(file.string()));
+        if (!data_.baseDir.empty()) file = data_.baseDir / file;
         clip.file = file.string();
       }
       if (clips_.count(clip.name))
@@ -731,13 +649,31 @@ SceneBuilder SceneTextBuilder(std::string text, std::string origin) {
   };
 }
 
-std::vector<std::string> RegisterContentFolder(Runtime& runtime, const std::filesystem::path& dir) {
+namespace {
+
+// The scene files of a content folder, in file-name order.
+std::vector<std::filesystem::path> SceneFilesOf(const std::filesystem::path& dir) {
   std::error_code ec;
   std::vector<std::filesystem::path> files;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
     if (it->path().extension() == ".json" && it->is_regular_file()) files.push_back(it->path());
   if (ec) throw SceneError(dir.string() + ": the content folder cannot be read: " + ec.message());
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+void CheckContentFolderBuilds(Runtime& runtime, const std::filesystem::path& dir) {
+  for (const auto& file : SceneFilesOf(dir)) {
+    const SceneFile content = SceneFile::Read(file);
+    Scene scratch(content.SceneName(), runtime.Engine(), runtime.Scheduler());
+    content.Build(scratch);
+  }
+}
+
+std::vector<std::string> RegisterContentFolder(Runtime& runtime, const std::filesystem::path& dir) {
+  const std::vector<std::filesystem::path> files = SceneFilesOf(dir);
 
   // Each start of a scene reads its file again (an edited file takes effect), and parses it
   // again only when its text has changed since it was last parsed.

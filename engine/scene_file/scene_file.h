@@ -49,4 +49,10 @@ SceneBuilder SceneTextBuilder(std::string text, std::string origin = "<text>");
 // parsed, and for a scene name declared twice or registered already.
 std::vector<std::string> RegisterContentFolder(Runtime& runtime, const std::filesystem::path& dir);
 
+// Builds every *.json file of `dir` once, each into a scratch scene of the runtime that never
+// starts (no component wakes), with the registry as it is: a file that does not build throws its
+// SceneError, which names the file, the object and the field. Building is cheap, so a game checks
+// all its scenes at start rather than find a broken one when the player reaches it.
+void CheckContentFolderBuilds(Runtime& runtime, const std::filesystem::path& dir);
+
 }  // namespace lh

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
@@ -12,6 +13,13 @@
 namespace lh {
 namespace fs = std::filesystem;
 
+namespace {
+
+// What the player sees while the store plays on from memory.
+constexpr const char* kNotice = "Progress is not being saved";
+
+}  // namespace
+
 fs::path SqlitePreferenceStore::DefaultPath() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
     return fs::path(xdg) / "lockhouse" / "preferences.sqlite";
@@ -20,84 +28,132 @@ fs::path SqlitePreferenceStore::DefaultPath() {
   return fs::path("lockhouse-preferences.sqlite");
 }
 
-SqlitePreferenceStore::SqlitePreferenceStore(fs::path path, Log& log)
-    : path_(std::move(path)), log_(log) {
+SqlitePreferenceStore::SqlitePreferenceStore(fs::path path, Log& log,
+                                             std::chrono::milliseconds busyWait)
+    : path_(std::move(path)), log_(log), busyWait_(busyWait) {
+  if (path_ == ":memory:") return;  // a store that keeps nothing, by choice
   std::error_code ec;
   if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
   std::string why;
-  if (Open(why)) {
-    if (sqlite3_db_readonly(db_, "main") == 1) KeepReadOnlyInMemory();
-    return;
-  }
-  Close();
-  if (fs::exists(path_, ec)) {
-    MoveAside(why);
-    if (Open(why)) return;
+  Trouble trouble = Open(why);
+  if (trouble == Trouble::kNotAStore && fs::exists(path_, ec)) {
     Close();
+    values_.clear();
+    if (!MoveAside(why)) return;
+    trouble = Open(why);
   }
-  log_.Write("Preference store \"" + path_.string() + "\" cannot be opened (" + why +
-             "); progress will not be kept after this run");
-  OpenInMemory();
+  switch (trouble) {
+    case Trouble::kNone:
+      return;
+    case Trouble::kReadOnly:
+      StopSaving("is read-only");
+      return;
+    case Trouble::kBusy:
+      // Whatever was read of it may be half of it: this run starts from nothing instead.
+      values_.clear();
+      StopSaving("is in use by another program (" + why + ")");
+      return;
+    case Trouble::kNotAStore:
+    case Trouble::kUnusable:
+      StopSaving("cannot be opened (" + why + ")");
+      return;
+  }
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
   Close();
 }
 
-bool SqlitePreferenceStore::Open(std::string& why) {
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    return false;
+SqlitePreferenceStore::Trouble SqlitePreferenceStore::Fail(std::string& why) {
+  why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+  switch ((db_ ? sqlite3_errcode(db_) : SQLITE_NOMEM) & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Trouble::kBusy;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return Trouble::kNotAStore;
+    case SQLITE_READONLY:
+      return Trouble::kReadOnly;
+    case SQLITE_CANTOPEN: {
+      // A folder in the file's place is not a store; a file that cannot be read may be one.
+      std::error_code ec;
+      return fs::is_directory(path_, ec) ? Trouble::kNotAStore : Trouble::kUnusable;
+    }
+    default:
+      return Trouble::kUnusable;
   }
-  sqlite3_busy_timeout(db_, 2000);
-  char* err = nullptr;
+}
+
+SqlitePreferenceStore::Trouble SqlitePreferenceStore::Open(std::string& why) {
+  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK)
+    return Fail(why);
+  sqlite3_busy_timeout(db_, static_cast<int>(busyWait_.count()));
   const char* schema =
       "PRAGMA synchronous=FULL;"
       "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT "
       "NULL);";
-  if (sqlite3_exec(db_, schema, nullptr, nullptr, &err) != SQLITE_OK) {
-    why = err ? err : sqlite3_errmsg(db_);
-    sqlite3_free(err);
-    return false;
-  }
+  if (sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(why);
   // A file can open and still be damaged further in: check it once, at start.
   sqlite3_stmt* check = nullptr;
-  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
-    why = sqlite3_errmsg(db_);
-    return false;
-  }
-  bool ok = sqlite3_step(check) == SQLITE_ROW;
-  if (ok) {
-    const auto* text = sqlite3_column_text(check, 0);
-    ok = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
-    if (!ok) why = text ? reinterpret_cast<const char*>(text) : "integrity check failed";
-  } else {
-    why = sqlite3_errmsg(db_);
+  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
+    return Fail(why);
+  Trouble trouble = Trouble::kNone;
+  if (sqlite3_step(check) != SQLITE_ROW) {
+    trouble = Fail(why);
+  } else if (const auto* text = sqlite3_column_text(check, 0);
+             !text || std::string(reinterpret_cast<const char*>(text)) != "ok") {
+    why = text ? reinterpret_cast<const char*>(text) : "integrity check failed";
+    trouble = Trouble::kNotAStore;
   }
   sqlite3_finalize(check);
-  if (!ok) return false;
-  if (sqlite3_prepare_v2(db_, "SELECT value FROM preferences WHERE key = ?1", -1, &get_, nullptr) !=
-          SQLITE_OK ||
-      sqlite3_prepare_v2(db_,
+  if (trouble != Trouble::kNone) return trouble;
+  if (const Trouble t = Load(why); t != Trouble::kNone) return t;
+  if (sqlite3_db_readonly(db_, "main") == 1) return Trouble::kReadOnly;
+  if (sqlite3_prepare_v2(db_,
                          "INSERT INTO preferences (key, value) VALUES (?1, ?2) "
                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                          -1, &set_, nullptr) != SQLITE_OK) {
-    why = sqlite3_errmsg(db_);
-    return false;
+    why = std::string("its table is not one the game can write: ") + sqlite3_errmsg(db_);
+    return Trouble::kUnusable;
   }
-  return true;
+  return Trouble::kNone;
+}
+
+SqlitePreferenceStore::Trouble SqlitePreferenceStore::Load(std::string& why) {
+  sqlite3_stmt* all = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT key, value FROM preferences", -1, &all, nullptr) !=
+      SQLITE_OK) {
+    // A database whose table has no keys and values is some other program's, not a store.
+    const bool foreign = (sqlite3_errcode(db_) & 0xff) == SQLITE_ERROR;
+    const Trouble t = Fail(why);
+    return foreign ? Trouble::kNotAStore : t;
+  }
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(all)) == SQLITE_ROW) {
+    // Rows the game did not write (not a whole number of 32 bits) read as absent, and stay.
+    if (sqlite3_column_type(all, 0) != SQLITE_TEXT || sqlite3_column_type(all, 1) != SQLITE_INTEGER)
+      continue;
+    const sqlite3_int64 v = sqlite3_column_int64(all, 1);
+    if (v < INT32_MIN || v > INT32_MAX) continue;
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+    values_[std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(all, 0)))] =
+        static_cast<int>(v);
+  }
+  const Trouble trouble = step == SQLITE_DONE ? Trouble::kNone : Fail(why);
+  sqlite3_finalize(all);
+  return trouble;
 }
 
 void SqlitePreferenceStore::Close() {
-  sqlite3_finalize(get_);
   sqlite3_finalize(set_);
-  get_ = set_ = nullptr;
+  set_ = nullptr;
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
 }
 
-void SqlitePreferenceStore::MoveAside(const std::string& why) {
+bool SqlitePreferenceStore::MoveAside(const std::string& why) {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   char stamp[32];
   std::tm tm{};
@@ -111,6 +167,10 @@ void SqlitePreferenceStore::MoveAside(const std::string& why) {
     if (!fs::exists(target, ec)) break;
   }
   fs::rename(path_, target, ec);
+  if (ec) {
+    StopSaving("is damaged (" + why + ") and could not be moved aside: " + ec.message());
+    return false;
+  }
   for (const char* side : {"-journal", "-wal", "-shm"}) {
     fs::path extra = path_;
     extra += side;
@@ -119,86 +179,61 @@ void SqlitePreferenceStore::MoveAside(const std::string& why) {
     std::error_code ignored;
     if (fs::exists(extra, ignored)) fs::rename(extra, extraTarget, ignored);
   }
-  if (ec) {
-    log_.Write("Preference store \"" + path_.string() + "\" is damaged (" + why +
-               ") and could not be moved aside: " + ec.message());
-    return;
-  }
   movedAside_ = target;
   log_.Write("Preference store \"" + path_.string() + "\" is damaged (" + why +
              "); moved it to \"" + target.string() + "\" and started a fresh store");
+  return true;
 }
 
-void SqlitePreferenceStore::KeepReadOnlyInMemory() {
-  // Progress is read from the file, and this run plays on a copy of it in memory.
-  sqlite3* file = db_;
-  db_ = nullptr;
-  sqlite3_finalize(get_);
-  sqlite3_finalize(set_);
-  get_ = set_ = nullptr;
-  OpenInMemory();
-  bool copied = false;
-  if (db_) {
-    sqlite3_backup* copy = sqlite3_backup_init(db_, "main", file, "main");
-    if (copy) {
-      // Statements prepared on the copy see its new tables again on their next step.
-      copied = sqlite3_backup_step(copy, -1) == SQLITE_DONE;
-      sqlite3_backup_finish(copy);
-    }
-  }
-  sqlite3_close(file);
-  log_.Write("Preference store \"" + path_.string() + "\" is read-only" +
-             (copied ? "" : " and could not be read") +
-             "; progress will not be kept after this run");
+void SqlitePreferenceStore::StopSaving(const std::string& why) {
+  if (!notSaving_.empty()) return;
+  Close();
+  notSaving_ = why;
+  log_.Write("Preference store \"" + path_.string() + "\" " + why +
+             "; the file is left as it is, and progress will not be kept after this run");
+  if (onStopSaving_) onStopSaving_();
 }
 
-void SqlitePreferenceStore::OpenInMemory() {
-  std::string why;
-  const fs::path keep = path_;
-  path_ = ":memory:";
-  if (!Open(why)) Close();
-  path_ = keep;
+void SqlitePreferenceStore::OnStopSaving(std::function<void()> call) {
+  onStopSaving_ = std::move(call);
+  if (!notSaving_.empty() && onStopSaving_) onStopSaving_();
 }
 
 int SqlitePreferenceStore::GetInt(std::string_view key, int fallback) const {
-  if (!get_) return fallback;
-  sqlite3_reset(get_);
-  sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  int result = fallback;
-  if (sqlite3_step(get_) == SQLITE_ROW && sqlite3_column_type(get_, 0) == SQLITE_INTEGER) {
-    const sqlite3_int64 v = sqlite3_column_int64(get_, 0);
-    if (v >= INT32_MIN && v <= INT32_MAX) result = static_cast<int>(v);
-  }
-  sqlite3_reset(get_);
-  return result;
+  const auto it = values_.find(key);
+  return it == values_.end() ? fallback : it->second;
 }
 
 bool SqlitePreferenceStore::HasKey(std::string_view key) const {
-  if (!get_) return false;
-  sqlite3_reset(get_);
-  sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  const bool found = sqlite3_step(get_) == SQLITE_ROW;
-  sqlite3_reset(get_);
-  return found;
+  return values_.find(key) != values_.end();
 }
 
 void SqlitePreferenceStore::SetInt(std::string_view key, int value) {
+  if (const auto it = values_.find(key); it != values_.end())
+    it->second = value;
+  else
+    values_.emplace(std::string(key), value);
   if (!set_) return;
   sqlite3_reset(set_);
   sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int64(set_, 2, value);
-  if (sqlite3_step(set_) != SQLITE_DONE)
-    log_.Write("Preference \"" + std::string(key) + "\" was not saved: " + sqlite3_errmsg(db_));
-  sqlite3_reset(set_);
+  if (sqlite3_step(set_) == SQLITE_DONE) {
+    sqlite3_reset(set_);
+    return;
+  }
+  std::string why;
+  const Trouble trouble = Fail(why);
+  StopSaving(trouble == Trouble::kBusy ? "is in use by another program (" + why + ")"
+                                       : "could not be written (" + why + ")");
 }
 
 void SqlitePreferenceStore::DeleteAll() {
-  if (!db_) return;
-  char* err = nullptr;
-  if (sqlite3_exec(db_, "DELETE FROM preferences", nullptr, nullptr, &err) != SQLITE_OK) {
-    log_.Write(std::string("Preferences were not cleared: ") + (err ? err : "unknown error"));
-    sqlite3_free(err);
-  }
+  values_.clear();
+  if (!set_) return;
+  if (sqlite3_exec(db_, "DELETE FROM preferences", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+  std::string why;
+  Fail(why);
+  StopSaving("could not be cleared (" + why + ")");
 }
 
 namespace {
@@ -216,6 +251,7 @@ class StoreHolder final : public System {
 void InstallStore(Runtime& runtime) {
   auto& holder = runtime.AddSystem<StoreHolder>(runtime.Config().storePath, runtime.GetLog());
   runtime.MutableServices().preferences = &holder.store;
+  holder.store.OnStopSaving([&app = runtime.App()] { app.SetNotice(kNotice); });
 }
 
 }  // namespace lh

@@ -1,10 +1,18 @@
 #pragma once
-// The saved preference store, one SQLite file. Each write is its own committed transaction, so it
-// is on disk before the call returns. A file that is not a readable store is moved aside (never
-// deleted) and a fresh store is started in its place. A store the user may read but not write is
-// read, and the run plays on a copy of it in memory.
+// The saved preference store, one SQLite file. The values are held in memory and every read is
+// answered from there, so a read always sees every write of the run; each write is also its own
+// committed transaction on the file, on disk before the call returns.
+//
+// When the file cannot take the run's progress (it is read-only, another program holds it
+// locked, the disk is full, it cannot be read), the run plays on from memory: one log line says
+// why, the file is left as it was, and OnStopSaving's call lets the front end tell the player. A
+// file that is not a store (or is damaged) is moved aside, never deleted, and a fresh store is
+// started in its place. A file that is merely busy is waited for a little and then left alone.
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "platform/services.h"
@@ -16,7 +24,10 @@ namespace lh {
 
 class SqlitePreferenceStore final : public PreferenceStore {
  public:
-  SqlitePreferenceStore(std::filesystem::path path, Log& log);
+  // `busyWait`: how long the store waits for a lock another program holds, at start and at each
+  // write, before it plays on from memory. The path ":memory:" keeps nothing, by choice.
+  SqlitePreferenceStore(std::filesystem::path path, Log& log,
+                        std::chrono::milliseconds busyWait = std::chrono::seconds(2));
   ~SqlitePreferenceStore() override;
   SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
   SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
@@ -29,29 +40,41 @@ class SqlitePreferenceStore final : public PreferenceStore {
   const std::filesystem::path& Path() const { return path_; }
   // Where a damaged file was moved, if one was.
   const std::filesystem::path& MovedAside() const { return movedAside_; }
+  // Why the run's progress is not being written to the file; empty while it is.
+  const std::string& NotSaving() const { return notSaving_; }
+  // `call` runs once, when progress stops being saved (at once, if it is not being saved).
+  void OnStopSaving(std::function<void()> call);
 
   // The default file: $XDG_DATA_HOME/lockhouse, else ~/.local/share/lockhouse.
   static std::filesystem::path DefaultPath();
 
  private:
-  bool Open(std::string& why);
+  // What stands between the store and its file.
+  enum class Trouble { kNone, kBusy, kReadOnly, kNotAStore, kUnusable };
+
+  Trouble Open(std::string& why);
+  Trouble Fail(std::string& why);
+  Trouble Load(std::string& why);
   void Close();
-  void MoveAside(const std::string& why);
-  void OpenInMemory();
-  void KeepReadOnlyInMemory();
+  bool MoveAside(const std::string& why);
+  // Closes the file (and its locks) and plays on from memory; says why once.
+  void StopSaving(const std::string& why);
 
   std::filesystem::path path_;
   std::filesystem::path movedAside_;
   Log& log_;
+  std::chrono::milliseconds busyWait_;
+  std::map<std::string, int, std::less<>> values_;
+  std::string notSaving_;
+  std::function<void()> onStopSaving_;
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* set_ = nullptr;
 };
 
 class Runtime;
 
 // Opens the runtime's store: its config's storePath, or one in memory that forgets when the path
-// is empty. The runtime owns it.
+// is empty. The runtime owns it; when it stops saving, the application's notice says so.
 void InstallStore(Runtime& runtime);
 
 }  // namespace lh

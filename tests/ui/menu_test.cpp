@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/game_support/counting_ads.h"
 #include "tests/support/test_world.h"
 #include "ui/level_selection.h"
@@ -135,6 +137,16 @@ TEST(Menu, CashCreditOffAndroidAndSurvivesTheStore) {
   m.menu->RewardedVideoCash(nullptr, nullptr);
   EXPECT_EQ(m.store().GetInt(prefs::kPlayerCash), 200);
   EXPECT_EQ(m.menu->playerCash->text, "200");
+}
+
+// Cash only grows, and stops at the most an int holds rather than turn negative.
+TEST(Menu, CashCreditStopsAtTheTop) {
+  Menu m(8, [](PreferenceStore& s) { s.SetInt(prefs::kPlayerCash, INT_MAX - 10); });
+  m.menu->RewardedVideoCash(nullptr, nullptr);
+  EXPECT_EQ(m.store().GetInt(prefs::kPlayerCash), INT_MAX);
+  m.menu->RewardedVideoCash(nullptr, nullptr);
+  EXPECT_EQ(m.store().GetInt(prefs::kPlayerCash), INT_MAX);
+  EXPECT_EQ(m.menu->playerCash->text, "2147483647");
 }
 
 TEST(Menu, RateUsMoreGamesAndExit) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/game_support/gameplay_fixture.h"
 #include "ui/preference_keys.h"
 
@@ -15,8 +17,13 @@ TEST(LevelComplete, UnlockRule) {
     bool nextInteractable;
   };
   const std::vector<Case> cases = {
-      {0, 1, 2, true}, {6, 7, 8, true},  {7, 8, 8, false},
-      {8, 3, 3, true}, {-1, 2, 3, true}, {2, 8, 9, true},
+      {0, 1, 2, true},
+      {6, 7, 8, true},
+      {7, 8, 8, false},
+      {8, 3, 3, true},
+      {-1, 2, 3, true},
+      {2, 8, 9, true},
+      {0, INT_MAX, INT_MAX, true},  // the count stays at its top, never wraps
   };
   for (const auto& c : cases) {
     Gameplay g([&](PreferenceStore& s) {
@@ -30,6 +37,12 @@ TEST(LevelComplete, UnlockRule) {
     EXPECT_FALSE(g.ui->playerControls->ActiveSelf());
     EXPECT_EQ(g.journal.size(), 1u);
   }
+}
+
+TEST(InGameUi, NextStaysAtTheLastLevelNumberAnIntHolds) {
+  Gameplay g([](PreferenceStore& s) { s.SetInt(prefs::kSelectedLevelNumber, INT_MAX); });
+  g.ui->Next();
+  EXPECT_EQ(g.store().GetInt(prefs::kSelectedLevelNumber), INT_MAX);
 }
 
 TEST(LevelComplete, WinningTwiceRaisesTwice) {

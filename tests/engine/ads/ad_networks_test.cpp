@@ -18,7 +18,11 @@ TEST(AdSettingsFile, BadInputSaysWhereAndWhy) {
     std::string error;  // a part of the message
   };
   const std::vector<Case> cases = {
-      {"{", "ads.json: not JSON"},
+      {"{", "ads.json:1:2: broken JSON"},
+      {R"({"admob": {"loadSeconds": 1e400}})", "ads.json:1:31: broken JSON: number overflow"},
+      {R"({"admob": {"fill": true, "fill": false}})",
+       "ads.json: broken JSON: the key \"fill\" appears twice in the object at /admob"},
+      {R"({"vantor": {"result": 4294967296}})", "vantor.result: wants a number that fits 32 bits"},
       {"[]", "settings: wants an object"},
       {R"({"admob": {"fil": true}})", "admob: unknown key \"fil\""},
       {R"({"admob": {"fill": 1}})", "admob.fill: wants true or false"},

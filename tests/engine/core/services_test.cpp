@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "engine/core/log.h"
 #include "platform/text.h"
 #include "tests/support/test_world.h"
 
@@ -23,6 +24,26 @@ TEST(Clock, FixedStepAndTimeScale) {
   EXPECT_NEAR(clock.RealTime(), 2.0, 1e-9);
   clock.SetTimeScale(-1);
   EXPECT_EQ(clock.TimeScale(), 0.0f);
+}
+
+// A log written for hours holds only its newest lines, and numbers every line it was given.
+TEST(Log, KeepsABoundedTailAndNumbersEveryLine) {
+  MemoryLog log(nullptr, 100);
+  for (int i = 0; i < 100000; ++i) log.Write("line " + std::to_string(i));
+  EXPECT_EQ(log.Written(), 100000u);
+  EXPECT_GE(log.Lines().size(), 100u);
+  EXPECT_LE(log.Lines().size(), 200u);
+  EXPECT_LE(log.Lines().capacity(), 400u) << "the memory it holds stays bounded";
+  EXPECT_EQ(log.FirstKept() + log.Lines().size(), log.Written());
+  EXPECT_EQ(log.Line(99999), "line 99999");
+  EXPECT_EQ(log.Line(log.FirstKept()), "line " + std::to_string(log.FirstKept()));
+  EXPECT_EQ(log.Lines().back(), "line 99999");
+  EXPECT_TRUE(log.Contains("line 99950"));
+  EXPECT_FALSE(log.Contains("line 5"));
+  log.Clear();
+  log.Write("after");
+  EXPECT_EQ(log.Written(), 100001u);
+  EXPECT_EQ(log.Line(100000), "after");
 }
 
 TEST(Random, SeededUniformAndInRange) {
@@ -81,14 +102,37 @@ TEST(Rotation, LookAtAndParentChildPoses) {
   EXPECT_TRUE(ApproxEqual(child->Forward(), {0, 1, 0}));
 }
 
-TEST(Application, HeadlessOpenIsLoggedAndOptionLikeAddressesRefused) {
+TEST(Application, OnlyWebAddressesAreOpened) {
   TestWorld w;
   auto& app = *w.engine().application;
-  app.OpenURL("https://example.org/lockhouse?a=1&b=$(rm -rf /)");
-  app.OpenURL("--help");
-  app.OpenURL("https://x\n--y");
-  EXPECT_EQ(w.runtime.App().OpenedAddresses().size(), 1u);
-  EXPECT_TRUE(w.log().Contains("Open address: https://example.org/lockhouse?a=1&b=$(rm -rf /)"));
+  const std::vector<std::string> opened = {
+      "https://example.org/lockhouse?a=1&b=$(rm-rf)",
+      "http://play.example.com:8080/store/apps/details?id=com.lockhouse.game",
+      "HTTPS://Example.org",
+  };
+  const std::vector<std::string> refused = {
+      "--help",
+      "https://x\n--y",
+      "file:///etc/passwd",
+      "javascript:alert(1)",
+      "steam://run/1",
+      "https://",
+      "https:///etc/passwd",
+      "https://user@example.org/",
+      "https://example.org:80a/",
+      "https://-x.org/",
+      "https://example.org/a b",
+      "/usr/bin/xterm",
+      "",
+  };
+  for (const auto& url : opened) app.OpenURL(url);
+  for (const auto& url : refused) app.OpenURL(url);
+  EXPECT_EQ(w.runtime.App().OpenedAddresses(), opened);
+  for (const auto& url : opened) EXPECT_TRUE(w.log().Contains("Open address: " + url)) << url;
+  for (const auto& url : refused)
+    EXPECT_TRUE(w.log().Contains("Not opening \"" + url +
+                                 "\": only http and https addresses of a web page are opened"))
+        << url;
   EXPECT_FALSE(app.IsAndroid());
   EXPECT_EQ(app.PackageIdentifier(), "com.lockhouse.game");
   app.Quit();

@@ -55,6 +55,8 @@ void RegisterProbe(Registry& r) {
   r.Add<Probe>("Probe")
       .Field("flag", &Probe::flag)
       .Field("count", &Probe::count)
+      .Field(
+          "laps", &Probe::count, [](const int& n) { return n > 0; }, "a lap count is at least 1")
       .Field("speed", &Probe::speed)
       .Field("label", &Probe::label)
       .Field("v2", &Probe::v2)
@@ -333,6 +335,11 @@ std::string Scene1(const std::string& components) {
          components + R"(], "children": [{"name": "B"}]}]})";
 }
 
+// A scene whose one clip is played from `file`.
+std::string Clip(const std::string& file) {
+  return R"({"scene": "S", "clips": [{"name": "C", "length": 1, "file": ")" + file + R"("}]})";
+}
+
 TEST(SceneFile, ErrorsNameTheFileTheObjectAndTheField) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"{\n  \"scene\": \"S\",\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}",
@@ -341,12 +348,20 @@ TEST(SceneFile, ErrorsNameTheFileTheObjectAndTheField) {
        {"bad.json: broken JSON", "\"layer\" appears twice", "/objects/0"}},
       {R"({"objects": []})", {"bad.json: scene:"}},
       {R"({"scene": "S", "objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
-       {"bad.json: broken JSON", "number overflow", "1e400"}},
+       {"bad.json:1:59: broken JSON", "number overflow", "1e400"}},
       {R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Probe", "counts": )" +
            std::string(100000, '[') + std::string(100000, ']') + "}]}]}",
        {"bad.json: broken JSON: nested deeper than 200 levels at "
         "/objects/0/components/0/counts/0"}},
       {R"({"scene": "S", "object": []})", {"bad.json: object: unknown key"}},
+      {Scene1(R"({"type": "Probe", "laps": 0})"),
+       {"bad.json: A: Probe.laps: a lap count is at least 1, got 0"}},
+      {Clip("/etc/passwd"),
+       {"bad.json: clips[0].file: a sound file is a path inside the content "
+        "folder, got \"/etc/passwd\""}},
+      {Clip("../../etc/passwd"), {"bad.json: clips[0].file: a sound file is a path inside"}},
+      {Clip("sounds/../../x.wav"), {"bad.json: clips[0].file: a sound file is a path inside"}},
+      {Clip(""), {"bad.json: clips[0].file: a sound file is a path inside"}},
       {Scene1(R"({"type": "Probee"})"),
        {"bad.json: A: components[0]: unknown component type \"Probee\"", "did you mean \"Probe\""}},
       {Scene1(R"({"type": "Probe", "speeed": 1})"),

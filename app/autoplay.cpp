@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/viewpoint.h"
 #include "characters/player_handler.h"
 #include "engine/ads/ad_networks.h"
+#include "engine/core/json_text.h"
+#include "engine/core/text_file.h"
 #include "level/game_manager.h"
 #include "platform/input.h"
 #include "platform/navigation.h"
@@ -42,14 +43,19 @@ bool ReadStep(const nlohmann::json& s, const std::string& place, AutoplayStep& s
 
 bool ReadAutoplayRoad(const std::filesystem::path& file, std::vector<AutoplayLeg>& road,
                       std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot read \"" + file.string() + "\"";
+  std::string text, why;
+  if (!ReadTextFile(file, 1 << 20, text, why)) {
+    error = "cannot read \"" + file.string() + "\": " + why;
     return false;
   }
-  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false, true);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("steps") ||
-      !doc["steps"].is_array()) {
+  nlohmann::json doc;
+  try {
+    doc = ParseJsonText(text, file.string());
+  } catch (const JsonError& e) {
+    error = e.what();
+    return false;
+  }
+  if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
     error = file.string() + ": not a list of \"steps\"";
     return false;
   }

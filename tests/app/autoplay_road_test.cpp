@@ -28,7 +28,8 @@ TEST(AutoplayRoad, TheHousesRoadReadsWithItsStretchesInAnyOrder) {
 
 TEST(AutoplayRoad, ABadRoadSaysWhereAndWhy) {
   const std::pair<const char*, const char*> cases[] = {
-      {"not json", "not a list of \"steps\""},
+      {"not json", "broken JSON"},
+      {R"({"steps": [], "steps": []})", "appears twice"},
       {R"({"steps": {}})", "not a list of \"steps\""},
       {R"({"steps": [{"grab": "Ax"}]})", "steps[0]: unknown step \"grab\""},
       {R"({"steps": [{"take": 3}]})", "steps[0]: a step is"},

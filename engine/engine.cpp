@@ -22,6 +22,7 @@ void RegisterRenderTypes(Registry& registry) {
       .Field("mesh", &MeshRenderer::mesh)
       .Field("size", &MeshRenderer::size)
       .Field("center", &MeshRenderer::center)
+      .Field("rotation", &MeshRenderer::rotation)
       .Field("color", &MeshRenderer::color)
       .Field("roughness", &MeshRenderer::roughness)
       .Field("texture", &MeshRenderer::texture)

@@ -10,13 +10,17 @@
 
 namespace lh {
 
-// A primitive mesh at the object's pose: "box", "cylinder", "sphere", "capsule" or "plane".
-// `size` is the full extent in metres along each local axis; `center` offsets it.
+// A primitive mesh at the object's pose: "box", "cylinder", "sphere", "capsule", "plane",
+// "torus" (a ring lying flat, its tube a fifth of its width), "arch" (the upper half of an upright
+// ring, its feet at the bottom of the size) or "wedge" (a box sloping from its top back edge to its
+// bottom front edge). `size` is the full extent in metres along each local axis; `rotation` turns
+// the shape about `center`, which offsets it. Models are made of several of them.
 class MeshRenderer final : public Component {
  public:
   std::string mesh = "box";
   Vec3 size{1, 1, 1};
   Vec3 center{};
+  Quat rotation{};
   Color color{0.6f, 0.6f, 0.6f, 1};
   float roughness = 0.8f;
   // A procedural texture over the colour: "", "wood", "plaster", "metal", "tiles" or "fabric".

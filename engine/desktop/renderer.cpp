@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "engine/desktop/font.h"
+#include "engine/desktop/scene_batches.h"
 #include "platform/animation.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -15,24 +17,6 @@
 
 namespace lh::desktop {
 namespace {
-
-// ---------------------------------------------------------------- matrices (column major)
-
-struct Mat4 {
-  std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  float& at(int row, int col) { return m[static_cast<std::size_t>(col * 4 + row)]; }
-  float at(int row, int col) const { return m[static_cast<std::size_t>(col * 4 + row)]; }
-  Mat4 operator*(const Mat4& o) const {
-    Mat4 r;
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j) {
-        float s = 0;
-        for (int k = 0; k < 4; ++k) s += at(i, k) * o.at(k, j);
-        r.at(i, j) = s;
-      }
-    return r;
-  }
-};
 
 Mat4 Perspective(float fovyDeg, float aspect, float n, float f) {
   Mat4 p;
@@ -59,54 +43,42 @@ Mat4 View(const Vec3& eye, const Vec3& right, const Vec3& up, const Vec3& fwd) {
   return v;
 }
 
-Mat4 Model(const Vec3& pos, const Quat& rot, const Vec3& centre, const Vec3& scale) {
-  const Vec3 ax = rot * Vec3{1, 0, 0}, ay = rot * Vec3{0, 1, 0}, az = rot * Vec3{0, 0, 1};
-  const Vec3 t = pos + rot * centre;
-  Mat4 m;
-  const Vec3 cols[3] = {ax * scale.x, ay * scale.y, az * scale.z};
-  for (int c = 0; c < 3; ++c) {
-    m.at(0, c) = cols[c].x;
-    m.at(1, c) = cols[c].y;
-    m.at(2, c) = cols[c].z;
-  }
-  m.at(0, 3) = t.x;
-  m.at(1, 3) = t.y;
-  m.at(2, 3) = t.z;
-  return m;
-}
-
 // ---------------------------------------------------------------- shaders
 
 constexpr const char* kSceneVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aMaterial;
 uniform mat4 uModel, uViewProj, uLightVP;
-out vec3 vWorld; out vec3 vNormal; out vec4 vLight; out vec3 vLocal;
+out vec3 vWorld; out vec3 vNormal; out vec4 vLight;
+out vec4 vColor; out float vRough; flat out int vTexture; flat out int vEmissive;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vLocal = aPos;
+  vColor = aColor; vRough = aMaterial.x;
+  vTexture = int(aMaterial.y + 0.5); vEmissive = int(aMaterial.z + 0.5);
   vNormal = normalize(mat3(uModel) * aNormal);
   vLight = uLightVP * w;
   gl_Position = uViewProj * w;
 })";
 
 constexpr const char* kSceneFs = R"(#version 330 core
-in vec3 vWorld; in vec3 vNormal; in vec4 vLight; in vec3 vLocal;
+in vec3 vWorld; in vec3 vNormal; in vec4 vLight;
+in vec4 vColor; in float vRough; flat in int vTexture; flat in int vEmissive;
 out vec4 oColor;
-uniform vec4 uColor; uniform float uRough; uniform int uTexture; uniform int uEmissive;
 uniform vec3 uCamPos; uniform vec3 uFlashPos; uniform vec3 uFlashDir;
 uniform sampler2DShadow uShadow; uniform sampler2DArray uMaterials;
 uniform int uLightCount; uniform vec3 uLightPos[4]; uniform vec3 uLightColor[4];
 uniform float uLightRange[4];
 uniform vec3 uAmbient; uniform vec3 uFogColor; uniform float uFogDensity;
 vec3 albedo(vec3 n) {
-  vec3 c = uColor.rgb;
-  if (uTexture == 0) return c;
+  vec3 c = vColor.rgb;
+  if (vTexture == 0) return c;
   // The material's pattern, laid flat on the face's dominant plane, two metres a tile.
   vec3 a = abs(n);
   vec2 uv = a.y > 0.7 ? vWorld.xz : (a.x > a.z ? vWorld.zy : vWorld.xy);
-  return c * texture(uMaterials, vec3(uv * 0.5, float(uTexture - 1))).r * 1.5;
+  return c * texture(uMaterials, vec3(uv * 0.5, float(vTexture - 1))).r * 1.5;
 }
 float shadow() {
   vec3 s = vLight.xyz / vLight.w * 0.5 + 0.5;
@@ -114,13 +86,13 @@ float shadow() {
   return texture(uShadow, vec3(s.xy, s.z - 0.0015));
 }
 void main() {
-  if (uEmissive == 1) { oColor = vec4(uColor.rgb, uColor.a); return; }
+  if (vEmissive == 1) { oColor = vColor; return; }
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uCamPos - vWorld);
   if (dot(n, v) < 0.0) n = -n;
   vec3 base = albedo(n);
-  float shininess = mix(64.0, 4.0, clamp(uRough, 0.0, 1.0));
-  float glossK = (1.0 - uRough) * (uTexture == 3 ? 1.2 : 0.5);
+  float shininess = mix(64.0, 4.0, clamp(vRough, 0.0, 1.0));
+  float glossK = (1.0 - vRough) * (vTexture == 3 ? 1.2 : 0.5);
   vec3 light = uAmbient;
   // The flashlight: a cone from the camera, shadowed.
   vec3 toF = uFlashPos - vWorld; float dF = length(toF); vec3 lF = toF / dF;
@@ -140,7 +112,7 @@ void main() {
   }
   vec3 c = base * light;
   float fog = 1.0 - exp(-uFogDensity * length(uCamPos - vWorld));
-  oColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), uColor.a);
+  oColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), vColor.a);
 })";
 
 constexpr const char* kDepthVs = R"(#version 330 core
@@ -258,64 +230,6 @@ GLuint Program(const char* vs, const char* fs, std::string& error) {
   return p;
 }
 
-// ---------------------------------------------------------------- meshes
-
-struct MeshData {
-  std::vector<float> v;  // position, normal
-  void Add(const Vec3& p, const Vec3& n) { v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
-};
-
-MeshData BoxMesh() {
-  MeshData m;
-  const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-  for (const Vec3& n : normals) {
-    const Vec3 a = std::abs(n.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
-    const Vec3 b = Vec3::Cross(n, a);
-    const Vec3 c = n * 0.5f;
-    const Vec3 q[4] = {c - a * 0.5f - b * 0.5f, c + a * 0.5f - b * 0.5f, c + a * 0.5f + b * 0.5f,
-                       c - a * 0.5f + b * 0.5f};
-    for (int i : {0, 1, 2, 0, 2, 3}) m.Add(q[i], n);
-  }
-  return m;
-}
-
-MeshData PlaneMesh() {
-  MeshData m;
-  const Vec3 q[4] = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}};
-  for (int i : {0, 1, 2, 0, 2, 3}) m.Add(q[i], {0, 1, 0});
-  return m;
-}
-
-MeshData SphereMesh(int slices, int stacks) {
-  MeshData m;
-  const auto at = [&](int i, int j) {
-    const float th = static_cast<float>(j) / static_cast<float>(stacks) * 3.14159265f;
-    const float ph = static_cast<float>(i) / static_cast<float>(slices) * 6.2831853f;
-    return Vec3{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
-  };
-  for (int j = 0; j < stacks; ++j)
-    for (int i = 0; i < slices; ++i) {
-      const Vec3 p[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
-      for (int k : {0, 1, 2, 0, 2, 3}) m.Add(p[k] * 0.5f, p[k]);
-    }
-  return m;
-}
-
-MeshData CylinderMesh(int slices) {
-  MeshData m;
-  for (int i = 0; i < slices; ++i) {
-    const float a0 = static_cast<float>(i) / static_cast<float>(slices) * 6.2831853f;
-    const float a1 = static_cast<float>(i + 1) / static_cast<float>(slices) * 6.2831853f;
-    const Vec3 n0{std::cos(a0), 0, std::sin(a0)}, n1{std::cos(a1), 0, std::sin(a1)};
-    const Vec3 b0 = n0 * 0.5f + Vec3{0, -0.5f, 0}, b1 = n1 * 0.5f + Vec3{0, -0.5f, 0};
-    const Vec3 t0 = n0 * 0.5f + Vec3{0, 0.5f, 0}, t1 = n1 * 0.5f + Vec3{0, 0.5f, 0};
-    m.Add(b0, n0), m.Add(b1, n1), m.Add(t1, n1), m.Add(b0, n0), m.Add(t1, n1), m.Add(t0, n0);
-    m.Add({0, 0.5f, 0}, {0, 1, 0}), m.Add(t0, {0, 1, 0}), m.Add(t1, {0, 1, 0});
-    m.Add({0, -0.5f, 0}, {0, -1, 0}), m.Add(b1, {0, -1, 0}), m.Add(b0, {0, -1, 0});
-  }
-  return m;
-}
-
 // ---------------------------------------------------------------- materials
 // The procedural patterns, made once into the layers of a texture array (texture code - 1):
 // wood, plaster, metal, tiles, fabric. Each texel is the factor on the colour, over 1.5.
@@ -388,35 +302,6 @@ std::vector<std::uint8_t> MaterialLayers() {
   return out;
 }
 
-enum MeshKind { kBox, kPlane, kSphere, kCylinder, kMeshKinds };
-
-int TextureCode(const std::string& t) {
-  if (t == "wood") return 1;
-  if (t == "plaster") return 2;
-  if (t == "metal") return 3;
-  if (t == "tiles") return 4;
-  if (t == "fabric") return 5;
-  return 0;
-}
-
-struct DrawItem {
-  MeshKind mesh;
-  Mat4 model;
-  Color color;
-  float roughness;
-  int texture;
-  bool emissive;
-};
-
-// The sphere around a unit mesh drawn with `m`.
-void Bounds(const Mat4& m, Vec3& centre, float& radius) {
-  centre = {m.at(0, 3), m.at(1, 3), m.at(2, 3)};
-  float sum = 0;
-  for (int c = 0; c < 3; ++c)
-    sum += m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c);
-  radius = 0.5f * std::sqrt(sum);
-}
-
 // The six planes of a view-projection's frustum, each (a, b, c, d) with the inside positive.
 struct Frustum {
   std::array<std::array<float, 4>, 6> planes{};
@@ -437,130 +322,6 @@ struct Frustum {
   }
 };
 
-bool Contains(std::string_view s, std::string_view part) {
-  return s.find(part) != s.npos;
-}
-
-// Scenes built before their meshes were written still show their solid colliders.
-void ColliderFallback(const SceneObject& o, std::vector<DrawItem>& out) {
-  const Vec3 p = o.Position();
-  const Quat r = o.Rotation();
-  const std::string& name = o.Name();
-  const std::string parent = o.Parent() ? o.Parent()->Name() : std::string();
-  if (const BoxCollider* b = o.GetComponent<BoxCollider>(); b && !b->isTrigger && b->Enabled()) {
-    DrawItem d{kBox, Model(p, r, b->center, b->size), {0.5f, 0.5f, 0.5f, 1}, 0.8f, 2, false};
-    if (parent == "Walls") {
-      d.color = {0.55f, 0.5f, 0.42f, 1};
-    } else if (name == "Ground" || Contains(name, "Upper") || name == "Landing" ||
-               name == "Stairs") {
-      d.color = {0.42f, 0.28f, 0.17f, 1}, d.texture = 1;
-    } else if (name == "Roof") {
-      d.color = {0.3f, 0.28f, 0.26f, 1};
-    } else if (Contains(name, "Door") || Contains(name, "door") || Contains(name, "Drawer") ||
-               Contains(name, "Plank") || Contains(name, "plank")) {
-      d.color = {0.36f, 0.2f, 0.1f, 1}, d.texture = 1;
-    } else if (Contains(name, "Lock") || Contains(name, "lock") || Contains(name, "Key") ||
-               Contains(name, "key") || Contains(name, "Cutter") || Contains(name, "Hammer")) {
-      d.color = {0.7f, 0.62f, 0.35f, 1}, d.texture = 3, d.roughness = 0.3f;
-    } else {
-      const auto h = static_cast<unsigned>(std::hash<std::string>{}(name));
-      d.color = {0.35f + static_cast<float>(h % 7) * 0.04f,
-                 0.3f + static_cast<float>(h % 5) * 0.04f, 0.25f, 1};
-      d.texture = 1;
-    }
-    out.push_back(d);
-  }
-  if (const CapsuleCollider* c = o.GetComponent<CapsuleCollider>();
-      c && !c->isTrigger && c->Enabled()) {
-    // A figure: a dark body, a pale head and two eyes that glow.
-    const float rad = c->radius, height = std::max(c->Height(), 2 * rad);
-    const Color skin{0.12f, 0.1f, 0.1f, 1};
-    out.push_back({kCylinder, Model(p, r, c->center, {rad * 1.6f, height - 2 * rad, rad * 1.2f}),
-                   skin, 0.9f, 5, false});
-    const Vec3 head = c->center + Vec3{0, height / 2 - rad * 0.8f, 0};
-    out.push_back({kSphere,
-                   Model(p, r, head, Vec3{1, 1.1f, 1} * rad * 1.3f),
-                   {0.55f, 0.5f, 0.45f, 1},
-                   0.9f,
-                   2,
-                   false});
-    for (float side : {-1.0f, 1.0f})
-      out.push_back({kSphere,
-                     Model(p, r, head + Vec3{side * rad * 0.25f, 0.05f, rad * 0.6f},
-                           Vec3{1, 1, 1} * rad * 0.18f),
-                     {1, 0.1f, 0.05f, 1},
-                     0,
-                     0,
-                     true});
-  }
-}
-
-bool HasMeshBelow(const SceneObject& o) {
-  for (const auto& ch : o.Children())
-    if (ch->GetComponent<MeshRenderer>() || HasMeshBelow(*ch)) return true;
-  return false;
-}
-
-// How far a limb swings forward (degrees about its object's right axis) in the state of the
-// animation controller that moves its figure.
-float LimbSwing(const SceneObject& o, const std::string& limb, double time) {
-  const SceneObject* parent = o.Parent();
-  const AnimationController* a =
-      parent ? parent->GetComponentInParent<AnimationController>() : nullptr;
-  if (!a) return 0;
-  const std::string& state = a->IsInTransition() ? a->NextState() : a->CurrentState();
-  const bool arm = limb == "leftArm" || limb == "rightArm";
-  const float side = limb == "leftArm" || limb == "rightLeg" ? 1.0f : -1.0f;
-  const auto t = static_cast<float>(time);
-  if (state == "Attack") {
-    const float k = std::clamp(a->NormalizedTime(), 0.0f, 1.0f);
-    return arm ? -150.0f * std::sin(k * 3.14159f) : 0.0f;
-  }
-  float speed = 1.5f, amplitude = 3;
-  if (state == "Walk") speed = 6, amplitude = 28;
-  if (state == "Run") speed = 11, amplitude = 50;
-  return side * amplitude * std::sin(t * speed) * (arm ? 0.8f : 1.0f);
-}
-
-void Collect(const SceneObject& o, const SceneObject* skip, std::vector<DrawItem>& out,
-             std::vector<const SceneObject*>& lights, double time) {
-  if (&o == skip) {
-    // The player's own body is not drawn; what it carries under its camera is.
-  } else if (const MeshRenderer* mr = o.GetComponent<MeshRenderer>()) {
-    for (const auto& c : o.Components()) {
-      const auto* m = dynamic_cast<const MeshRenderer*>(c.get());
-      if (!m || !m->Enabled()) continue;
-      const Vec3 p = o.Position();
-      Quat r = o.Rotation();
-      if (!m->limb.empty()) r = r * Quat::AngleAxis(LimbSwing(o, m->limb, time), Vec3::Right());
-      const int tex = TextureCode(m->texture);
-      if (m->mesh == "capsule") {
-        const float rad = std::min(m->size.x, m->size.z) / 2;
-        const float body = std::max(0.0f, m->size.y - 2 * rad);
-        out.push_back({kCylinder, Model(p, r, m->center, {m->size.x, body, m->size.z}), m->color,
-                       m->roughness, tex, m->emissive});
-        for (float s : {-1.0f, 1.0f})
-          out.push_back(
-              {kSphere,
-               Model(p, r, m->center + Vec3{0, s * body / 2, 0}, {m->size.x, rad * 2, m->size.z}),
-               m->color, m->roughness, tex, m->emissive});
-        continue;
-      }
-      MeshKind k = kBox;
-      if (m->mesh == "sphere") k = kSphere;
-      if (m->mesh == "cylinder") k = kCylinder;
-      if (m->mesh == "plane") k = kPlane;
-      out.push_back({k, Model(p, r, m->center, m->size), m->color, m->roughness, tex, m->emissive});
-    }
-    (void)mr;
-  } else if (!o.GetComponent<CapsuleCollider>() || !HasMeshBelow(o)) {
-    ColliderFallback(o, out);
-  }
-  if (const Light* l = o.GetComponent<Light>(); l && l->Enabled()) lights.push_back(&o);
-  for (const auto& ch : o.Children())
-    if (ch->ActiveSelf() && !ch->IsDestroyPending()) Collect(*ch, skip, out, lights, time);
-}
-
 float Flicker(double time, std::size_t seed) {
   const double s = static_cast<double>(seed % 97);
   const double v = std::sin(time * 13.0 + s) * std::sin(time * 7.3 + s * 2.1) +
@@ -572,8 +333,52 @@ float Flicker(double time, std::size_t seed) {
 
 struct Renderer::Gl {
   GLuint scene = 0, depth = 0, ui = 0;
-  GLuint vao[kMeshKinds]{}, vbo[kMeshKinds]{};
-  GLsizei count[kMeshKinds]{};
+  // A batch's triangles on the GPU, made again when its revision changes.
+  struct GpuBatch {
+    GLuint vao = 0, vbo = 0;
+    GLsizei count = 0;
+    std::uint64_t revision = 0;
+  };
+  std::map<BatchKey, GpuBatch> gpu;
+  SceneBatches batches;
+  const GpuBatch& Upload(const BatchKey& key, const Batch& b) {
+    GpuBatch& g = gpu[key];
+    if (g.revision == b.revision) return g;
+    if (!g.vao) {
+      glGenVertexArrays(1, &g.vao);
+      glGenBuffers(1, &g.vbo);
+      glBindVertexArray(g.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+      const GLsizei stride = kBatchVertexFloats * sizeof(float);
+      const int sizes[4] = {3, 3, 4, 3};
+      std::size_t offset = 0;
+      for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
+        offset += static_cast<std::size_t>(sizes[a]);
+      }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(float)),
+                 b.vertices.data(), GL_STATIC_DRAW);
+    g.count = static_cast<GLsizei>(b.vertices.size() / kBatchVertexFloats);
+    g.revision = b.revision;
+    return g;
+  }
+  // Frees what the scene no longer has.
+  void Forget() {
+    const auto& live = batches.Batches();
+    for (auto it = gpu.begin(); it != gpu.end();) {
+      if (live.count(it->first)) {
+        ++it;
+        continue;
+      }
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      it = gpu.erase(it);
+    }
+  }
   GLuint uiVao = 0, uiVbo = 0;
   GLuint font = 0;
   GLuint shadowFbo = 0, shadowTex = 0, materials = 0;
@@ -600,10 +405,10 @@ struct Renderer::Gl {
   static constexpr int kShadowSize = 512;
   FontAtlas atlas;
   std::vector<float> uiVerts;
-  std::vector<DrawItem> draws;
   struct Order {
     float distance;
-    std::size_t index;
+    const BatchKey* key;
+    const Batch* batch;
     int lights;
   };
   std::vector<Order> order;
@@ -613,8 +418,10 @@ struct Renderer::Gl {
     glDeleteProgram(scene);
     glDeleteProgram(depth);
     glDeleteProgram(ui);
-    glDeleteVertexArrays(kMeshKinds, vao);
-    glDeleteBuffers(kMeshKinds, vbo);
+    for (auto& [key, g] : gpu) {
+      glDeleteVertexArrays(1, &g.vao);
+      glDeleteBuffers(1, &g.vbo);
+    }
     glDeleteVertexArrays(1, &uiVao);
     glDeleteBuffers(1, &uiVbo);
     glDeleteTextures(1, &font);
@@ -682,21 +489,6 @@ bool Renderer::Init(std::string& error) {
   if (!gl->ui) return false;
   if (!gl->atlas.Load(LOCKHOUSE_FONT, 48, error)) return false;
 
-  const MeshData meshes[kMeshKinds] = {BoxMesh(), PlaneMesh(), SphereMesh(12, 8), CylinderMesh(12)};
-  glGenVertexArrays(kMeshKinds, gl->vao);
-  glGenBuffers(kMeshKinds, gl->vbo);
-  for (int i = 0; i < kMeshKinds; ++i) {
-    glBindVertexArray(gl->vao[i]);
-    glBindBuffer(GL_ARRAY_BUFFER, gl->vbo[i]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes[i].v.size() * sizeof(float)),
-                 meshes[i].v.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    gl->count[i] = static_cast<GLsizei>(meshes[i].v.size() / 6);
-  }
   glGenVertexArrays(1, &gl->uiVao);
   glGenBuffers(1, &gl->uiVbo);
   glBindVertexArray(gl->uiVao);
@@ -791,14 +583,12 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     const Mat4 viewProj = Perspective(camera->fieldOfView, aspect, camera->nearPlane,
                                       std::min(camera->farPlane, 120.0f)) *
                           View(eye, right, up, fwd);
-    g.draws.clear();
-    g.lights.clear();
-    const SceneObject* skip = player ? &player->Object() : nullptr;
-    for (const auto& root : scene.Roots())
-      if (root->ActiveSelf()) Collect(*root, skip, g.draws, g.lights, time);
-    stats.meshes = static_cast<int>(g.draws.size());
+    g.batches.Update(scene, player ? &player->Object() : nullptr, &co, time);
+    g.Forget();
+    stats.meshes = g.batches.Meshes();
 
-    // The flashlight sits a little right of and below the eye, and casts the shadows.
+    // The flashlight sits a little right of and below the eye, and casts the shadows; what the
+    // player holds casts none.
     const Vec3 flashPos = eye + right * 0.25f - up * 0.2f;
     const Mat4 lightVP = Perspective(70, 1, 0.1f, 40) * View(flashPos, right, up, fwd);
     glEnable(GL_DEPTH_TEST);
@@ -811,15 +601,12 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     glUniformMatrix4fv(g.U(g.depth, "uViewProj"), 1, GL_FALSE, lightVP.m.data());
     const GLint depthModel = g.U(g.depth, "uModel");
     const Frustum lightView(lightVP);
-    for (const auto& d : g.draws) {
-      if (d.emissive) continue;
-      Vec3 centre;
-      float radius = 0;
-      Bounds(d.model, centre, radius);
-      if (!lightView.Sees(centre, radius)) continue;
-      glBindVertexArray(g.vao[d.mesh]);
-      glUniformMatrix4fv(depthModel, 1, GL_FALSE, d.model.m.data());
-      glDrawArrays(GL_TRIANGLES, 0, g.count[d.mesh]);
+    for (const auto& [key, b] : g.batches.Batches()) {
+      if (b.emissive || b.held || !lightView.Sees(b.centre, b.radius)) continue;
+      const Gl::GpuBatch& gb = g.Upload(key, b);
+      glBindVertexArray(gb.vao);
+      glUniformMatrix4fv(depthModel, 1, GL_FALSE, b.model.m.data());
+      glDrawArrays(GL_TRIANGLES, 0, gb.count);
       ++stats.drawCalls;
     }
     // The house is drawn at a fraction of the screen's resolution and scaled up, as phones do.
@@ -840,6 +627,7 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     glUniform3f(g.U(g.scene, "uFogColor"), 0.01f, 0.012f, 0.02f);
     glUniform1f(g.U(g.scene, "uFogDensity"), 0.045f);
     // The nearest bulbs light the room.
+    g.lights = g.batches.Lights();
     std::sort(g.lights.begin(), g.lights.end(), [&](const SceneObject* a, const SceneObject* b) {
       return Vec3::Distance(a->Position(), eye) < Vec3::Distance(b->Position(), eye);
     });
@@ -864,33 +652,34 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, g.materials);
     glUniform1i(g.U(g.scene, "uMaterials"), 1);
-    const GLint uModel = g.U(g.scene, "uModel"), uColor = g.U(g.scene, "uColor"),
-                uRough = g.U(g.scene, "uRough"), uTex = g.U(g.scene, "uTexture"),
-                uEm = g.U(g.scene, "uEmissive");
-    // What the camera sees, nearest first so that the depth test spares hidden pixels; each lit
-    // only by the bulbs that reach it.
+    const GLint uModel = g.U(g.scene, "uModel");
+    // What the camera sees, nearest first so that the depth test spares hidden pixels, and what
+    // the player holds last, over the rest, so that it never sinks into a wall; each lit only by
+    // the bulbs that reach it.
     const Frustum view(viewProj);
     g.order.clear();
-    for (std::size_t i = 0; i < g.draws.size(); ++i) {
-      Vec3 centre;
-      float radius = 0;
-      Bounds(g.draws[i].model, centre, radius);
-      if (!view.Sees(centre, radius)) continue;
+    for (const auto& [key, b] : g.batches.Batches()) {
+      if (!b.held && !view.Sees(b.centre, b.radius)) continue;
       int mask = 0;
       for (int k = 0; k < n; ++k) {
         const std::size_t j = static_cast<std::size_t>(k) * 3;
         const Vec3 lp{pos[j], pos[j + 1], pos[j + 2]};
-        if (Vec3::Distance(lp, centre) < range[k] + radius) mask |= 1 << k;
+        if (Vec3::Distance(lp, b.centre) < range[k] + b.radius) mask |= 1 << k;
       }
-      g.order.push_back({std::max(0.0f, Vec3::Distance(centre, eye) - radius), i, mask});
+      const float d = std::max(0.0f, Vec3::Distance(b.centre, eye) - b.radius);
+      g.order.push_back({b.held ? 1e9f + d : d, &key, &b, mask});
     }
     std::sort(g.order.begin(), g.order.end(),
               [](const Gl::Order& a, const Gl::Order& b) { return a.distance < b.distance; });
     int lastMask = -1;
+    bool overHouse = false;
     for (const Gl::Order& o : g.order) {
-      const DrawItem& d = g.draws[o.index];
+      if (o.batch->held && !overHouse) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        overHouse = true;
+      }
       if (o.lights != lastMask) {
-        // At most four bulbs a mesh: the nearest that reach it.
+        // At most four bulbs a batch: the nearest that reach it.
         float lp[12]{}, lc[12]{}, lr[4]{};
         int count = 0;
         for (int k = 0; k < n && count < 4; ++k) {
@@ -907,13 +696,10 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
         glUniform1fv(uRange, 4, lr);
         lastMask = o.lights;
       }
-      glBindVertexArray(g.vao[d.mesh]);
-      glUniformMatrix4fv(uModel, 1, GL_FALSE, d.model.m.data());
-      glUniform4f(uColor, d.color.r, d.color.g, d.color.b, d.color.a);
-      glUniform1f(uRough, d.roughness);
-      glUniform1i(uTex, d.texture);
-      glUniform1i(uEm, d.emissive ? 1 : 0);
-      glDrawArrays(GL_TRIANGLES, 0, g.count[d.mesh]);
+      const Gl::GpuBatch& gb = g.Upload(*o.key, *o.batch);
+      glBindVertexArray(gb.vao);
+      glUniformMatrix4fv(uModel, 1, GL_FALSE, o.batch->model.m.data());
+      glDrawArrays(GL_TRIANGLES, 0, gb.count);
       ++stats.drawCalls;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);

@@ -83,7 +83,7 @@ vec3 albedo(vec3 n) {
 float shadow() {
   vec3 s = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (vLight.w <= 0.0 || s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0 || s.z > 1.0) return 1.0;
-  return texture(uShadow, vec3(s.xy, s.z - 0.0015));
+  return texture(uShadow, vec3(s.xy, s.z - 0.0002));
 }
 void main() {
   if (vEmissive == 1) { oColor = vColor; return; }
@@ -166,23 +166,28 @@ void main() {
     oColor = vec4(vColor.rgb, vColor.a * mix(0.18, 0.7, ring));
     return;
   }
-  if (vKind == 5) {  // blood at the edges of the screen
-    vec2 e = abs(vUv - 0.5) * 2.0;
-    float edge = max(e.x, e.y);
-    float spots = h(floor(vUv * 24.0));
-    float a = smoothstep(0.45, 1.0, edge + 0.25 * spots);
-    oColor = vec4(0.45, 0.0, 0.0, a * 0.85 * vColor.a);
+  if (vKind == 5) {  // blood over the whole screen, thickest at its edges, in smooth runs
+    vec2 c = vUv - 0.5;
+    float edge = max(abs(c.x) * 2.0, abs(c.y) * 2.0);
+    float ang = atan(c.y, c.x);
+    float runs = 0.07 * sin(ang * 7.0 + 0.8) + 0.05 * sin(ang * 13.0 + 2.3) +
+                 0.03 * sin(ang * 29.0 + 4.1);
+    float a = smoothstep(0.5, 1.0, edge + runs) * 0.85 + 0.12;
+    float deep = smoothstep(0.75, 1.05, edge + runs);
+    oColor = vec4(mix(vec3(0.42, 0.0, 0.0), vec3(0.22, 0.0, 0.01), deep), a * vColor.a);
     return;
   }
-  if (vKind == 6) {  // a padlock over a level that is not open yet
-    vec2 q = p / (min(vSize.x, vSize.y) * 0.5);
+  if (vKind == 6) {  // a padlock over a level that is not open yet, on the level's rounded tile
+    if (roundedBox(p, vSize * 0.5, min(vSize.x, vSize.y) * 0.18) > 0.0) discard;
+    vec2 q = p / (min(vSize.x, vSize.y) * 0.5) * vec2(1.0, -1.0);
     float body = roundedBox(q - vec2(0.0, -0.2), vec2(0.42, 0.32), 0.06);
     float shackle = abs(length(q - vec2(0.0, 0.12)) - 0.25) - 0.06;
     shackle = max(shackle, -(q.y - 0.12));
     float icon = min(body, shackle);
-    vec4 dim = vec4(0.0, 0.0, 0.0, 0.55);
-    oColor = icon < 0.0 ? vec4(0.85, 0.72, 0.3, 1.0) : dim;
-    oColor.a *= vColor.a;
+    float hole = length(q - vec2(0.0, -0.16)) - 0.07;
+    vec4 c = icon < 0.0 ? vec4(0.85, 0.72, 0.3, 1.0) : vec4(0.0, 0.0, 0.0, 0.85);
+    if (icon < 0.0 && hole < 0.0) c = vec4(0.2, 0.15, 0.05, 1.0);
+    oColor = vec4(c.rgb, c.a * vColor.a);
     return;
   }
   oColor = vColor;
@@ -409,8 +414,9 @@ struct Renderer::Gl {
     float distance;
     const BatchKey* key;
     const Batch* batch;
-    int lights;
+    std::uint64_t lights;  // the batch's bulbs, a number + 1 a byte
   };
+  static constexpr int kMaxLights = 32;
   std::vector<Order> order;
   std::vector<const SceneObject*> lights;
 
@@ -590,13 +596,17 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     // The flashlight sits a little right of and below the eye, and casts the shadows; what the
     // player holds casts none.
     const Vec3 flashPos = eye + right * 0.25f - up * 0.2f;
-    const Mat4 lightVP = Perspective(70, 1, 0.1f, 40) * View(flashPos, right, up, fwd);
+    const Mat4 lightVP = Perspective(70, 1, 0.3f, 40) * View(flashPos, right, up, fwd);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
     glViewport(0, 0, Gl::kShadowSize, Gl::kShadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
+    // Depths pushed back by their slope: no acne on the floors the light grazes, and no light
+    // leaking under a wall into the next room, as a large even bias would let in.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
     glUseProgram(g.depth);
     glUniformMatrix4fv(g.U(g.depth, "uViewProj"), 1, GL_FALSE, lightVP.m.data());
     const GLint depthModel = g.U(g.depth, "uModel");
@@ -609,6 +619,7 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
       glDrawArrays(GL_TRIANGLES, 0, gb.count);
       ++stats.drawCalls;
     }
+    glDisable(GL_POLYGON_OFFSET_FILL);
     // The house is drawn at a fraction of the screen's resolution and scaled up, as phones do.
     const int sw = std::max(1, static_cast<int>(static_cast<float>(width) * renderScale_));
     const int sh = std::max(1, static_cast<int>(static_cast<float>(height) * renderScale_));
@@ -626,13 +637,13 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     glUniform3f(g.U(g.scene, "uAmbient"), 0.05f, 0.05f, 0.075f);
     glUniform3f(g.U(g.scene, "uFogColor"), 0.01f, 0.012f, 0.02f);
     glUniform1f(g.U(g.scene, "uFogDensity"), 0.045f);
-    // The nearest bulbs light the room.
+    // The bulbs, each lighting the batches it reaches (at most four a batch, the nearest to it):
+    // chosen by where the batch is, not by where the camera is, so that no floor changes its
+    // light as the player walks.
     g.lights = g.batches.Lights();
-    std::sort(g.lights.begin(), g.lights.end(), [&](const SceneObject* a, const SceneObject* b) {
-      return Vec3::Distance(a->Position(), eye) < Vec3::Distance(b->Position(), eye);
-    });
-    const int n = std::min<int>(8, static_cast<int>(g.lights.size()));
-    float pos[24]{}, col[24]{}, range[8]{};
+    const int n = std::min<int>(Gl::kMaxLights, static_cast<int>(g.lights.size()));
+    std::array<float, Gl::kMaxLights * 3> pos{}, col{};
+    std::array<float, Gl::kMaxLights> range{};
     for (int i = 0; i < n; ++i) {
       const SceneObject& lo = *g.lights[static_cast<std::size_t>(i)];
       const Light& l = *lo.GetComponent<Light>();
@@ -642,7 +653,7 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
       const std::size_t j = static_cast<std::size_t>(i) * 3;
       pos[j] = p.x, pos[j + 1] = p.y, pos[j + 2] = p.z;
       col[j] = l.color.r * k, col[j + 1] = l.color.g * k, col[j + 2] = l.color.b * k;
-      range[i] = std::max(0.1f, l.range);
+      range[static_cast<std::size_t>(i)] = std::max(0.1f, l.range);
     }
     const GLint uCount = g.U(g.scene, "uLightCount"), uPos = g.U(g.scene, "uLightPos"),
                 uCol = g.U(g.scene, "uLightColor"), uRange = g.U(g.scene, "uLightRange");
@@ -660,41 +671,47 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     g.order.clear();
     for (const auto& [key, b] : g.batches.Batches()) {
       if (!b.held && !view.Sees(b.centre, b.radius)) continue;
-      int mask = 0;
+      std::array<std::pair<float, int>, Gl::kMaxLights> reach{};
+      int reached = 0;
       for (int k = 0; k < n; ++k) {
         const std::size_t j = static_cast<std::size_t>(k) * 3;
-        const Vec3 lp{pos[j], pos[j + 1], pos[j + 2]};
-        if (Vec3::Distance(lp, b.centre) < range[k] + b.radius) mask |= 1 << k;
+        const float dl = Vec3::Distance({pos[j], pos[j + 1], pos[j + 2]}, b.centre);
+        if (dl < range[static_cast<std::size_t>(k)] + b.radius)
+          reach[static_cast<std::size_t>(reached++)] = {dl, k};
       }
+      std::sort(reach.begin(), reach.begin() + reached);
+      std::uint64_t set = 0;  // up to four light numbers, one a byte
+      for (int k = 0; k < std::min(reached, 4); ++k)
+        set |= static_cast<std::uint64_t>(reach[static_cast<std::size_t>(k)].second + 1) << (8 * k);
       const float d = std::max(0.0f, Vec3::Distance(b.centre, eye) - b.radius);
-      g.order.push_back({b.held ? 1e9f + d : d, &key, &b, mask});
+      g.order.push_back({b.held ? 1e9f + d : d, &key, &b, set});
     }
     std::sort(g.order.begin(), g.order.end(),
               [](const Gl::Order& a, const Gl::Order& b) { return a.distance < b.distance; });
-    int lastMask = -1;
+    std::uint64_t lastSet = ~std::uint64_t{0};
     bool overHouse = false;
     for (const Gl::Order& o : g.order) {
       if (o.batch->held && !overHouse) {
         glClear(GL_DEPTH_BUFFER_BIT);
         overHouse = true;
       }
-      if (o.lights != lastMask) {
-        // At most four bulbs a batch: the nearest that reach it.
+      if (o.lights != lastSet) {
         float lp[12]{}, lc[12]{}, lr[4]{};
         int count = 0;
-        for (int k = 0; k < n && count < 4; ++k) {
-          if (!(o.lights & (1 << k))) continue;
+        for (; count < 4; ++count) {
+          const int k = static_cast<int>((o.lights >> (8 * count)) & 0xff) - 1;
+          if (k < 0) break;
           for (int c = 0; c < 3; ++c) {
-            lp[count * 3 + c] = pos[k * 3 + c];
-            lc[count * 3 + c] = col[k * 3 + c];
+            lp[count * 3 + c] = pos[static_cast<std::size_t>(k * 3 + c)];
+            lc[count * 3 + c] = col[static_cast<std::size_t>(k * 3 + c)];
           }
-          lr[count++] = range[k];
+          lr[count] = range[static_cast<std::size_t>(k)];
         }
         glUniform1i(uCount, count);
         glUniform3fv(uPos, 4, lp);
         glUniform3fv(uCol, 4, lc);
         glUniform1fv(uRange, 4, lr);
-        lastMask = o.lights;
+        lastSet = o.lights;
       }
       const Gl::GpuBatch& gb = g.Upload(*o.key, *o.batch);
       glBindVertexArray(gb.vao);
@@ -711,7 +728,33 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
 
   // The UI, in one batch.
   g.uiVerts.clear();
+  bool overlaysDrawn = false;
+  const auto DrawOverlays = [&] {
+    for (const Overlay& o : overlays)
+      g.Quad({o.centre.x - o.radius, o.centre.y - o.radius, o.radius * 2, o.radius * 2}, 0, 0, 1, 1,
+             o.color, 4);
+  };
+  // A lock badge covers its whole tile, the tile's own label too: it waits until the last item
+  // under its tile is drawn.
+  struct Badge {
+    ScreenRect rect;
+    Color tint;
+    const SceneObject* tile;
+  };
+  std::vector<Badge> badges;
+  const auto Under = [](const SceneObject* o, const SceneObject* tile) {
+    for (; o; o = o->Parent())
+      if (o == tile) return true;
+    return false;
+  };
+  const auto FlushBadges = [&](const SceneObject* next) {
+    while (!badges.empty() && !Under(next, badges.back().tile)) {
+      g.Quad(badges.back().rect, 0, 0, 1, 1, badges.back().tint, 6);
+      badges.pop_back();
+    }
+  };
   for (const UiItem& item : ui.Items()) {
+    FlushBadges(item.object);
     if (item.image) {
       const std::string& s = item.image->sprite;
       Color c = item.image->color;
@@ -728,14 +771,22 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
         kind = 6;
       else if (s == "black" || s == "splash")
         kind = 0, tint = {0, 0, 0, c.a};
-      if (c.a > 0.004f) g.Quad(item.rect, 0, 0, 1, 1, tint, kind);
+      if (kind == 6 && item.object->Parent() && c.a > 0.004f)
+        badges.push_back({item.rect, tint, item.object->Parent()});
+      else if (c.a > 0.004f)
+        g.Quad(item.rect, 0, 0, 1, 1, tint, kind);
+      // The finger's rings belong to the joystick: they go where it goes in the UI's order, under
+      // any panel shown over the controls.
+      if (kind == 4 && !overlaysDrawn) {
+        DrawOverlays();
+        overlaysDrawn = true;
+      }
     }
     if (item.label && !item.label->text.empty())
       g.Text(item.label->text, item.rect, item.label->fontSize * ui.Scale(), item.label->color);
   }
-  for (const Overlay& o : overlays)
-    g.Quad({o.centre.x - o.radius, o.centre.y - o.radius, o.radius * 2, o.radius * 2}, 0, 0, 1, 1,
-           o.color, 4);
+  FlushBadges(nullptr);
+  if (!overlaysDrawn) DrawOverlays();
   for (const CardPart& part : card) {
     if (part.text.empty())
       g.Quad(part.rect, 0, 0, 1, 1, part.color, 0);

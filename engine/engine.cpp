@@ -33,6 +33,8 @@ void RegisterRenderTypes(Registry& registry) {
       .Field("intensity", &Light::intensity)
       .Field("range", &Light::range)
       .Field("flicker", &Light::flicker);
+  registry.Add<RenderRoom>("RenderRoom").Field("size", &RenderRoom::size);
+  registry.Add<RenderDoorway>("RenderDoorway").Field("size", &RenderDoorway::size);
 }
 
 }  // namespace

@@ -42,4 +42,19 @@ class Light final : public Component {
   bool flicker = false;  // a failing bulb
 };
 
+// A room of the house, for drawing: the box of `size` (full extents, along the world's axes)
+// centred on the object. The renderer draws the rooms the camera can see: the one it stands in
+// and those it sees into through the doorways that join them; a camera in no room sees them all.
+class RenderRoom final : public Component {
+ public:
+  Vec3 size{1, 1, 1};
+};
+
+// An opening between rooms (a doorway, the open stair well): the box of `size` centred on the
+// object, reaching a little into the rooms on both sides, which it joins.
+class RenderDoorway final : public Component {
+ public:
+  Vec3 size{1, 1, 1};
+};
+
 }  // namespace lh

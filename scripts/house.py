@@ -623,6 +623,52 @@ def bulbs():
             position=(x, y, z)) for i, (x, y, z, flicker) in enumerate(BULBS)])
 
 
+# ---------------------------------------------------------------- rooms, for drawing
+
+# The rooms as the renderer sees them: (name, x0, x1, z0, z1, floor), each from below its floor
+# slab to above its ceiling, walls included. The hall and the living room are open up to the roof.
+ROOMS = [
+    ("Hall", 0, 14, 0, 12, "tall"), ("Living", 14, 40, 0, 12, "tall"),
+    ("Laundry", 0, 14, 12, 30, "ground"), ("Kitchen", 14, 24, 12, 30, "ground"),
+    ("StairHall", 24, 40, 12, 30, "ground"),
+    ("Bedroom", 0, 14, 12, 30, "upper"), ("Office", 14, 24, 12, 18, "upper"),
+    ("Corridor", 14, 40, 18, 24, "upper"), ("Library", 14, 24, 24, 30, "upper"),
+    ("Secret", 24, 30, 24, 30, "upper"), ("Storage", 30, 40, 24, 30, "upper"),
+    ("StairWell", 24, 36, 12, 18, "upper"), ("Landing", 36, 40, 12, 18, "upper"),
+    ("Outside", -2, 42, -14, 0, "tall"),  # in front of the house, where the closing scene plays
+]
+HEIGHTS = {"ground": (-0.4, STOREY), "upper": (STOREY - 0.4, 2 * STOREY + 0.4),
+           "tall": (-0.4, 2 * STOREY + 0.4)}
+# The openings that join them: the doorways (through the wall, 0.3 into each room) and the open
+# sides of the stair well. (centre, size)
+DOORWAYS = [
+    ((5.8, DOOR_H / 2, 0), (2 * DOOR_W, DOOR_H, 1)),  # the main entrance
+    ((14, DOOR_H / 2, 6), (1, DOOR_H, DOOR_W)), ((7, DOOR_H / 2, 12), (DOOR_W, DOOR_H, 1)),
+    ((19, DOOR_H / 2, 12), (DOOR_W, DOOR_H, 1)), ((38, DOOR_H / 2, 12), (DOOR_W, DOOR_H, 1)),
+    ((24, DOOR_H / 2, 24), (1, DOOR_H, DOOR_W)),
+    ((14, STOREY + DOOR_H / 2, 21), (1, DOOR_H, DOOR_W)),
+    ((19, STOREY + DOOR_H / 2, 18), (DOOR_W, DOOR_H, 1)),
+    ((38, STOREY + DOOR_H / 2, 18), (DOOR_W, DOOR_H, 1)),
+    ((19, STOREY + DOOR_H / 2, 24), (DOOR_W, DOOR_H, 1)),
+    ((35, STOREY + DOOR_H / 2, 24), (DOOR_W, DOOR_H, 1)),
+    ((24, STOREY + DOOR_H / 2, 27), (1, DOOR_H, DOOR_W)),
+    ((30, STOREY, 15), (12, 1.2, 6)),              # the stair well over the stair hall
+    ((30, STOREY + 3, 12), (12, STOREY, 1)),       # its open side over the living room
+    ((36, STOREY + 3, 15), (1, STOREY, 6)),        # and the landing beside it
+]
+
+
+def render_rooms():
+    rooms = []
+    for name, x0, x1, z0, z1, level in ROOMS:
+        y0, y1 = HEIGHTS[level]
+        rooms.append(obj("Room" + name, [comp("RenderRoom", size=[x1 - x0, round(y1 - y0, 3), z1 - z0])],
+                         position=((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2)))
+    doorways = [obj("Doorway%d" % (i + 1), [comp("RenderDoorway", size=list(size))],
+                    position=centre) for i, (centre, size) in enumerate(DOORWAYS)]
+    return obj("Rooms", children=rooms + doorways)
+
+
 # ---------------------------------------------------------------- the scene
 
 
@@ -650,6 +696,7 @@ def gameplay():
             *enemy.world(),
             sounds(),
             bulbs(),
+            render_rooms(),
             game_manager(),
         ]),
     }

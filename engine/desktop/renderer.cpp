@@ -9,7 +9,7 @@
 #include <map>
 
 #include "engine/desktop/font.h"
-#include "engine/desktop/scene_batches.h"
+#include "engine/desktop/frame_plan.h"
 #include "platform/animation.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -17,31 +17,6 @@
 
 namespace lh::desktop {
 namespace {
-
-Mat4 Perspective(float fovyDeg, float aspect, float n, float f) {
-  Mat4 p;
-  const float t = 1.0f / std::tan(fovyDeg * kDegToRad / 2);
-  p.m.fill(0);
-  p.at(0, 0) = t / aspect;
-  p.at(1, 1) = t;
-  p.at(2, 2) = (f + n) / (n - f);
-  p.at(2, 3) = 2 * f * n / (n - f);
-  p.at(3, 2) = -1;
-  return p;
-}
-
-// A view from an eye looking along `fwd`, with `right` drawn to the right of the screen.
-Mat4 View(const Vec3& eye, const Vec3& right, const Vec3& up, const Vec3& fwd) {
-  Mat4 v;
-  const Vec3 rows[3] = {right, up, -fwd};
-  for (int i = 0; i < 3; ++i) {
-    v.at(i, 0) = rows[i].x;
-    v.at(i, 1) = rows[i].y;
-    v.at(i, 2) = rows[i].z;
-    v.at(i, 3) = -Vec3::Dot(rows[i], eye);
-  }
-  return v;
-}
 
 // ---------------------------------------------------------------- shaders
 
@@ -307,33 +282,6 @@ std::vector<std::uint8_t> MaterialLayers() {
   return out;
 }
 
-// The six planes of a view-projection's frustum, each (a, b, c, d) with the inside positive.
-struct Frustum {
-  std::array<std::array<float, 4>, 6> planes{};
-  explicit Frustum(const Mat4& vp) {
-    for (int i = 0; i < 3; ++i)
-      for (int sign = -1; sign <= 1; sign += 2) {
-        auto& pl = planes[static_cast<std::size_t>(i * 2 + (sign > 0 ? 1 : 0))];
-        for (int c = 0; c < 4; ++c)
-          pl[static_cast<std::size_t>(c)] = vp.at(3, c) + sign * vp.at(i, c);
-        const float l = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
-        for (float& v : pl) v /= l;
-      }
-  }
-  bool Sees(const Vec3& c, float r) const {
-    for (const auto& pl : planes)
-      if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
-    return true;
-  }
-};
-
-float Flicker(double time, std::size_t seed) {
-  const double s = static_cast<double>(seed % 97);
-  const double v = std::sin(time * 13.0 + s) * std::sin(time * 7.3 + s * 2.1) +
-                   std::sin(time * 31.0 + s * 0.7) * 0.5;
-  return v > 0.9 ? 0.1f : static_cast<float>(0.85 + 0.15 * std::sin(time * 50.0 + s));
-}
-
 }  // namespace
 
 struct Renderer::Gl {
@@ -345,7 +293,7 @@ struct Renderer::Gl {
     std::uint64_t revision = 0;
   };
   std::map<BatchKey, GpuBatch> gpu;
-  SceneBatches batches;
+  FramePlan plan;
   const GpuBatch& Upload(const BatchKey& key, const Batch& b) {
     GpuBatch& g = gpu[key];
     if (g.revision == b.revision) return g;
@@ -373,7 +321,7 @@ struct Renderer::Gl {
   }
   // Frees what the scene no longer has.
   void Forget() {
-    const auto& live = batches.Batches();
+    const auto& live = plan.Batches().Batches();
     for (auto it = gpu.begin(); it != gpu.end();) {
       if (live.count(it->first)) {
         ++it;
@@ -410,15 +358,6 @@ struct Renderer::Gl {
   static constexpr int kShadowSize = 512;
   FontAtlas atlas;
   std::vector<float> uiVerts;
-  struct Order {
-    float distance;
-    const BatchKey* key;
-    const Batch* batch;
-    std::uint64_t lights;  // the batch's bulbs, a number + 1 a byte
-  };
-  static constexpr int kMaxLights = 32;
-  std::vector<Order> order;
-  std::vector<const SceneObject*> lights;
 
   ~Gl() {
     glDeleteProgram(scene);
@@ -560,43 +499,18 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
                           const std::vector<CardPart>& card) {
   FrameStats stats;
   Gl& g = *gl_;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, width, height);
-  glClearColor(0.01f, 0.012f, 0.02f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  // The camera: a cut-scene camera that is on takes over from the player's.
-  const Camera* camera = nullptr;
-  const RigidbodyFirstPersonController* player = nullptr;
-  for (const Component* c : scene.CreatedComponents()) {
-    if (const auto* p = dynamic_cast<const RigidbodyFirstPersonController*>(c);
-        p && p->IsActiveAndEnabled())
-      player = p;
-  }
-  const SceneObject* playerCam = player ? player->camera.get() : nullptr;
-  for (const Component* c : scene.CreatedComponents()) {
-    const auto* cam = dynamic_cast<const Camera*>(c);
-    if (!cam || !cam->IsActiveAndEnabled()) continue;
-    if (!camera || &camera->Object() == playerCam) camera = cam;
-  }
-
-  if (camera) {
-    const SceneObject& co = camera->Object();
-    const Vec3 eye = co.Position(), fwd = co.Forward(), right = co.Right(), up = co.Up();
-    listenerPos_ = eye;
-    listenerRight_ = right;
-    const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
-    const Mat4 viewProj = Perspective(camera->fieldOfView, aspect, camera->nearPlane,
-                                      std::min(camera->farPlane, 120.0f)) *
-                          View(eye, right, up, fwd);
-    g.batches.Update(scene, player ? &player->Object() : nullptr, &co, time);
+  FramePlan& plan = g.plan;
+  if (!plan.Make(scene, ui, width, height, time)) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glClearColor(0.01f, 0.012f, 0.02f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else {
     g.Forget();
-    stats.meshes = g.batches.Meshes();
-
-    // The flashlight sits a little right of and below the eye, and casts the shadows; what the
-    // player holds casts none.
-    const Vec3 flashPos = eye + right * 0.25f - up * 0.2f;
-    const Mat4 lightVP = Perspective(70, 1, 0.3f, 40) * View(flashPos, right, up, fwd);
+    stats.meshes = plan.Batches().Meshes();
+    stats.remade = plan.Batches().Remade();
+    listenerPos_ = plan.eye;
+    listenerRight_ = plan.right;
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -608,14 +522,12 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(g.depth);
-    glUniformMatrix4fv(g.U(g.depth, "uViewProj"), 1, GL_FALSE, lightVP.m.data());
+    glUniformMatrix4fv(g.U(g.depth, "uViewProj"), 1, GL_FALSE, plan.lightVP.m.data());
     const GLint depthModel = g.U(g.depth, "uModel");
-    const Frustum lightView(lightVP);
-    for (const auto& [key, b] : g.batches.Batches()) {
-      if (b.emissive || b.held || !lightView.Sees(b.centre, b.radius)) continue;
-      const Gl::GpuBatch& gb = g.Upload(key, b);
+    for (const PlannedDraw& d : plan.shadow) {
+      const Gl::GpuBatch& gb = g.Upload(*d.key, *d.batch);
       glBindVertexArray(gb.vao);
-      glUniformMatrix4fv(depthModel, 1, GL_FALSE, b.model.m.data());
+      glUniformMatrix4fv(depthModel, 1, GL_FALSE, d.batch->model.m.data());
       glDrawArrays(GL_TRIANGLES, 0, gb.count);
       ++stats.drawCalls;
     }
@@ -629,32 +541,15 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     glUseProgram(g.scene);
-    glUniformMatrix4fv(g.U(g.scene, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
-    glUniformMatrix4fv(g.U(g.scene, "uLightVP"), 1, GL_FALSE, lightVP.m.data());
+    const Vec3 eye = plan.eye, flashPos = plan.flashPos, fwd = plan.fwd;
+    glUniformMatrix4fv(g.U(g.scene, "uViewProj"), 1, GL_FALSE, plan.viewProj.m.data());
+    glUniformMatrix4fv(g.U(g.scene, "uLightVP"), 1, GL_FALSE, plan.lightVP.m.data());
     glUniform3f(g.U(g.scene, "uCamPos"), eye.x, eye.y, eye.z);
     glUniform3f(g.U(g.scene, "uFlashPos"), flashPos.x, flashPos.y, flashPos.z);
     glUniform3f(g.U(g.scene, "uFlashDir"), fwd.x, fwd.y, fwd.z);
     glUniform3f(g.U(g.scene, "uAmbient"), 0.05f, 0.05f, 0.075f);
     glUniform3f(g.U(g.scene, "uFogColor"), 0.01f, 0.012f, 0.02f);
     glUniform1f(g.U(g.scene, "uFogDensity"), 0.045f);
-    // The bulbs, each lighting the batches it reaches (at most four a batch, the nearest to it):
-    // chosen by where the batch is, not by where the camera is, so that no floor changes its
-    // light as the player walks.
-    g.lights = g.batches.Lights();
-    const int n = std::min<int>(Gl::kMaxLights, static_cast<int>(g.lights.size()));
-    std::array<float, Gl::kMaxLights * 3> pos{}, col{};
-    std::array<float, Gl::kMaxLights> range{};
-    for (int i = 0; i < n; ++i) {
-      const SceneObject& lo = *g.lights[static_cast<std::size_t>(i)];
-      const Light& l = *lo.GetComponent<Light>();
-      const float k =
-          l.intensity * (l.flicker ? Flicker(time, std::hash<std::string>{}(lo.Name())) : 1);
-      const Vec3 p = lo.Position();
-      const std::size_t j = static_cast<std::size_t>(i) * 3;
-      pos[j] = p.x, pos[j + 1] = p.y, pos[j + 2] = p.z;
-      col[j] = l.color.r * k, col[j + 1] = l.color.g * k, col[j + 2] = l.color.b * k;
-      range[static_cast<std::size_t>(i)] = std::max(0.1f, l.range);
-    }
     const GLint uCount = g.U(g.scene, "uLightCount"), uPos = g.U(g.scene, "uLightPos"),
                 uCol = g.U(g.scene, "uLightColor"), uRange = g.U(g.scene, "uLightRange");
     glActiveTexture(GL_TEXTURE0);
@@ -664,58 +559,35 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     glBindTexture(GL_TEXTURE_2D_ARRAY, g.materials);
     glUniform1i(g.U(g.scene, "uMaterials"), 1);
     const GLint uModel = g.U(g.scene, "uModel");
-    // What the camera sees, nearest first so that the depth test spares hidden pixels, and what
-    // the player holds last, over the rest, so that it never sinks into a wall; each lit only by
-    // the bulbs that reach it.
-    const Frustum view(viewProj);
-    g.order.clear();
-    for (const auto& [key, b] : g.batches.Batches()) {
-      if (!b.held && !view.Sees(b.centre, b.radius)) continue;
-      std::array<std::pair<float, int>, Gl::kMaxLights> reach{};
-      int reached = 0;
-      for (int k = 0; k < n; ++k) {
-        const std::size_t j = static_cast<std::size_t>(k) * 3;
-        const float dl = Vec3::Distance({pos[j], pos[j + 1], pos[j + 2]}, b.centre);
-        if (dl < range[static_cast<std::size_t>(k)] + b.radius)
-          reach[static_cast<std::size_t>(reached++)] = {dl, k};
-      }
-      std::sort(reach.begin(), reach.begin() + reached);
-      std::uint64_t set = 0;  // up to four light numbers, one a byte
-      for (int k = 0; k < std::min(reached, 4); ++k)
-        set |= static_cast<std::uint64_t>(reach[static_cast<std::size_t>(k)].second + 1) << (8 * k);
-      const float d = std::max(0.0f, Vec3::Distance(b.centre, eye) - b.radius);
-      g.order.push_back({b.held ? 1e9f + d : d, &key, &b, set});
-    }
-    std::sort(g.order.begin(), g.order.end(),
-              [](const Gl::Order& a, const Gl::Order& b) { return a.distance < b.distance; });
     std::uint64_t lastSet = ~std::uint64_t{0};
     bool overHouse = false;
-    for (const Gl::Order& o : g.order) {
-      if (o.batch->held && !overHouse) {
+    for (const PlannedDraw& d : plan.colour) {
+      if (d.batch->held && !overHouse) {
         glClear(GL_DEPTH_BUFFER_BIT);
         overHouse = true;
       }
-      if (o.lights != lastSet) {
+      if (d.lights != lastSet) {
         float lp[12]{}, lc[12]{}, lr[4]{};
         int count = 0;
         for (; count < 4; ++count) {
-          const int k = static_cast<int>((o.lights >> (8 * count)) & 0xff) - 1;
+          const int k = static_cast<int>((d.lights >> (8 * count)) & 0xff) - 1;
           if (k < 0) break;
+          const Bulb& bulb = plan.bulbs[static_cast<std::size_t>(k)];
           for (int c = 0; c < 3; ++c) {
-            lp[count * 3 + c] = pos[static_cast<std::size_t>(k * 3 + c)];
-            lc[count * 3 + c] = col[static_cast<std::size_t>(k * 3 + c)];
+            lp[count * 3 + c] = bulb.position[c];
+            lc[count * 3 + c] = bulb.colour[c];
           }
-          lr[count] = range[static_cast<std::size_t>(k)];
+          lr[count] = bulb.range;
         }
         glUniform1i(uCount, count);
         glUniform3fv(uPos, 4, lp);
         glUniform3fv(uCol, 4, lc);
         glUniform1fv(uRange, 4, lr);
-        lastSet = o.lights;
+        lastSet = d.lights;
       }
-      const Gl::GpuBatch& gb = g.Upload(*o.key, *o.batch);
+      const Gl::GpuBatch& gb = g.Upload(*d.key, *d.batch);
       glBindVertexArray(gb.vao);
-      glUniformMatrix4fv(uModel, 1, GL_FALSE, o.batch->model.m.data());
+      glUniformMatrix4fv(uModel, 1, GL_FALSE, d.batch->model.m.data());
       glDrawArrays(GL_TRIANGLES, 0, gb.count);
       ++stats.drawCalls;
     }

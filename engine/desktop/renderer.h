@@ -33,6 +33,7 @@ struct CardPart {
 struct FrameStats {
   int drawCalls = 0;
   int meshes = 0;
+  int remade = 0;  // batches whose triangles were made again this frame
 };
 
 class Renderer {

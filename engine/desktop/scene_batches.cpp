@@ -86,8 +86,18 @@ void SceneBatches::AddMesh(const SceneObject& o, const SceneObject* anchor, bool
             shape,       color,
             roughness,   texture,
             emissive,    held};
-  if (!anchor)
-    part.key.cell = CellOf({part.model.at(0, 3), part.model.at(1, 3), part.model.at(2, 3)});
+  if (!anchor) {
+    // The still house is batched by the rooms each part reaches into (a wall: the two it parts),
+    // and outside the rooms by blocks of the grid.
+    const Mat4& m = part.model;
+    const Vec3 c{m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+    Vec3 half{};
+    for (int col = 0; col < 3; ++col)
+      half = half +
+             Vec3{std::abs(m.at(0, col)), std::abs(m.at(1, col)), std::abs(m.at(2, col))} * 0.5f;
+    part.key.rooms = rooms_.RoomsOf({c - half, c + half});
+    if (!part.key.rooms) part.key.cell = CellOf(c);
+  }
   parts_.push_back(part);
 }
 
@@ -189,6 +199,16 @@ void SceneBatches::Collect(const SceneObject& o, const SceneObject* anchor, bool
     if (ch->ActiveSelf() && !ch->IsDestroyPending()) Collect(*ch, anchor, held, time);
 }
 
+void SceneBatches::FindRooms(const SceneObject& o) {
+  const Vec3 p = o.Position();
+  if (const RenderRoom* r = o.GetComponent<RenderRoom>(); r && r->Enabled())
+    roomBoxes_.push_back({p - r->size * 0.5f, p + r->size * 0.5f});
+  if (const RenderDoorway* d = o.GetComponent<RenderDoorway>(); d && d->Enabled())
+    doorBoxes_.push_back({p - d->size * 0.5f, p + d->size * 0.5f});
+  for (const auto& ch : o.Children())
+    if (ch->ActiveSelf() && !ch->IsDestroyPending()) FindRooms(*ch);
+}
+
 void SceneBatches::Build(Batch& b, const std::vector<const Part*>& parts, const Mat4& inverse) {
   b.vertices.clear();
   Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
@@ -216,6 +236,8 @@ void SceneBatches::Build(Batch& b, const std::vector<const Part*>& parts, const 
     }
   }
   b.localCentre = (lo + hi) * 0.5f;
+  b.localLo = lo;
+  b.localHi = hi;
   b.radius = Vec3::Distance(lo, hi) * 0.5f;
 }
 
@@ -227,6 +249,21 @@ void SceneBatches::Update(const Scene& scene, const SceneObject* body, const Sce
   frames_.clear();
   lights_.clear();
   remade_ = 0;
+  roomBoxes_.clear();
+  doorBoxes_.clear();
+  for (const auto& root : scene.Roots())
+    if (root->ActiveSelf()) FindRooms(*root);
+  const auto same = [](const std::vector<Box>& a, const std::vector<Box>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const Box& x, const Box& y) {
+             return ApproxEqual(x.lo, y.lo) && ApproxEqual(x.hi, y.hi);
+           });
+  };
+  if (!same(roomBoxes_, lastRooms_) || !same(doorBoxes_, lastDoors_)) {
+    lastRooms_ = roomBoxes_;
+    lastDoors_ = doorBoxes_;
+    rooms_.SetHouse(roomBoxes_, doorBoxes_);
+  }
   for (const auto& root : scene.Roots())
     if (root->ActiveSelf()) Collect(*root, nullptr, false, time);
   meshes_ = static_cast<int>(parts_.size());
@@ -268,6 +305,23 @@ void SceneBatches::Update(const Scene& scene, const SceneObject* body, const Sce
       ++remade_;
     }
     b.centre = frame.Point(b.localCentre);
+    if (key.anchor) {
+      // A moving batch: the box around its own box's corners where they are now.
+      b.box = {{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
+      for (int c = 0; c < 8; ++c) {
+        const Vec3 q =
+            frame.Point({c & 1 ? b.localHi.x : b.localLo.x, c & 2 ? b.localHi.y : b.localLo.y,
+                         c & 4 ? b.localHi.z : b.localLo.z});
+        b.box.lo = {std::min(b.box.lo.x, q.x), std::min(b.box.lo.y, q.y),
+                    std::min(b.box.lo.z, q.z)};
+        b.box.hi = {std::max(b.box.hi.x, q.x), std::max(b.box.hi.y, q.y),
+                    std::max(b.box.hi.z, q.z)};
+      }
+      b.rooms = rooms_.RoomsOf(b.box);
+    } else {
+      b.box = {b.localLo, b.localHi};
+      b.rooms = key.rooms;
+    }
   }
   std::erase_if(batches_, [](const auto& kv) { return !kv.second.seen; });
 }

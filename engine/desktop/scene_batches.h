@@ -11,6 +11,7 @@
 #include "engine/core/scene.h"
 #include "engine/desktop/mat4.h"
 #include "engine/desktop/mesh_shapes.h"
+#include "engine/desktop/room_visibility.h"
 #include "platform/ui.h"
 
 namespace lh::desktop {
@@ -21,6 +22,7 @@ constexpr int kBatchVertexFloats = 13;
 struct BatchKey {
   const SceneObject* anchor = nullptr;  // what moves it; none for the still house
   int cell = 0;                         // the block of the house, for the still house
+  std::uint32_t rooms = 0;              // the rooms the still house's part reaches into
   auto operator<=>(const BatchKey&) const = default;
 };
 
@@ -29,7 +31,10 @@ struct Batch {
   Mat4 model;                   // the batch's frame in the world
   Vec3 centre{};                // the sphere around it, in the world
   Vec3 localCentre{};
+  Vec3 localLo{}, localHi{};
   float radius = 0;
+  Box box;                     // around it, in the world
+  std::uint32_t rooms = 0;     // the rooms it reaches into (none: outside them all)
   bool held = false;           // carried under the camera: drawn over the house, casting no shadow
   bool emissive = false;       // only glowing parts (a bulb): casts no shadow
   std::uint64_t revision = 0;  // changes whenever `vertices` do
@@ -51,6 +56,9 @@ class SceneBatches {
   int Meshes() const { return meshes_; }
   // The scene's lights that are on.
   const std::vector<const SceneObject*>& Lights() const { return lights_; }
+  // The house's rooms and doorways, found in the scene.
+  RoomVisibility& Rooms() { return rooms_; }
+  const RoomVisibility& Rooms() const { return rooms_; }
 
   // The block of the still house a point lies in: 8 m × one storey × 8 m.
   static int CellOf(const Vec3& p);
@@ -72,6 +80,7 @@ class SceneBatches {
                const Color& color, float roughness, int texture, bool emissive);
   void ColliderFallback(const SceneObject& o, const SceneObject* anchor, bool held);
   void Build(Batch& b, const std::vector<const Part*>& parts, const Mat4& frame);
+  void FindRooms(const SceneObject& o);
 
   const SceneObject* body_ = nullptr;
   const SceneObject* camera_ = nullptr;
@@ -79,6 +88,8 @@ class SceneBatches {
   std::map<BatchKey, Mat4> frames_;
   std::map<BatchKey, Batch> batches_;
   std::vector<const SceneObject*> lights_;
+  RoomVisibility rooms_;
+  std::vector<Box> roomBoxes_, doorBoxes_, lastRooms_, lastDoors_;
   std::vector<float> scratch_;
   std::uint64_t nextRevision_ = 1;
   int remade_ = 0, meshes_ = 0;

@@ -34,7 +34,9 @@ void RegisterRenderTypes(Registry& registry) {
       .Field("range", &Light::range)
       .Field("flicker", &Light::flicker);
   registry.Add<RenderRoom>("RenderRoom").Field("size", &RenderRoom::size);
-  registry.Add<RenderDoorway>("RenderDoorway").Field("size", &RenderDoorway::size);
+  registry.Add<RenderDoorway>("RenderDoorway")
+      .Field("size", &RenderDoorway::size)
+      .Field("doors", &RenderDoorway::doors);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // not drawn (its colliders may still be shown by the renderer's collider fallback).
 
 #include <string>
+#include <vector>
 
 #include "platform/math.h"
+#include "platform/object_ref.h"
 #include "platform/scene_object.h"
 #include "platform/ui.h"
 
@@ -51,10 +53,12 @@ class RenderRoom final : public Component {
 };
 
 // An opening between rooms (a doorway, the open stair well): the box of `size` centred on the
-// object, reaching a little into the rooms on both sides, which it joins.
+// object, reaching a little into the rooms on both sides, which it joins. While the solid boxes
+// of its `doors` (their leaves) fill the opening, it is shut and nothing is seen through it.
 class RenderDoorway final : public Component {
  public:
   Vec3 size{1, 1, 1};
+  std::vector<Ref<SceneObject>> doors;
 };
 
 }  // namespace lh

@@ -639,22 +639,24 @@ ROOMS = [
 ]
 HEIGHTS = {"ground": (-0.4, STOREY), "upper": (STOREY - 0.4, 2 * STOREY + 0.4),
            "tall": (-0.4, 2 * STOREY + 0.4)}
-# The openings that join them: the doorways (through the wall, 0.3 into each room) and the open
-# sides of the stair well. (centre, size)
+# The openings that join them: the doorways (through the wall, 0.3 into each room, shut while
+# their doors are) and the open sides of the stair well. (centre, size, the doors' leaves)
 DOORWAYS = [
-    ((5.8, DOOR_H / 2, 0), (2 * DOOR_W, DOOR_H, 1)),  # the main entrance
-    ((14, DOOR_H / 2, 6), (1, DOOR_H, DOOR_W)), ((7, DOOR_H / 2, 12), (DOOR_W, DOOR_H, 1)),
-    ((19, DOOR_H / 2, 12), (DOOR_W, DOOR_H, 1)), ((38, DOOR_H / 2, 12), (DOOR_W, DOOR_H, 1)),
-    ((24, DOOR_H / 2, 24), (1, DOOR_H, DOOR_W)),
-    ((14, STOREY + DOOR_H / 2, 21), (1, DOOR_H, DOOR_W)),
-    ((19, STOREY + DOOR_H / 2, 18), (DOOR_W, DOOR_H, 1)),
-    ((38, STOREY + DOOR_H / 2, 18), (DOOR_W, DOOR_H, 1)),
-    ((19, STOREY + DOOR_H / 2, 24), (DOOR_W, DOOR_H, 1)),
-    ((35, STOREY + DOOR_H / 2, 24), (DOOR_W, DOOR_H, 1)),
-    ((24, STOREY + DOOR_H / 2, 27), (1, DOOR_H, DOOR_W)),
-    ((30, STOREY, 15), (12, 1.2, 6)),              # the stair well over the stair hall
-    ((30, STOREY + 3, 12), (12, STOREY, 1)),       # its open side over the living room
-    ((36, STOREY + 3, 15), (1, STOREY, 6)),        # and the landing beside it
+    ((5.8, DOOR_H / 2, 0), (2 * DOOR_W, DOOR_H, 1), ["MainEntrance/Left", "MainEntrance/Right"]),
+    ((14, DOOR_H / 2, 6), (1, DOOR_H, DOOR_W), ["LivingDoor"]),
+    ((7, DOOR_H / 2, 12), (DOOR_W, DOOR_H, 1), ["LaundryDoor"]),
+    ((19, DOOR_H / 2, 12), (DOOR_W, DOOR_H, 1), ["LowerDoors/West"]),
+    ((38, DOOR_H / 2, 12), (DOOR_W, DOOR_H, 1), ["LowerDoors/East"]),
+    ((24, DOOR_H / 2, 24), (1, DOOR_H, DOOR_W), ["KitchenDoor"]),
+    ((14, STOREY + DOOR_H / 2, 21), (1, DOOR_H, DOOR_W), ["BedroomDoor"]),
+    ((19, STOREY + DOOR_H / 2, 18), (DOOR_W, DOOR_H, 1), ["RedLockDoor"]),
+    ((38, STOREY + DOOR_H / 2, 18), (DOOR_W, DOOR_H, 1), ["UpperBigDoor"]),
+    ((19, STOREY + DOOR_H / 2, 24), (DOOR_W, DOOR_H, 1), ["LibraryDoor"]),
+    ((35, STOREY + DOOR_H / 2, 24), (DOOR_W, DOOR_H, 1), ["KeypadDoor"]),
+    ((24, STOREY + DOOR_H / 2, 27), (1, DOOR_H, DOOR_W), ["ShelfDoor"]),
+    ((30, STOREY, 15), (12, 1.2, 6), []),               # the stair well over the stair hall
+    ((30, STOREY + 3, 12), (12, STOREY, 1), []),        # its open side over the living room
+    ((36, STOREY + 3, 15), (1, STOREY, 6), []),         # and the landing beside it
 ]
 
 
@@ -664,8 +666,9 @@ def render_rooms():
         y0, y1 = HEIGHTS[level]
         rooms.append(obj("Room" + name, [comp("RenderRoom", size=[x1 - x0, round(y1 - y0, 3), z1 - z0])],
                          position=((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2)))
-    doorways = [obj("Doorway%d" % (i + 1), [comp("RenderDoorway", size=list(size))],
-                    position=centre) for i, (centre, size) in enumerate(DOORWAYS)]
+    doorways = [obj("Doorway%d" % (i + 1), [comp("RenderDoorway", size=list(size),
+                                                 doors=["Doors/%s/Leaf" % d for d in doors])],
+                    position=centre) for i, (centre, size, doors) in enumerate(DOORWAYS)]
     return obj("Rooms", children=rooms + doorways)
 
 

@@ -1,6 +1,7 @@
 #include "engine/desktop/room_visibility.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 
 namespace lh::desktop {
@@ -13,15 +14,36 @@ constexpr float kReach = 0.05f;
 }  // namespace
 
 ScreenPart ScreenPartOf(const Box& b, const Mat4& vp) {
-  ScreenPart s{1e9f, 1e9f, -1e9f, -1e9f};
+  // The box's corners in clip space; the part in front of the eye is what its corners there and
+  // its edges cut at the near side enclose.
+  constexpr float kNear = 0.05f;
+  std::array<std::array<float, 3>, 8> c{};  // x, y, w
   for (int i = 0; i < 8; ++i) {
     const Vec3 p{i & 1 ? b.hi.x : b.lo.x, i & 2 ? b.hi.y : b.lo.y, i & 4 ? b.hi.z : b.lo.z};
-    const float w = vp.at(3, 0) * p.x + vp.at(3, 1) * p.y + vp.at(3, 2) * p.z + vp.at(3, 3);
-    if (w < 0.05f) return ScreenPart::Whole();
-    const float x = (vp.at(0, 0) * p.x + vp.at(0, 1) * p.y + vp.at(0, 2) * p.z + vp.at(0, 3)) / w;
-    const float y = (vp.at(1, 0) * p.x + vp.at(1, 1) * p.y + vp.at(1, 2) * p.z + vp.at(1, 3)) / w;
-    s = {std::min(s.x0, x), std::min(s.y0, y), std::max(s.x1, x), std::max(s.y1, y)};
+    const auto row = [&](int r) {
+      return vp.at(r, 0) * p.x + vp.at(r, 1) * p.y + vp.at(r, 2) * p.z + vp.at(r, 3);
+    };
+    c[static_cast<std::size_t>(i)] = {row(0), row(1), row(3)};
   }
+  ScreenPart s{1e9f, 1e9f, -1e9f, -1e9f};
+  bool any = false;
+  const auto take = [&](float x, float y, float w) {
+    s = {std::min(s.x0, x / w), std::min(s.y0, y / w), std::max(s.x1, x / w),
+         std::max(s.y1, y / w)};
+    any = true;
+  };
+  for (const auto& k : c)
+    if (k[2] >= kNear) take(k[0], k[1], k[2]);
+  for (int i = 0; i < 8; ++i)
+    for (int axis = 1; axis < 8; axis <<= 1) {
+      if (i & axis) continue;  // each edge once, from its lower corner
+      const auto& p = c[static_cast<std::size_t>(i)];
+      const auto& q = c[static_cast<std::size_t>(i | axis)];
+      if ((p[2] < kNear) == (q[2] < kNear)) continue;
+      const float t = (kNear - p[2]) / (q[2] - p[2]);
+      take(p[0] + (q[0] - p[0]) * t, p[1] + (q[1] - p[1]) * t, kNear);
+    }
+  if (!any) return {};
   s.x1 = std::max(s.x1, s.x0 + 1e-4f);
   s.y1 = std::max(s.y1, s.y0 + 1e-4f);
   return s.Clip(ScreenPart::Whole());

@@ -36,8 +36,8 @@ struct ScreenPart {
   }
 };
 
-// The part of the screen a box covers, as `viewProj` draws it; the whole screen when the box
-// reaches behind the eye.
+// The part of the screen a box covers, as `viewProj` draws it (of what lies in front of the eye;
+// nothing when all of it is behind).
 ScreenPart ScreenPartOf(const Box& b, const Mat4& viewProj);
 
 class RoomVisibility {

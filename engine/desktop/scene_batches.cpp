@@ -82,10 +82,15 @@ void SceneBatches::AddMesh(const SceneObject& o, const SceneObject* anchor, bool
                            const Quat& rot, Shape shape, const Vec3& centre, const Vec3& size,
                            const Quat& turn, const Color& color, float roughness, int texture,
                            bool emissive) {
-  Part part{{anchor, 0}, Model(o.Position(), rot, centre, size, turn),
-            shape,       color,
-            roughness,   texture,
-            emissive,    held};
+  Part part{{anchor, 0},
+            Model(o.Position(), rot, centre, size, turn),
+            shape,
+            color,
+            roughness,
+            texture,
+            emissive,
+            held,
+            0};
   if (!anchor) {
     // The still house is batched by the rooms each part reaches into (a wall: the two it parts),
     // and outside the rooms by blocks of the grid.
@@ -95,7 +100,15 @@ void SceneBatches::AddMesh(const SceneObject& o, const SceneObject* anchor, bool
     for (int col = 0; col < 3; ++col)
       half = half +
              Vec3{std::abs(m.at(0, col)), std::abs(m.at(1, col)), std::abs(m.at(2, col))} * 0.5f;
-    part.key.rooms = rooms_.RoomsOf({c - half, c + half});
+    part.reach = rooms_.RoomsOf({c - half, c + half});
+    // Batched with the room it stands in (a wall between two: the first), seen when any room it
+    // reaches into is.
+    for (int i = 0; i < rooms_.Rooms() && i < 32; ++i)
+      if ((part.reach >> i & 1u) && rooms_.Room(i).Contains(c)) {
+        part.key.rooms = 1u << i;
+        break;
+      }
+    if (!part.key.rooms && part.reach) part.key.rooms = part.reach & (~part.reach + 1);
     if (!part.key.rooms) part.key.cell = CellOf(c);
   }
   parts_.push_back(part);
@@ -199,12 +212,54 @@ void SceneBatches::Collect(const SceneObject& o, const SceneObject* anchor, bool
     if (ch->ActiveSelf() && !ch->IsDestroyPending()) Collect(*ch, anchor, held, time);
 }
 
+// Whether the solid boxes of the doors fill a doorway's opening: across its two wide sides, to
+// within a few centimetres, and within its depth.
+bool SceneBatches::Shut(const Box& opening, const std::vector<Ref<SceneObject>>& doors) {
+  if (doors.empty()) return false;
+  Box leaves{{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
+  for (const Ref<SceneObject>& door : doors) {
+    if (!door || !door->ActiveInHierarchy()) return false;
+    const BoxCollider* c = door->GetComponent<BoxCollider>();
+    if (!c || !c->Enabled()) return false;
+    const Mat4 m = Model(door->Position(), door->Rotation(), c->center, c->size);
+    const Vec3 centre{m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+    Vec3 half{};
+    for (int col = 0; col < 3; ++col)
+      half = half +
+             Vec3{std::abs(m.at(0, col)), std::abs(m.at(1, col)), std::abs(m.at(2, col))} * 0.5f;
+    leaves.lo = {std::min(leaves.lo.x, centre.x - half.x), std::min(leaves.lo.y, centre.y - half.y),
+                 std::min(leaves.lo.z, centre.z - half.z)};
+    leaves.hi = {std::max(leaves.hi.x, centre.x + half.x), std::max(leaves.hi.y, centre.y + half.y),
+                 std::max(leaves.hi.z, centre.z + half.z)};
+  }
+  const Vec3 size = opening.hi - opening.lo;
+  const float thinnest = std::min({size.x, size.y, size.z});
+  constexpr float kSlack = 0.05f;
+  const float lo[3] = {opening.lo.x, opening.lo.y, opening.lo.z};
+  const float hi[3] = {opening.hi.x, opening.hi.y, opening.hi.z};
+  const float llo[3] = {leaves.lo.x, leaves.lo.y, leaves.lo.z};
+  const float lhi[3] = {leaves.hi.x, leaves.hi.y, leaves.hi.z};
+  const float extent[3] = {size.x, size.y, size.z};
+  bool thinDone = false;
+  for (int a = 0; a < 3; ++a) {
+    if (!thinDone && extent[a] == thinnest) {  // the depth: the leaves stand within it
+      thinDone = true;
+      if (lhi[a] < lo[a] || llo[a] > hi[a]) return false;
+      continue;
+    }
+    if (llo[a] > lo[a] + kSlack || lhi[a] < hi[a] - kSlack) return false;
+  }
+  return true;
+}
+
 void SceneBatches::FindRooms(const SceneObject& o) {
   const Vec3 p = o.Position();
   if (const RenderRoom* r = o.GetComponent<RenderRoom>(); r && r->Enabled())
     roomBoxes_.push_back({p - r->size * 0.5f, p + r->size * 0.5f});
-  if (const RenderDoorway* d = o.GetComponent<RenderDoorway>(); d && d->Enabled())
-    doorBoxes_.push_back({p - d->size * 0.5f, p + d->size * 0.5f});
+  if (const RenderDoorway* d = o.GetComponent<RenderDoorway>(); d && d->Enabled()) {
+    const Box opening{p - d->size * 0.5f, p + d->size * 0.5f};
+    if (!Shut(opening, d->doors)) doorBoxes_.push_back(opening);
+  }
   for (const auto& ch : o.Children())
     if (ch->ActiveSelf() && !ch->IsDestroyPending()) FindRooms(*ch);
 }
@@ -284,7 +339,9 @@ void SceneBatches::Update(const Scene& scene, const SceneObject* body, const Sce
     const Mat4 inverse = RigidInverse(frame);
     scratch_.clear();
     bool emissive = true;
+    std::uint32_t reach = 0;
     for (const Part* p : group) {
+      reach |= p->reach;
       const Mat4 local = inverse * p->model;
       for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 3; ++r) scratch_.push_back(local.at(r, c));
@@ -320,7 +377,7 @@ void SceneBatches::Update(const Scene& scene, const SceneObject* body, const Sce
       b.rooms = rooms_.RoomsOf(b.box);
     } else {
       b.box = {b.localLo, b.localHi};
-      b.rooms = key.rooms;
+      b.rooms = reach;
     }
   }
   std::erase_if(batches_, [](const auto& kv) { return !kv.second.seen; });

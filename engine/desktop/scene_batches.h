@@ -22,7 +22,7 @@ constexpr int kBatchVertexFloats = 13;
 struct BatchKey {
   const SceneObject* anchor = nullptr;  // what moves it; none for the still house
   int cell = 0;                         // the block of the house, for the still house
-  std::uint32_t rooms = 0;              // the rooms the still house's part reaches into
+  std::uint32_t rooms = 0;              // the room the still house's part stands in
   auto operator<=>(const BatchKey&) const = default;
 };
 
@@ -73,6 +73,7 @@ class SceneBatches {
     int texture;
     bool emissive;
     bool held;
+    std::uint32_t reach;  // the rooms a still part reaches into
   };
   void Collect(const SceneObject& o, const SceneObject* anchor, bool held, double time);
   void AddMesh(const SceneObject& o, const SceneObject* anchor, bool held, const Quat& rot,
@@ -81,6 +82,7 @@ class SceneBatches {
   void ColliderFallback(const SceneObject& o, const SceneObject* anchor, bool held);
   void Build(Batch& b, const std::vector<const Part*>& parts, const Mat4& frame);
   void FindRooms(const SceneObject& o);
+  static bool Shut(const Box& opening, const std::vector<Ref<SceneObject>>& doors);
 
   const SceneObject* body_ = nullptr;
   const SceneObject* camera_ = nullptr;

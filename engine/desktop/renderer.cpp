@@ -81,9 +81,8 @@ void main() {
   for (int i = 0; i < uLightCount; ++i) {
     vec3 toL = uLightPos[i] - vWorld; float d = length(toL); vec3 l = toL / d;
     float att = clamp(1.0 - d / uLightRange[i], 0.0, 1.0); att *= att;
-    float diff = max(dot(n, l), 0.0);
-    float shine = pow(max(dot(n, normalize(l + v)), 0.0), shininess) * glossK;
-    light += uLightColor[i] * att * (diff + shine);
+    // The bulbs light without a highlight of their own: the flashlight's is the one that shows.
+    light += uLightColor[i] * att * max(dot(n, l), 0.0);
   }
   vec3 c = base * light;
   float fog = 1.0 - exp(-uFogDensity * length(uCamPos - vWorld));

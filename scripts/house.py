@@ -221,7 +221,7 @@ def furniture():
         table("Nightstand", (3, u, 27.5), (1.6, 1.4, 1.6)),
         item("SecretBook", "Book", (3, u + 1.6, 27.5), "An old book. Its spine is blank."),
         # Library: the shelf with its gap for the book.
-        box("Shelf", (17, u + 2.5, 29.4), (5, 5, 0.8)),
+        box("Shelf", (17, u + 2.5, 29.4), (5, 5, 0.8), extra=models.bookcase(5, 5, 0.8)),
         obj("BookPlace", [comp("BoxCollider", size=[1.2, 1.0, 0.5]),
                           comp("InteractableObjects", objectType="BookPlace",
                                hint="A book is missing here.")] + models.book_place(),

@@ -179,12 +179,12 @@ STANDING = turn((0, 0, 1), (1, 0, 0), (0, 1, 0))
 GAP_BOOK = (0.12 - REST - 0.06, -0.42 + 0.29, 0)
 
 
-def shelf_books(width, height, gap_at, gap):
-    """A row of books standing on a shelf board from -width/2 to width/2, leaving `gap` free at
-    `gap_at` for the missing one."""
+def shelf_books(width, height, gap_at, gap, base=-0.42, seed=0):
+    """A row of books standing on a shelf board (its top at `base`) from -width/2 to width/2,
+    leaving `gap` free at `gap_at` for the missing one."""
     colours = [(0.2, 0.25, 0.4), (0.35, 0.2, 0.12), (0.15, 0.3, 0.2), (0.45, 0.4, 0.3),
                (0.3, 0.12, 0.15), (0.25, 0.22, 0.2)]
-    parts, x, i = [], -width / 2, 0
+    parts, x, i = [], -width / 2, seed
     while x < width / 2 - 0.06:
         w = 0.08 + (i * 37 % 5) * 0.012
         if gap_at - gap / 2 - 0.01 < x + w and x < gap_at + gap / 2 + 0.01:
@@ -194,7 +194,7 @@ def shelf_books(width, height, gap_at, gap):
             break
         h = height * (0.78 + (i * 53 % 7) * 0.03)
         parts.append(mesh("box", (w, h, 0.38), colours[i % len(colours)], "fabric",
-                          center=(x + w / 2, -0.42 + h / 2, 0.0), roughness=0.8))
+                          center=(x + w / 2, base + h / 2, 0.0), roughness=0.8))
         x += w + 0.005
         i += 1
     return parts
@@ -211,6 +211,25 @@ def book_place():
         mesh("box", (1.2, 1.0, 0.04), (0.2, 0.12, 0.06), "wood", center=(0, 0, 0.23)),
     ]
     return parts + shelf_books(1.04, 0.8, 0.12, 0.14)
+
+
+def bookcase(width, height, depth, shelves=5):
+    """A tall bookcase against a wall, open toward -z, full of books."""
+    wood = (0.3, 0.17, 0.08)
+    t = 0.1
+    parts = [
+        mesh("box", (t, height, depth), wood, "wood", center=(-width / 2 + t / 2, 0, 0)),
+        mesh("box", (t, height, depth), wood, "wood", center=(width / 2 - t / 2, 0, 0)),
+        mesh("box", (width, height, 0.06), (0.18, 0.1, 0.05), "wood",
+             center=(0, 0, depth / 2 - 0.03)),
+    ]
+    step = height / shelves
+    for k in range(shelves + 1):
+        y = -height / 2 + k * step
+        parts.append(mesh("box", (width, t, depth), wood, "wood", center=(0, y, 0)))
+        if k < shelves:
+            parts += shelf_books(width - 2 * t - 0.1, step * 0.8, 99, 0, base=y + t / 2, seed=k * 3)
+    return parts
 
 
 def gap_mark():

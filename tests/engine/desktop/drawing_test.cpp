@@ -192,7 +192,8 @@ class Watched final : public app::AutoplayHands {
 };
 
 // Along the whole road through the house (the opening cut scene, every room, the closing scene),
-// a frame never asks for more than 60 draw calls: the shadow's, the screen's and the UI's one.
+// a frame never asks for more than 60 draw calls: the shadow's, the screen's and the UI's one;
+// and what the player holds is drawn over the house without a shadow.
 TEST(HouseDrawing, AtMostSixtyDrawCallsAlongTheRoad) {
   Runtime runtime(RuntimeConfig{}, InstallEngineServices);
   std::string why;
@@ -211,6 +212,10 @@ TEST(HouseDrawing, AtMostSixtyDrawCallsAlongTheRoad) {
     if (!plan.Make(*runtime.ActiveScene(), ui, 1280, 720, runtime.GetClock().RealTime())) return;
     ++planned;
     if (plan.Batches().Rooms().Inside()) ++inRooms;
+    // What the player holds casts no shadow and is drawn last, over the house.
+    for (const desktop::PlannedDraw& d : plan.shadow) EXPECT_FALSE(d.batch->held);
+    for (std::size_t i = 1; i < plan.colour.size(); ++i)
+      EXPECT_FALSE(plan.colour[i - 1].batch->held && !plan.colour[i].batch->held);
     const int calls = static_cast<int>(plan.shadow.size() + plan.colour.size()) + 1;
     most = std::max(most, calls);
     EXPECT_LE(calls, 60) << "at frame " << frames << " of the level, from (" << plan.eye.x << ", "

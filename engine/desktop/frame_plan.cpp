@@ -151,7 +151,13 @@ bool FramePlan::Make(const Scene& scene, const UiLayout& ui, int width, int heig
     std::uint64_t set = 0;
     for (int k = 0; k < std::min(reached, 4); ++k)
       set |= static_cast<std::uint64_t>(reach[static_cast<std::size_t>(k)].second + 1) << (8 * k);
-    const float d = std::max(0.0f, Vec3::Distance(b.centre, eye) - b.radius);
+    // How far its box is from the eye: the room the camera stands in comes first, after the
+    // things that move within a few metres of the camera, which stand before its walls.
+    const Vec3 nearest{std::clamp(eye.x, b.box.lo.x, b.box.hi.x),
+                       std::clamp(eye.y, b.box.lo.y, b.box.hi.y),
+                       std::clamp(eye.z, b.box.lo.z, b.box.hi.z)};
+    constexpr float kWalls = 2.5f;
+    const float d = std::max(Vec3::Distance(nearest, eye), key.anchor ? 0.0f : kWalls);
     colour.push_back({&key, &b, set, b.held ? 1e9f + d : d});
   }
   std::sort(colour.begin(), colour.end(),

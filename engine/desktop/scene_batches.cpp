@@ -334,6 +334,19 @@ void SceneBatches::Update(const Scene& scene, const SceneObject* body, const Sce
     const BatchKey key = sorted[i]->key;
     group.clear();
     for (; i < sorted.size() && sorted[i]->key == key; ++i) group.push_back(sorted[i]);
+    if (!key.anchor) {
+      // A room's small things first, its walls and floors last: seen from inside the room the
+      // furniture stands before the walls, whose hidden pixels the depth test then spares.
+      const auto extent = [](const Part* p) {
+        float e = 0;
+        for (int c = 0; c < 3; ++c)
+          e += std::abs(p->model.at(0, c)) + std::abs(p->model.at(1, c)) +
+               std::abs(p->model.at(2, c));
+        return e;
+      };
+      std::stable_sort(group.begin(), group.end(),
+                       [&](const Part* a, const Part* b) { return extent(a) < extent(b); });
+    }
     const auto f = frames_.find(key);
     const Mat4 frame = key.anchor && f != frames_.end() ? f->second : Mat4{};
     const Mat4 inverse = RigidInverse(frame);

@@ -50,8 +50,11 @@ void StartingCutScene::Hide(SceneObject& o) {
 }
 
 void StartingCutScene::RestoreControls() {
-  for (const Hidden& h : hidden_)
-    if (h.owner) h.part->SetEnabled(true);
+  for (const Hidden& h : hidden_) {
+    if (!h.owner) continue;
+    for (const auto& c : h.owner->Components())  // still there: nothing took it off meanwhile
+      if (c.get() == h.part) h.part->SetEnabled(true);
+  }
   hidden_.clear();
 }
 

@@ -53,7 +53,7 @@ class RoomVisibility {
   bool Inside() const { return inside_; }
   bool Seen(int room) const { return !seen_[static_cast<std::size_t>(room)].Empty(); }
   const ScreenPart& SeenThrough(int room) const { return seen_[static_cast<std::size_t>(room)]; }
-  // The rooms (one bit each, the first 32) that a box reaches into.
+  // The rooms (one bit each, the first 32) that a box reaches into; for a doorway, those it joins.
   std::uint32_t RoomsOf(const Box& b) const;
   // Whether a box may be seen: it lies outside every room, or in a seen room and on the part of
   // the screen that room is seen through.

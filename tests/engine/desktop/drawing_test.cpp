@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 
 #include "app/autoplay.h"
@@ -169,6 +170,41 @@ TEST(SceneBatches, StillThingsShareTheirRoomsBatchAndMovingOnesKeepTheirOwn) {
   f.Update();
   EXPECT_EQ(f.batches.Remade(), 1);
   EXPECT_EQ(f.Of(nullptr, 1u)->vertices.size() / desktop::kBatchVertexFloats, 72u);
+}
+
+// The house's rooms and doorways as the level writes them: each doorway joins two rooms, and
+// every room can be reached from the bedroom through them (a doorway that missed a room would
+// hide it from the camera for good).
+TEST(HouseDrawing, EveryDoorwayJoinsTwoRoomsAndEveryRoomIsReached) {
+  Runtime runtime(RuntimeConfig{}, InstallEngineServices);
+  std::string why;
+  ASSERT_TRUE(app::SetUpGame(runtime, app::DefaultContentDir(), why)) << why;
+  ASSERT_TRUE(runtime.StartScene("GamePlay"));
+  std::vector<Box> rooms, doorways;
+  int bedroom = -1;
+  const std::function<void(const SceneObject&)> find = [&](const SceneObject& o) {
+    const Vec3 p = o.Position();
+    if (const auto* r = o.GetComponent<RenderRoom>()) {
+      if (o.Name() == "RoomBedroom") bedroom = static_cast<int>(rooms.size());
+      rooms.push_back({p - r->size * 0.5f, p + r->size * 0.5f});
+    }
+    if (const auto* d = o.GetComponent<RenderDoorway>())
+      doorways.push_back({p - d->size * 0.5f, p + d->size * 0.5f});
+    for (const auto& ch : o.Children()) find(*ch);
+  };
+  for (const auto& root : runtime.ActiveScene()->Roots()) find(*root);
+  ASSERT_GE(rooms.size(), 10u);
+  ASSERT_GE(bedroom, 0);
+  RoomVisibility v;
+  v.SetHouse(rooms, doorways);
+  for (const Box& d : doorways)
+    EXPECT_EQ(std::popcount(v.RoomsOf(d)), 2)
+        << "a doorway at (" << d.lo.x << ", " << d.lo.y << ", " << d.lo.z << ")";
+  std::uint32_t reached = 1u << bedroom;
+  for (std::size_t round = 0; round < rooms.size(); ++round)
+    for (const Box& d : doorways)
+      if (v.RoomsOf(d) & reached) reached |= v.RoomsOf(d);
+  EXPECT_EQ(reached, (1u << rooms.size()) - 1);
 }
 
 // The autoplayer's headless hands, with a look at every frame of the level.

@@ -24,7 +24,8 @@ struct Hue {
   const char* name;
   float from, to;
 };
-constexpr Hue kHues[] = {{"red", -15, 12}, {"gold", 36, 62}, {"green", 90, 160}, {"blue", 200, 250}};
+constexpr Hue kHues[] = {
+    {"red", -15, 12}, {"gold", 36, 62}, {"green", 90, 160}, {"blue", 200, 250}};
 
 // The named hue of a strongly coloured pixel, or -1.
 int HueOf(int r, int g, int b) {
@@ -132,8 +133,8 @@ int main(int argc, char** argv) {
       for (int h = 0; h < 4; ++h)
         if (h != named && c.hue[h] * 4 > c.hue[named]) ok = false;
       if (!ok)
-        std::fprintf(stderr, "  hues: %ld red, %ld gold, %ld green, %ld blue\n", c.hue[0],
-                     c.hue[1], c.hue[2], c.hue[3]);
+        std::fprintf(stderr, "  hues: %ld red, %ld gold, %ld green, %ld blue\n", c.hue[0], c.hue[1],
+                     c.hue[2], c.hue[3]);
     } else {
       std::fprintf(stderr, "region \"%s\": unknown kind \"%s\"\n", argv[i], kind);
       return 2;

@@ -1,54 +1,100 @@
-// Milliseconds per rendered frame in the desktop window, and draw calls per frame: the menu, and
-// the busiest room of the house (the stair hall with the enemy in view, the hall's bulbs, the
-// doors and the furniture). Needs a display; CI and docs/performance.md use Xvfb with Mesa's
-// software renderer:
+// Milliseconds per rendered frame in the desktop window at 1280 × 720, and draw calls per frame:
+// an empty frame (a camera and nothing to see: what a frame costs before the house), the menu,
+// and the busiest views the house really has. Those are found by sweeping the autoplayer's road
+// through the house (enemy mode, seed 1, the opening cut scene included): every tenth frame of
+// the level is drawn three times and the three slowest views, at least two seconds apart, are
+// kept; each is then measured on its own, the road replayed to that frame (LOCKHOUSE_BENCH_VIEWS,
+// frames of the level separated by commas, measures those instead of sweeping). Needs a display; CI
+// and docs/performance.md use Xvfb with Mesa's software renderer:
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24"
 //     build/release/bench/lockhouse_bench --benchmark_filter=Render   (one line)
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/autoplay.h"
+#include "app/autoplay_hands.h"
 #include "app/game_setup.h"
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "engine/desktop/desktop.h"
 #include "engine/engine.h"
+#include "platform/input.h"
 #include "ui/preference_keys.h"
 
+namespace lh {
 namespace {
 
+RuntimeConfig WindowConfig() {
+  RuntimeConfig config;
+  config.screenWidth = 1280;
+  config.screenHeight = 720;
+  config.headless = true;  // the bench draws when it wants to, not every frame
+  return config;
+}
+
+desktop::WindowOptions Quiet() {
+  desktop::WindowOptions options;
+  options.sound = false;
+  return options;
+}
+
+void Measure(benchmark::State& state, desktop::Window& window) {
+  desktop::FrameStats stats;
+  for (auto _ : state) stats = window.Draw();
+  state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["meshes"] = stats.meshes;
+}
+
 void RenderScene(benchmark::State& state, const char* scene, const char* script) {
-  if (!lh::desktop::DisplayAvailable()) {
+  if (!desktop::DisplayAvailable()) {
     state.SkipWithError("no display: run under xvfb-run");
     return;
   }
-  lh::RuntimeConfig config;
-  config.screenWidth = 1280;
-  config.screenHeight = 720;
-  config.headless = true;
-  lh::Runtime runtime(config, lh::InstallEngineServices);
+  Runtime runtime(WindowConfig(), InstallEngineServices);
   std::string why;
-  if (!lh::app::SetUpGame(runtime, lh::app::DefaultContentDir(), why)) {
+  if (!app::SetUpGame(runtime, app::DefaultContentDir(), why)) {
     state.SkipWithError(why.c_str());
     return;
   }
-  runtime.Engine().preferences->SetInt(lh::prefs::kCutSceneStart, 1);  // straight into the house
   if (!runtime.StartScene(scene)) {
     state.SkipWithError("the scene does not start");
     return;
   }
-  lh::desktop::WindowOptions options;
-  options.sound = false;
-  lh::desktop::WithWindow(runtime, options, stderr, [&](lh::desktop::Window& window) {
-    const auto parsed = lh::app::ParseScript(script, "bench", why);
-    lh::app::ScriptRunner runner(runtime, stderr);
+  desktop::WithWindow(runtime, Quiet(), stderr, [&](desktop::Window& window) {
+    const auto parsed = app::ParseScript(script, "bench", why);
+    app::ScriptRunner runner(runtime, stderr);
     if (!parsed || !runner.Run(*parsed)) {
       state.SkipWithError("the bench's script fails");
       return 1;
     }
-    lh::desktop::FrameStats stats;
-    for (auto _ : state) stats = window.Draw();
-    state.counters["draw_calls"] = stats.drawCalls;
-    state.counters["meshes"] = stats.meshes;
+    Measure(state, window);
+    return 0;
+  });
+}
+
+// A camera looking into an empty scene: the clears, the scaled blit, the swap.
+void BM_RenderEmptyFrame(benchmark::State& state) {
+  if (!desktop::DisplayAvailable()) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  Runtime runtime(WindowConfig(), InstallEngineServices);
+  runtime.RegisterScene("Empty", [](Scene& s) { s.CreateObject("Camera").AddComponent<Camera>(); });
+  if (!runtime.StartScene("Empty")) {
+    state.SkipWithError("the scene does not start");
+    return;
+  }
+  desktop::WithWindow(runtime, Quiet(), stderr, [&](desktop::Window& window) {
+    runtime.Frame();
+    Measure(state, window);
     return 0;
   });
 }
@@ -56,11 +102,141 @@ void RenderScene(benchmark::State& state, const char* scene, const char* script)
 void BM_RenderMenu(benchmark::State& state) {
   RenderScene(state, "MainMenu", "wait 1\n");
 }
-void BM_RenderBusiestRoom(benchmark::State& state) {
-  RenderScene(state, "GamePlay", "wait 1\npress ObjectiveOKButton\nteleport Enemy\nframes 2\n");
+
+// The headless hands of the autoplayer, with a look at every frame of the level it plays: `each`
+// answers whether to go on.
+class WatchedHands final : public app::AutoplayHands {
+ public:
+  WatchedHands(Runtime& runtime, std::function<bool(std::int64_t)> each)
+      : runtime_(runtime), inner_(runtime), each_(std::move(each)) {}
+  void Move(const Vec2& move) override { inner_.Move(move); }
+  void Look(const Vec2& look) override { inner_.Look(look); }
+  bool Press(const std::string& name) override { return inner_.Press(name); }
+  void Frame() override {
+    inner_.Frame();
+    const Scene* scene = runtime_.ActiveScene();
+    if (!scene || scene->Name() != "GamePlay") return;
+    if (!each_(levelFrame_++)) gone_ = true;
+  }
+  bool Gone() const override { return gone_; }
+
+ private:
+  Runtime& runtime_;
+  app::ControllerHands inner_;
+  std::function<bool(std::int64_t)> each_;
+  std::int64_t levelFrame_ = 0;
+  bool gone_ = false;
+};
+
+// Plays the road from the splash with a window open; `at` sees each frame of the level.
+bool PlayTheRoad(const std::function<bool(desktop::Window&, std::int64_t)>& at, std::string& why) {
+  Runtime runtime(WindowConfig(), InstallEngineServices);
+  std::vector<app::AutoplayStep> steps;
+  if (!app::SetUpGame(runtime, app::DefaultContentDir(), why) ||
+      !app::ReadAutoplaySteps(app::DefaultContentDir() / "settings" / "autoplay.json", steps, why))
+    return false;
+  if (!runtime.StartScene("Splash")) {
+    why = "the splash does not start";
+    return false;
+  }
+  const int rc = desktop::WithWindow(runtime, Quiet(), stderr, [&](desktop::Window& window) {
+    WatchedHands hands(runtime, [&](std::int64_t frame) { return at(window, frame); });
+    app::Autoplayer player(runtime, hands, false, steps);
+    player.Play(20 * 60);
+    return 0;
+  });
+  if (rc != 0) why = "the window does not open";
+  return rc == 0;
+}
+
+struct View {
+  std::int64_t frame;
+  double ms;
+  int drawCalls;
+};
+
+// The slowest views of the road, slowest first (found once a run).
+const std::vector<View>& BusiestViews(std::string& why) {
+  static std::vector<View> busiest;
+  static bool swept = false;
+  if (swept) return busiest;
+  swept = true;
+  if (const char* at = std::getenv("LOCKHOUSE_BENCH_VIEWS")) {
+    // Frames of the level given (separated by commas): measure those instead of sweeping.
+    for (const char* p = at; *p;) {
+      char* end = nullptr;
+      const long long f = std::strtoll(p, &end, 10);
+      if (end == p) break;
+      busiest.push_back({f, 0, 0});
+      p = *end == ',' ? end + 1 : end;
+    }
+    return busiest;
+  }
+  std::vector<View> all;
+  const bool played = PlayTheRoad(
+      [&](desktop::Window& window, std::int64_t frame) {
+        if (frame % 10 != 0) return true;
+        View v{frame, 1e9, 0};
+        for (int i = 0; i < 3; ++i) {
+          const auto t0 = std::chrono::steady_clock::now();
+          v.drawCalls = window.Draw().drawCalls;
+          v.ms = std::min(
+              v.ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
+        }
+        all.push_back(v);
+        return true;
+      },
+      why);
+  if (!played) return busiest;
+  std::sort(all.begin(), all.end(), [](const View& a, const View& b) { return a.ms > b.ms; });
+  for (const View& v : all) {
+    const bool apart = std::none_of(busiest.begin(), busiest.end(), [&](const View& b) {
+      return std::abs(b.frame - v.frame) < 120;
+    });
+    if (apart) busiest.push_back(v);
+    if (busiest.size() == 3) break;
+  }
+  for (const View& v : busiest)
+    std::fprintf(stderr, "busiest view: frame %lld of the level, %.2f ms, %d draw calls\n",
+                 static_cast<long long>(v.frame), v.ms, v.drawCalls);
+  return busiest;
+}
+
+void BM_RenderBusiestView(benchmark::State& state) {
+  if (!desktop::DisplayAvailable()) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  std::string why;
+  const std::vector<View>& views = BusiestViews(why);
+  const auto rank = static_cast<std::size_t>(state.range(0));
+  if (rank >= views.size()) {
+    state.SkipWithError(why.empty() ? "the road has fewer views" : why.c_str());
+    return;
+  }
+  const View& view = views[rank];
+  bool measured = false;
+  PlayTheRoad(
+      [&](desktop::Window& window, std::int64_t frame) {
+        if (measured) return false;
+        if (frame < view.frame) return true;
+        Measure(state, window);
+        state.counters["level_frame"] = static_cast<double>(frame);
+        measured = true;
+        return false;
+      },
+      why);
+  if (!measured) state.SkipWithError(why.empty() ? "the road ended before the view" : why.c_str());
 }
 
 }  // namespace
+}  // namespace lh
 
-BENCHMARK(BM_RenderMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RenderBusiestRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(lh::BM_RenderEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(lh::BM_RenderMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(lh::BM_RenderBusiestView)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(300);

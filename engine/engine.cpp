@@ -22,6 +22,7 @@ void RegisterRenderTypes(Registry& registry) {
       .Field("mesh", &MeshRenderer::mesh)
       .Field("size", &MeshRenderer::size)
       .Field("center", &MeshRenderer::center)
+      .Field("rotation", &MeshRenderer::rotation)
       .Field("color", &MeshRenderer::color)
       .Field("roughness", &MeshRenderer::roughness)
       .Field("texture", &MeshRenderer::texture)
@@ -32,6 +33,10 @@ void RegisterRenderTypes(Registry& registry) {
       .Field("intensity", &Light::intensity)
       .Field("range", &Light::range)
       .Field("flicker", &Light::flicker);
+  registry.Add<RenderRoom>("RenderRoom").Field("size", &RenderRoom::size);
+  registry.Add<RenderDoorway>("RenderDoorway")
+      .Field("size", &RenderDoorway::size)
+      .Field("doors", &RenderDoorway::doors);
 }
 
 }  // namespace

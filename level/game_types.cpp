@@ -285,7 +285,8 @@ void RegisterCharacters(Registry& r) {
       .Handler("PlaySitCryingSound", &CutSceneTask::PlaySitCryingSound);
   r.Add<StartingCutScene>("StartingCutScene")
       .Field("camera", &StartingCutScene::camera)
-      .Field("blackSheet", &StartingCutScene::blackSheet);
+      .Field("blackSheet", &StartingCutScene::blackSheet)
+      .Field("hideWhilePlaying", &StartingCutScene::hideWhilePlaying);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 """The enemy, its patrol sets and the zones that switch them, the waypoints, the traps, the jump
 scares and the two cut scenes."""
 
-from make_content import comp, figure, obj
+import math
+
+from make_content import comp, figure, label, obj, rect
 
 U = 6.0  # the upper floor
 SIGHT_MASK = [0, 9, 10, 14]
@@ -127,6 +129,69 @@ def scares():
     ])
 
 
+# The opening: the camera drifts through the dark bedroom, past the bed and the book on the
+# nightstand, turns to find a figure watching from the far corner, and comes to rest facing the
+# door, the way out. (seconds, where the camera is, what it looks at)
+OPENING_LENGTH = 12.0
+OPENING_PATH = [
+    (0.0, (2.2, U + 3.6, 13.6), (8.0, U + 1.4, 27.5)),
+    (3.0, (3.4, U + 3.4, 17.5), (3.0, U + 1.5, 27.5)),
+    (5.5, (6.5, U + 3.3, 21.5), (4.0, U + 1.8, 27.0)),
+    (7.5, (9.0, U + 3.2, 22.5), (12.5, U + 2.6, 17.0)),
+    (9.5, (9.8, U + 3.2, 21.8), (12.6, U + 2.9, 13.8)),
+    (12.0, (11.0, U + 3.1, 21.0), (14.0, U + 2.4, 21.0)),
+]
+OPENING_WATCHER = (12.6, U, 13.4)  # in the corner by the wardrobe wall, facing into the room
+OPENING_HIDES = ["playerControls", "progressText", "hintText", "timeText"]
+
+
+def _spline(points, t):
+    """Catmull-Rom through the (time, value) points at time t, holding the ends."""
+    times = [p[0] for p in points]
+    i = max(0, min(len(points) - 2, next((k for k in range(len(times) - 1) if t < times[k + 1]),
+                                         len(times) - 2)))
+    p0 = points[max(0, i - 1)][1]
+    p1, p2 = points[i][1], points[i + 1][1]
+    p3 = points[min(len(points) - 1, i + 2)][1]
+    u = min(1.0, max(0.0, (t - times[i]) / (times[i + 1] - times[i])))
+    u = u * u * (3 - 2 * u) if i in (0, len(points) - 2) else u  # ease in at the start, out at the end
+    return tuple(0.5 * ((2 * b) + (-a + c) * u + (2 * a - 5 * b + 4 * c - d) * u * u
+                        + (-a + 3 * b - 3 * c + d) * u ** 3) for a, b, c, d in zip(p0, p1, p2, p3))
+
+
+def _look(frm, to):
+    """Euler degrees [x, y, 0] of a camera at `frm` looking at `to`."""
+    dx, dy, dz = (b - a for a, b in zip(frm, to))
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = -math.degrees(math.atan2(dy, math.hypot(dx, dz)))
+    return [round(pitch, 2), round(yaw, 2), 0]
+
+
+def opening_move():
+    """The camera's slow move as keyframes every quarter second (the controller blends between
+    them in straight steps, so many keys make a smooth curve)."""
+    keys = []
+    steps = int(OPENING_LENGTH * 4)
+    for i in range(steps + 1):
+        t = OPENING_LENGTH * i / steps
+        at = _spline([(p[0], p[1]) for p in OPENING_PATH], t)
+        target = _spline([(p[0], p[2]) for p in OPENING_PATH], t)
+        keys.append({"time": round(t, 3), "localPosition": [round(v, 3) for v in at],
+                     "localRotation": _look(at, target)})
+    return comp("AnimationController", defaultState="Move",
+                states=[{"name": "Move", "length": OPENING_LENGTH, "keys": keys}])
+
+
+def opening_title():
+    """The title over the opening, low on the screen as films put it, below where the level's
+    dialogues stand."""
+    return obj("Title", [rect([0.5, 0.5], [0, 0], [1920, 1080])], [
+        label("Name", "LOCKHOUSE", anchor=(0.5, 0), offset=(0, 125), size=(1400, 110), font=90),
+        label("Line", "It knows this house better than you do.", anchor=(0.5, 0),
+              offset=(0, 45), size=(1400, 50), font=34),
+    ])
+
+
 def cut_scenes():
     ending_enemy = obj("CutSceneEnemy", [
         comp("AnimationController",
@@ -140,9 +205,11 @@ def cut_scenes():
     ], [figure()], position=(6, 0, -4))
     return [
         obj("StartingCutScene", [comp("StartingCutScene", camera="StartingCutScene/CutSceneCamera",
-                                      blackSheet="Canvas/BlackSheet")],
-            [obj("CutSceneCamera", [comp("Camera")], position=(20, U + 3, 5),
-                 rotation=[10, 0, 0])]),
+                                      blackSheet="Canvas/BlackSheet",
+                                      hideWhilePlaying=["Canvas/" + n for n in OPENING_HIDES])],
+            [obj("CutSceneCamera", [comp("Camera", fieldOfView=55), opening_move()],
+                 [opening_title()], position=OPENING_PATH[0][1], rotation=[10, 0, 0]),
+             obj("Watcher", [], [figure()], position=OPENING_WATCHER, rotation=[0, -35, 0])]),
         obj("EndingCutScene", [], [
             obj("EndingCamera", [comp("Camera")], position=(6, 3, -10)),
             ending_enemy,

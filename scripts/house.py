@@ -5,6 +5,7 @@ Plan and item chain: docs/house.md. Units: the player stands 3.5 tall; a storey 
 import math
 
 from make_content import bind, button, comp, label, mesh, obj, panel, rect, sound_file
+import models
 
 WALL = 0.4       # wall thickness
 STOREY = 6.0     # floor to floor
@@ -205,7 +206,7 @@ def item(name, kind, at, hint):
         comp("BoxCollider", size=[0.7, 0.35, 0.7]),
         comp("Rigidbody", isKinematic=True, mass=1),
         comp("InteractableObjects", objectType=kind, hint=hint),
-    ], position=at, layer=12)
+    ] + models.item_model(name), position=at, layer=12)
 
 
 def table(name, at, size=(3, 1.4, 2)):
@@ -217,7 +218,7 @@ def padlock(name, kind, at, hint):
         comp("BoxCollider", size=[0.5, 0.7, 0.3]),
         comp("Rigidbody", isKinematic=True, mass=2),
         comp("InteractableObjects", objectType=kind, hint=hint),
-    ], position=at, layer=14)
+    ] + models.padlock(models.COLOURS[name[:-4]]), position=at, layer=14)
 
 
 def furniture():
@@ -237,11 +238,13 @@ def furniture():
         table("Nightstand", (3, u, 27.5), (1.6, 1.4, 1.6)),
         item("SecretBook", "Book", (3, u + 1.6, 27.5), "An old book. Its spine is blank."),
         # Library: the shelf with its gap for the book.
-        box("Shelf", (17, u + 2.5, 29.4), (5, 5, 0.8)),
+        box("Shelf", (17, u + 2.5, 29.4), (5, 5, 0.8), extra=models.bookcase(5, 5, 0.8)),
         obj("BookPlace", [comp("BoxCollider", size=[1.2, 1.0, 0.5]),
                           comp("InteractableObjects", objectType="BookPlace",
-                               hint="A book is missing here.")],
-            [obj("Gap", []), obj("Book", [], active=False)],
+                               hint="A book is missing here.")] + models.book_place(),
+            [obj("Gap", models.gap_mark()),
+             obj("Book", models.book(), active=False, position=models.GAP_BOOK,
+                 rotation=models.quat(models.STANDING))],
             position=(20.2, u + 2.2, 28.9), layer=14),
         # Secret room: the note with the keypad code.
         table("SecretDesk", (27.5, u, 28.8), (2, 1.4, 1.4)),
@@ -249,7 +252,7 @@ def furniture():
         # Storage, behind the keypad door.
         obj("KeyPadPanel", [comp("BoxCollider", size=[0.8, 1.0, 0.3]),
                             comp("InteractableObjects", objectType="KeyPadPanel",
-                                 hint="A keypad. Four digits.")],
+                                 hint="A keypad. Four digits.")] + models.keypad(),
             position=(37.6, u + 2.4, 23.6), layer=14),
         table("StorageShelf", (36, u, 28.5)),
         item("RedKey", "RedKey", (35.2, u + 1.6, 28.5), "A red key."),
@@ -291,17 +294,19 @@ def locks_and_doors():
     planks = obj("WoodenPlanks", [
         comp("BoxCollider", size=[2.6, 3.0, 0.4]),
         comp("InteractableObjects", objectType="WoodenPlankLock", hint="Planks, nailed fast."),
-    ], [obj("Plank%d" % i, [comp("BoxCollider", size=[2.8, 0.3, 0.15]),
-                            comp("Rigidbody", isKinematic=True, mass=3)],
-            position=(0, -1.2 + i * 0.8, 0)) for i in range(4)],
+    ] + models.nail_holes(2.8, 4), [obj("Plank%d" % i, [comp("BoxCollider", size=[2.8, 0.3, 0.15]),
+                                                        comp("Rigidbody", isKinematic=True, mass=3)]
+                                        + models.plank(2.8, (-3, 4, -2, 3)[i]),
+                                        position=(0, -1.2 + i * 0.8, 0)) for i in range(4)],
         position=(38, u + 3.7, 18.5), layer=14)
     electric = obj("ElectricBox", [
         comp("BoxCollider", size=[0.4, 1.4, 1.0]),
         comp("InteractableObjects", objectType="ElectricBox",
              hint="The lock is wired to the mains."),
-    ], [obj("Sparks", []),
-        obj("Wire", [comp("BoxCollider", size=[0.1, 1.6, 0.1]),
-                     comp("Rigidbody", isKinematic=True, mass=0.5)], position=(0.2, -1.2, 0))],
+    ] + models.electric_box(), [obj("Sparks", models.sparks()),
+                                obj("Wire", [comp("BoxCollider", size=[0.1, 1.6, 0.1]),
+                                             comp("Rigidbody", isKinematic=True, mass=0.5)]
+                                    + models.wire(1.6), position=(0.2, -1.2, 0))],
         position=(0.45, 2.6, 3), layer=14)
     doors = [
         # Doors open away from the side one comes from on the way through the house.
@@ -336,7 +341,7 @@ def locks_and_doors():
             comp("BoxCollider", size=[1.6, 0.4, 0.3]),
             comp("Rigidbody", isKinematic=True, mass=4),
             comp("InteractableObjects", objectType="Chain", hint="A heavy chain."),
-        ], position=(38, 3.2, 12.45), layer=14),
+        ] + models.chain(1.5), position=(38, 3.2, 12.45), layer=14),
         padlock("OldLock", "OldLock", (5.8, 2.3, 0.45), "An old lock."),
         electric,
     ]
@@ -379,34 +384,14 @@ KEY_COLOURS = {"RedKey": (0.7, 0.1, 0.08), "GreenKey": (0.1, 0.55, 0.15), "BlueK
 
 
 def hand_model(name):
-    """What the player holds, drawn low and to the right of the view."""
-    iron, handle = (0.45, 0.45, 0.48), (0.4, 0.25, 0.12)
-    if name in KEY_COLOURS:
-        c = KEY_COLOURS[name]
-        parts = [mesh("box", (0.04, 0.03, 0.35), c, "metal", center=(0, 0, 0.12), roughness=0.3),
-                 mesh("cylinder", (0.16, 0.03, 0.16), c, "metal", center=(0, 0, -0.1),
-                      roughness=0.3),
-                 mesh("box", (0.03, 0.08, 0.06), c, "metal", center=(0, -0.05, 0.26), roughness=0.3)]
-    elif name == "Hammer":
-        parts = [mesh("box", (0.05, 0.05, 0.5), handle, "wood"),
-                 mesh("box", (0.22, 0.08, 0.08), iron, "metal", center=(0, 0, 0.25), roughness=0.3)]
-    elif name == "Ax":
-        parts = [mesh("box", (0.05, 0.05, 0.6), handle, "wood"),
-                 mesh("box", (0.26, 0.03, 0.14), iron, "metal", center=(0.1, 0, 0.27), roughness=0.3)]
-    elif name == "BoltCutter":
-        parts = [mesh("box", (0.04, 0.04, 0.55), (0.6, 0.1, 0.08), center=(-0.04, 0, 0)),
-                 mesh("box", (0.04, 0.04, 0.55), (0.6, 0.1, 0.08), center=(0.04, 0, 0)),
-                 mesh("box", (0.1, 0.05, 0.14), iron, "metal", center=(0, 0, 0.33), roughness=0.3)]
-    elif name == "SecretBook":
-        parts = [mesh("box", (0.3, 0.08, 0.4), (0.35, 0.08, 0.08), "fabric")]
-    else:  # the paper with the keypad's code
-        parts = [mesh("box", (0.25, 0.01, 0.3), (0.85, 0.82, 0.7), "plaster")]
-    return parts
+    """What the player holds: the model of the thing itself."""
+    return models.item_model(name)
 
 
 def player():
-    hand_models = [obj("gb_" + n, hand_model(n), active=False, position=(0.5, -0.5, 1.0),
-                       rotation=[10, -15, 0]) for n in ITEMS]
+    # Low and to the right of the view, turned up to show its face.
+    hand_models = [obj("gb_" + n, hand_model(n), active=False, position=(0.55, -0.6, 1.5),
+                       rotation=[-40, -20, 0]) for n in ITEMS]
     camera = obj("PlayerCamera", [comp("Camera", fieldOfView=60)], [
         obj("PeekCamera", [], position=(0, 0, 0)),
         obj("Hand", [], hand_models),
@@ -657,6 +642,55 @@ def bulbs():
             position=(x, y, z)) for i, (x, y, z, flicker) in enumerate(BULBS)])
 
 
+# ---------------------------------------------------------------- rooms, for drawing
+
+# The rooms as the renderer sees them: (name, x0, x1, z0, z1, floor), each from below its floor
+# slab to above its ceiling, walls included. The hall and the living room are open up to the roof.
+ROOMS = [
+    ("Hall", 0, 14, 0, 12, "tall"), ("Living", 14, 40, 0, 12, "tall"),
+    ("Laundry", 0, 14, 12, 30, "ground"), ("Kitchen", 14, 24, 12, 30, "ground"),
+    ("StairHall", 24, 40, 12, 30, "ground"),
+    ("Bedroom", 0, 14, 12, 30, "upper"), ("Office", 14, 24, 12, 18, "upper"),
+    ("Corridor", 14, 40, 18, 24, "upper"), ("Library", 14, 24, 24, 30, "upper"),
+    ("Secret", 24, 30, 24, 30, "upper"), ("Storage", 30, 40, 24, 30, "upper"),
+    ("StairWell", 24, 36, 12, 18, "upper"), ("Landing", 36, 40, 12, 18, "upper"),
+    ("Outside", -2, 42, -14, 0, "tall"),  # in front of the house, where the closing scene plays
+]
+HEIGHTS = {"ground": (-0.4, STOREY), "upper": (STOREY - 0.4, 2 * STOREY + 0.4),
+           "tall": (-0.4, 2 * STOREY + 0.4)}
+# The openings that join them: the doorways (through the wall, 0.3 into each room, shut while
+# their doors are) and the open sides of the stair well. (centre, size, the doors' leaves)
+DOORWAYS = [
+    ((5.8, DOOR_H / 2, 0), (2 * DOOR_W, DOOR_H, 1), ["MainEntrance/Left", "MainEntrance/Right"]),
+    ((14, DOOR_H / 2, 6), (1, DOOR_H, DOOR_W), ["LivingDoor"]),
+    ((7, DOOR_H / 2, 12), (DOOR_W, DOOR_H, 1), ["LaundryDoor"]),
+    ((19, DOOR_H / 2, 12), (DOOR_W, DOOR_H, 1), ["LowerDoors/West"]),
+    ((38, DOOR_H / 2, 12), (DOOR_W, DOOR_H, 1), ["LowerDoors/East"]),
+    ((24, DOOR_H / 2, 24), (1, DOOR_H, DOOR_W), ["KitchenDoor"]),
+    ((14, STOREY + DOOR_H / 2, 21), (1, DOOR_H, DOOR_W), ["BedroomDoor"]),
+    ((19, STOREY + DOOR_H / 2, 18), (DOOR_W, DOOR_H, 1), ["RedLockDoor"]),
+    ((38, STOREY + DOOR_H / 2, 18), (DOOR_W, DOOR_H, 1), ["UpperBigDoor"]),
+    ((19, STOREY + DOOR_H / 2, 24), (DOOR_W, DOOR_H, 1), ["LibraryDoor"]),
+    ((35, STOREY + DOOR_H / 2, 24), (DOOR_W, DOOR_H, 1), ["KeypadDoor"]),
+    ((24, STOREY + DOOR_H / 2, 27), (1, DOOR_H, DOOR_W), ["ShelfDoor"]),
+    ((30, STOREY, 15), (12, 1.2, 6), []),               # the stair well over the stair hall
+    ((30, STOREY + 3, 12), (12, STOREY, 1), []),        # its open side over the living room
+    ((36, STOREY + 3, 15), (1, STOREY, 6), []),         # and the landing beside it
+]
+
+
+def render_rooms():
+    rooms = []
+    for name, x0, x1, z0, z1, level in ROOMS:
+        y0, y1 = HEIGHTS[level]
+        rooms.append(obj("Room" + name, [comp("RenderRoom", size=[x1 - x0, round(y1 - y0, 3), z1 - z0])],
+                         position=((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2)))
+    doorways = [obj("Doorway%d" % (i + 1), [comp("RenderDoorway", size=list(size),
+                                                 doors=["Doors/%s/Leaf" % d for d in doors])],
+                    position=centre) for i, (centre, size, doors) in enumerate(DOORWAYS)]
+    return obj("Rooms", children=rooms + doorways)
+
+
 # ---------------------------------------------------------------- the scene
 
 
@@ -684,6 +718,7 @@ def gameplay():
             *enemy.world(),
             sounds(),
             bulbs(),
+            render_rooms(),
             game_manager(),
         ]),
     }

@@ -48,14 +48,19 @@ def bind(target, handler, arg=None):
     return b
 
 
-def mesh(kind, size, color, texture=None, center=None, roughness=None, emissive=None, limb=None):
-    """A MeshRenderer: a primitive of `size` (full extents) with a material."""
+def mesh(kind, size, color, texture=None, center=None, roughness=None, emissive=None, limb=None,
+         rotation=None):
+    """A MeshRenderer: a primitive of `size` (full extents) with a material, turned by `rotation`
+    (degrees about x, y, z, or a quaternion x, y, z, w) about its centre."""
     c = comp("MeshRenderer", mesh=kind, size=[round(v, 3) for v in size],
              color={"r": color[0], "g": color[1], "b": color[2]})
     if texture:
         c["texture"] = texture
     if center is not None:
         c["center"] = [round(v, 3) for v in center]
+    if rotation is not None:
+        c["rotation"] = ([round(v, 4) for v in rotation] if len(rotation) == 3 else
+                         {k: round(v, 5) for k, v in zip("xyzw", rotation)})
     if roughness is not None:
         c["roughness"] = roughness
     if emissive:
@@ -65,28 +70,51 @@ def mesh(kind, size, color, texture=None, center=None, roughness=None, emissive=
     return c
 
 
-def figure(skin=(0.13, 0.11, 0.1), cloth=(0.09, 0.08, 0.08), height=3.5, eyes=(1.0, 0.1, 0.05)):
-    """A standing figure of primitives, feet at the origin, facing +Z: torso, head with glowing
-    eyes, arms swung from the shoulders and legs from the hips as it walks, runs and strikes."""
+def figure(skin=(0.5, 0.47, 0.42), cloth=(0.1, 0.09, 0.09), height=3.5, eyes=(1.0, 0.1, 0.05)):
+    """A standing figure of primitives, feet at the origin, facing +Z: a gaunt body in a ragged
+    coat, a pale bald head with a jaw, hollow cheeks and glowing eyes, long arms with hands swung
+    from the shoulders and legs with boots swung from the hips as it walks, runs and strikes."""
     k = height / 3.5
-    hip, shoulder = 1.6 * k, 2.9 * k
+    hip, shoulder = 1.6 * k, 2.85 * k
+
+    def m(kind, size, colour, centre, texture=None, **kw):
+        return mesh(kind, tuple(v * k for v in size), colour, texture,
+                    center=tuple(v * k for v in centre), **kw)
+
+    dark = tuple(c * 0.5 for c in cloth)
     parts = [
-        obj("Torso", [mesh("box", (1.0 * k, 1.4 * k, 0.5 * k), cloth, "fabric")],
-            position=(0, 2.25 * k, 0)),
-        obj("Head", [mesh("sphere", (0.55 * k, 0.65 * k, 0.55 * k), skin, "plaster")],
-            position=(0, 3.25 * k, 0)),
-        obj("EyeL", [mesh("sphere", (0.1 * k,) * 3, eyes, emissive=True)],
-            position=(-0.12 * k, 3.3 * k, 0.25 * k)),
-        obj("EyeR", [mesh("sphere", (0.1 * k,) * 3, eyes, emissive=True)],
-            position=(0.12 * k, 3.3 * k, 0.25 * k)),
+        obj("Torso", [
+            m("box", (0.95, 0.75, 0.45), cloth, (0, 0.3, 0), "fabric"),      # the chest
+            m("box", (0.75, 0.6, 0.38), cloth, (0, -0.35, 0), "fabric"),     # the belly
+            m("box", (0.8, 0.1, 0.42), dark, (0, -0.62, 0)),                 # a belt
+            m("box", (0.85, 0.45, 0.44), dark, (0, -0.85, 0), "fabric"),     # the coat's skirt
+            m("sphere", (0.32, 0.3, 0.32), cloth, (-0.5, 0.58, 0), "fabric"),
+            m("sphere", (0.32, 0.3, 0.32), cloth, (0.5, 0.58, 0), "fabric"),
+            m("cylinder", (0.2, 0.3, 0.2), skin, (0, 0.8, 0.02), "plaster"),  # the neck
+        ], position=(0, 2.25 * k, 0)),
+        obj("Head", [
+            m("sphere", (0.55, 0.68, 0.6), skin, (0, 0, 0), "plaster"),
+            m("box", (0.38, 0.18, 0.36), skin, (0, -0.27, 0.07), "plaster"),  # the jaw
+            m("box", (0.3, 0.05, 0.04), (0.08, 0.02, 0.02), (0, -0.24, 0.26)),  # the mouth
+            m("sphere", (0.14, 0.1, 0.06), (0.12, 0.08, 0.08), (-0.12, 0.06, 0.25)),
+            m("sphere", (0.14, 0.1, 0.06), (0.12, 0.08, 0.08), (0.12, 0.06, 0.25)),
+        ], position=(0, 3.3 * k, 0)),
+        obj("EyeL", [mesh("sphere", (0.08 * k,) * 3, eyes, emissive=True)],
+            position=(-0.12 * k, 3.36 * k, 0.28 * k)),
+        obj("EyeR", [mesh("sphere", (0.08 * k,) * 3, eyes, emissive=True)],
+            position=(0.12 * k, 3.36 * k, 0.28 * k)),
     ]
     for side, x in (("left", -1), ("right", 1)):
         parts.append(obj(side.capitalize() + "Arm", [
-            mesh("capsule", (0.24 * k, 1.5 * k, 0.24 * k), skin, center=(0, -0.7 * k, 0),
-                 limb=side + "Arm")], position=(x * 0.62 * k, shoulder, 0)))
+            m("capsule", (0.2, 0.85, 0.2), cloth, (0, -0.38, 0), "fabric", limb=side + "Arm"),
+            m("capsule", (0.15, 0.85, 0.15), skin, (0, -1.08, 0.02), "plaster", limb=side + "Arm"),
+            m("box", (0.14, 0.28, 0.2), skin, (0, -1.56, 0.04), "plaster", limb=side + "Arm"),
+        ], position=(x * 0.6 * k, shoulder, 0)))
         parts.append(obj(side.capitalize() + "Leg", [
-            mesh("capsule", (0.3 * k, 1.6 * k, 0.3 * k), cloth, center=(0, -0.8 * k, 0),
-                 limb=side + "Leg")], position=(x * 0.25 * k, hip, 0)))
+            m("capsule", (0.3, 1.0, 0.3), dark, (0, -0.45, 0), "fabric", limb=side + "Leg"),
+            m("capsule", (0.24, 0.8, 0.24), dark, (0, -1.1, 0), "fabric", limb=side + "Leg"),
+            m("box", (0.26, 0.16, 0.46), (0.06, 0.05, 0.04), (0, -1.52, 0.08), limb=side + "Leg"),
+        ], position=(x * 0.24 * k, hip, 0)))
     return obj("Figure", children=parts)
 
 

@@ -537,8 +537,8 @@ class SdlWindow final : public Window {
       if (swap) glFinish();
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      std::fprintf(err_, "frame %s %.2f ms %d draw calls %d meshes\n", s->Name().c_str(), ms,
-                   st.drawCalls, st.meshes);
+      std::fprintf(err_, "frame %s %.2f ms %d draw calls %d meshes %d remade\n", s->Name().c_str(),
+                   ms, st.drawCalls, st.meshes, st.remade);
     }
   }
 

@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "engine/desktop/font.h"
+#include "engine/desktop/frame_plan.h"
 #include "platform/animation.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -16,111 +18,56 @@
 namespace lh::desktop {
 namespace {
 
-// ---------------------------------------------------------------- matrices (column major)
-
-struct Mat4 {
-  std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  float& at(int row, int col) { return m[static_cast<std::size_t>(col * 4 + row)]; }
-  float at(int row, int col) const { return m[static_cast<std::size_t>(col * 4 + row)]; }
-  Mat4 operator*(const Mat4& o) const {
-    Mat4 r;
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j) {
-        float s = 0;
-        for (int k = 0; k < 4; ++k) s += at(i, k) * o.at(k, j);
-        r.at(i, j) = s;
-      }
-    return r;
-  }
-};
-
-Mat4 Perspective(float fovyDeg, float aspect, float n, float f) {
-  Mat4 p;
-  const float t = 1.0f / std::tan(fovyDeg * kDegToRad / 2);
-  p.m.fill(0);
-  p.at(0, 0) = t / aspect;
-  p.at(1, 1) = t;
-  p.at(2, 2) = (f + n) / (n - f);
-  p.at(2, 3) = 2 * f * n / (n - f);
-  p.at(3, 2) = -1;
-  return p;
-}
-
-// A view from an eye looking along `fwd`, with `right` drawn to the right of the screen.
-Mat4 View(const Vec3& eye, const Vec3& right, const Vec3& up, const Vec3& fwd) {
-  Mat4 v;
-  const Vec3 rows[3] = {right, up, -fwd};
-  for (int i = 0; i < 3; ++i) {
-    v.at(i, 0) = rows[i].x;
-    v.at(i, 1) = rows[i].y;
-    v.at(i, 2) = rows[i].z;
-    v.at(i, 3) = -Vec3::Dot(rows[i], eye);
-  }
-  return v;
-}
-
-Mat4 Model(const Vec3& pos, const Quat& rot, const Vec3& centre, const Vec3& scale) {
-  const Vec3 ax = rot * Vec3{1, 0, 0}, ay = rot * Vec3{0, 1, 0}, az = rot * Vec3{0, 0, 1};
-  const Vec3 t = pos + rot * centre;
-  Mat4 m;
-  const Vec3 cols[3] = {ax * scale.x, ay * scale.y, az * scale.z};
-  for (int c = 0; c < 3; ++c) {
-    m.at(0, c) = cols[c].x;
-    m.at(1, c) = cols[c].y;
-    m.at(2, c) = cols[c].z;
-  }
-  m.at(0, 3) = t.x;
-  m.at(1, 3) = t.y;
-  m.at(2, 3) = t.z;
-  return m;
-}
-
 // ---------------------------------------------------------------- shaders
 
 constexpr const char* kSceneVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aMaterial;
 uniform mat4 uModel, uViewProj, uLightVP;
-out vec3 vWorld; out vec3 vNormal; out vec4 vLight; out vec3 vLocal;
+out vec3 vWorld; out vec3 vNormal; out vec4 vLight;
+out vec4 vColor; out float vRough; flat out int vTexture; flat out int vEmissive;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vLocal = aPos;
+  vColor = aColor; vRough = aMaterial.x;
+  vTexture = int(aMaterial.y + 0.5); vEmissive = int(aMaterial.z + 0.5);
   vNormal = normalize(mat3(uModel) * aNormal);
   vLight = uLightVP * w;
   gl_Position = uViewProj * w;
 })";
 
 constexpr const char* kSceneFs = R"(#version 330 core
-in vec3 vWorld; in vec3 vNormal; in vec4 vLight; in vec3 vLocal;
+in vec3 vWorld; in vec3 vNormal; in vec4 vLight;
+in vec4 vColor; in float vRough; flat in int vTexture; flat in int vEmissive;
 out vec4 oColor;
-uniform vec4 uColor; uniform float uRough; uniform int uTexture; uniform int uEmissive;
 uniform vec3 uCamPos; uniform vec3 uFlashPos; uniform vec3 uFlashDir;
 uniform sampler2DShadow uShadow; uniform sampler2DArray uMaterials;
 uniform int uLightCount; uniform vec3 uLightPos[4]; uniform vec3 uLightColor[4];
 uniform float uLightRange[4];
 uniform vec3 uAmbient; uniform vec3 uFogColor; uniform float uFogDensity;
 vec3 albedo(vec3 n) {
-  vec3 c = uColor.rgb;
-  if (uTexture == 0) return c;
+  vec3 c = vColor.rgb;
+  if (vTexture == 0) return c;
   // The material's pattern, laid flat on the face's dominant plane, two metres a tile.
   vec3 a = abs(n);
   vec2 uv = a.y > 0.7 ? vWorld.xz : (a.x > a.z ? vWorld.zy : vWorld.xy);
-  return c * texture(uMaterials, vec3(uv * 0.5, float(uTexture - 1))).r * 1.5;
+  return c * texture(uMaterials, vec3(uv * 0.5, float(vTexture - 1))).r * 1.5;
 }
 float shadow() {
   vec3 s = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (vLight.w <= 0.0 || s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0 || s.z > 1.0) return 1.0;
-  return texture(uShadow, vec3(s.xy, s.z - 0.0015));
+  return texture(uShadow, vec3(s.xy, s.z - 0.0002));
 }
 void main() {
-  if (uEmissive == 1) { oColor = vec4(uColor.rgb, uColor.a); return; }
+  if (vEmissive == 1) { oColor = vColor; return; }
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uCamPos - vWorld);
   if (dot(n, v) < 0.0) n = -n;
   vec3 base = albedo(n);
-  float shininess = mix(64.0, 4.0, clamp(uRough, 0.0, 1.0));
-  float glossK = (1.0 - uRough) * (uTexture == 3 ? 1.2 : 0.5);
+  float shininess = mix(64.0, 4.0, clamp(vRough, 0.0, 1.0));
+  float glossK = (1.0 - vRough) * (vTexture == 3 ? 1.2 : 0.5);
   vec3 light = uAmbient;
   // The flashlight: a cone from the camera, shadowed.
   vec3 toF = uFlashPos - vWorld; float dF = length(toF); vec3 lF = toF / dF;
@@ -134,13 +81,12 @@ void main() {
   for (int i = 0; i < uLightCount; ++i) {
     vec3 toL = uLightPos[i] - vWorld; float d = length(toL); vec3 l = toL / d;
     float att = clamp(1.0 - d / uLightRange[i], 0.0, 1.0); att *= att;
-    float diff = max(dot(n, l), 0.0);
-    float shine = pow(max(dot(n, normalize(l + v)), 0.0), shininess) * glossK;
-    light += uLightColor[i] * att * (diff + shine);
+    // The bulbs light without a highlight of their own: the flashlight's is the one that shows.
+    light += uLightColor[i] * att * max(dot(n, l), 0.0);
   }
   vec3 c = base * light;
   float fog = 1.0 - exp(-uFogDensity * length(uCamPos - vWorld));
-  oColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), uColor.a);
+  oColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), vColor.a);
 })";
 
 constexpr const char* kDepthVs = R"(#version 330 core
@@ -194,23 +140,28 @@ void main() {
     oColor = vec4(vColor.rgb, vColor.a * mix(0.18, 0.7, ring));
     return;
   }
-  if (vKind == 5) {  // blood at the edges of the screen
-    vec2 e = abs(vUv - 0.5) * 2.0;
-    float edge = max(e.x, e.y);
-    float spots = h(floor(vUv * 24.0));
-    float a = smoothstep(0.45, 1.0, edge + 0.25 * spots);
-    oColor = vec4(0.45, 0.0, 0.0, a * 0.85 * vColor.a);
+  if (vKind == 5) {  // blood over the whole screen, thickest at its edges, in smooth runs
+    vec2 c = vUv - 0.5;
+    float edge = max(abs(c.x) * 2.0, abs(c.y) * 2.0);
+    float ang = atan(c.y, c.x);
+    float runs = 0.07 * sin(ang * 7.0 + 0.8) + 0.05 * sin(ang * 13.0 + 2.3) +
+                 0.03 * sin(ang * 29.0 + 4.1);
+    float a = smoothstep(0.5, 1.0, edge + runs) * 0.85 + 0.12;
+    float deep = smoothstep(0.75, 1.05, edge + runs);
+    oColor = vec4(mix(vec3(0.42, 0.0, 0.0), vec3(0.22, 0.0, 0.01), deep), a * vColor.a);
     return;
   }
-  if (vKind == 6) {  // a padlock over a level that is not open yet
-    vec2 q = p / (min(vSize.x, vSize.y) * 0.5);
+  if (vKind == 6) {  // a padlock over a level that is not open yet, on the level's rounded tile
+    if (roundedBox(p, vSize * 0.5, min(vSize.x, vSize.y) * 0.18) > 0.0) discard;
+    vec2 q = p / (min(vSize.x, vSize.y) * 0.5) * vec2(1.0, -1.0);
     float body = roundedBox(q - vec2(0.0, -0.2), vec2(0.42, 0.32), 0.06);
     float shackle = abs(length(q - vec2(0.0, 0.12)) - 0.25) - 0.06;
     shackle = max(shackle, -(q.y - 0.12));
     float icon = min(body, shackle);
-    vec4 dim = vec4(0.0, 0.0, 0.0, 0.55);
-    oColor = icon < 0.0 ? vec4(0.85, 0.72, 0.3, 1.0) : dim;
-    oColor.a *= vColor.a;
+    float hole = length(q - vec2(0.0, -0.16)) - 0.07;
+    vec4 c = icon < 0.0 ? vec4(0.85, 0.72, 0.3, 1.0) : vec4(0.0, 0.0, 0.0, 0.85);
+    if (icon < 0.0 && hole < 0.0) c = vec4(0.2, 0.15, 0.05, 1.0);
+    oColor = vec4(c.rgb, c.a * vColor.a);
     return;
   }
   oColor = vColor;
@@ -256,64 +207,6 @@ GLuint Program(const char* vs, const char* fs, std::string& error) {
     return 0;
   }
   return p;
-}
-
-// ---------------------------------------------------------------- meshes
-
-struct MeshData {
-  std::vector<float> v;  // position, normal
-  void Add(const Vec3& p, const Vec3& n) { v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
-};
-
-MeshData BoxMesh() {
-  MeshData m;
-  const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-  for (const Vec3& n : normals) {
-    const Vec3 a = std::abs(n.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
-    const Vec3 b = Vec3::Cross(n, a);
-    const Vec3 c = n * 0.5f;
-    const Vec3 q[4] = {c - a * 0.5f - b * 0.5f, c + a * 0.5f - b * 0.5f, c + a * 0.5f + b * 0.5f,
-                       c - a * 0.5f + b * 0.5f};
-    for (int i : {0, 1, 2, 0, 2, 3}) m.Add(q[i], n);
-  }
-  return m;
-}
-
-MeshData PlaneMesh() {
-  MeshData m;
-  const Vec3 q[4] = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}};
-  for (int i : {0, 1, 2, 0, 2, 3}) m.Add(q[i], {0, 1, 0});
-  return m;
-}
-
-MeshData SphereMesh(int slices, int stacks) {
-  MeshData m;
-  const auto at = [&](int i, int j) {
-    const float th = static_cast<float>(j) / static_cast<float>(stacks) * 3.14159265f;
-    const float ph = static_cast<float>(i) / static_cast<float>(slices) * 6.2831853f;
-    return Vec3{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
-  };
-  for (int j = 0; j < stacks; ++j)
-    for (int i = 0; i < slices; ++i) {
-      const Vec3 p[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
-      for (int k : {0, 1, 2, 0, 2, 3}) m.Add(p[k] * 0.5f, p[k]);
-    }
-  return m;
-}
-
-MeshData CylinderMesh(int slices) {
-  MeshData m;
-  for (int i = 0; i < slices; ++i) {
-    const float a0 = static_cast<float>(i) / static_cast<float>(slices) * 6.2831853f;
-    const float a1 = static_cast<float>(i + 1) / static_cast<float>(slices) * 6.2831853f;
-    const Vec3 n0{std::cos(a0), 0, std::sin(a0)}, n1{std::cos(a1), 0, std::sin(a1)};
-    const Vec3 b0 = n0 * 0.5f + Vec3{0, -0.5f, 0}, b1 = n1 * 0.5f + Vec3{0, -0.5f, 0};
-    const Vec3 t0 = n0 * 0.5f + Vec3{0, 0.5f, 0}, t1 = n1 * 0.5f + Vec3{0, 0.5f, 0};
-    m.Add(b0, n0), m.Add(b1, n1), m.Add(t1, n1), m.Add(b0, n0), m.Add(t1, n1), m.Add(t0, n0);
-    m.Add({0, 0.5f, 0}, {0, 1, 0}), m.Add(t0, {0, 1, 0}), m.Add(t1, {0, 1, 0});
-    m.Add({0, -0.5f, 0}, {0, -1, 0}), m.Add(b1, {0, -1, 0}), m.Add(b0, {0, -1, 0});
-  }
-  return m;
 }
 
 // ---------------------------------------------------------------- materials
@@ -388,192 +281,56 @@ std::vector<std::uint8_t> MaterialLayers() {
   return out;
 }
 
-enum MeshKind { kBox, kPlane, kSphere, kCylinder, kMeshKinds };
-
-int TextureCode(const std::string& t) {
-  if (t == "wood") return 1;
-  if (t == "plaster") return 2;
-  if (t == "metal") return 3;
-  if (t == "tiles") return 4;
-  if (t == "fabric") return 5;
-  return 0;
-}
-
-struct DrawItem {
-  MeshKind mesh;
-  Mat4 model;
-  Color color;
-  float roughness;
-  int texture;
-  bool emissive;
-};
-
-// The sphere around a unit mesh drawn with `m`.
-void Bounds(const Mat4& m, Vec3& centre, float& radius) {
-  centre = {m.at(0, 3), m.at(1, 3), m.at(2, 3)};
-  float sum = 0;
-  for (int c = 0; c < 3; ++c)
-    sum += m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c);
-  radius = 0.5f * std::sqrt(sum);
-}
-
-// The six planes of a view-projection's frustum, each (a, b, c, d) with the inside positive.
-struct Frustum {
-  std::array<std::array<float, 4>, 6> planes{};
-  explicit Frustum(const Mat4& vp) {
-    for (int i = 0; i < 3; ++i)
-      for (int sign = -1; sign <= 1; sign += 2) {
-        auto& pl = planes[static_cast<std::size_t>(i * 2 + (sign > 0 ? 1 : 0))];
-        for (int c = 0; c < 4; ++c)
-          pl[static_cast<std::size_t>(c)] = vp.at(3, c) + sign * vp.at(i, c);
-        const float l = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
-        for (float& v : pl) v /= l;
-      }
-  }
-  bool Sees(const Vec3& c, float r) const {
-    for (const auto& pl : planes)
-      if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
-    return true;
-  }
-};
-
-bool Contains(std::string_view s, std::string_view part) {
-  return s.find(part) != s.npos;
-}
-
-// Scenes built before their meshes were written still show their solid colliders.
-void ColliderFallback(const SceneObject& o, std::vector<DrawItem>& out) {
-  const Vec3 p = o.Position();
-  const Quat r = o.Rotation();
-  const std::string& name = o.Name();
-  const std::string parent = o.Parent() ? o.Parent()->Name() : std::string();
-  if (const BoxCollider* b = o.GetComponent<BoxCollider>(); b && !b->isTrigger && b->Enabled()) {
-    DrawItem d{kBox, Model(p, r, b->center, b->size), {0.5f, 0.5f, 0.5f, 1}, 0.8f, 2, false};
-    if (parent == "Walls") {
-      d.color = {0.55f, 0.5f, 0.42f, 1};
-    } else if (name == "Ground" || Contains(name, "Upper") || name == "Landing" ||
-               name == "Stairs") {
-      d.color = {0.42f, 0.28f, 0.17f, 1}, d.texture = 1;
-    } else if (name == "Roof") {
-      d.color = {0.3f, 0.28f, 0.26f, 1};
-    } else if (Contains(name, "Door") || Contains(name, "door") || Contains(name, "Drawer") ||
-               Contains(name, "Plank") || Contains(name, "plank")) {
-      d.color = {0.36f, 0.2f, 0.1f, 1}, d.texture = 1;
-    } else if (Contains(name, "Lock") || Contains(name, "lock") || Contains(name, "Key") ||
-               Contains(name, "key") || Contains(name, "Cutter") || Contains(name, "Hammer")) {
-      d.color = {0.7f, 0.62f, 0.35f, 1}, d.texture = 3, d.roughness = 0.3f;
-    } else {
-      const auto h = static_cast<unsigned>(std::hash<std::string>{}(name));
-      d.color = {0.35f + static_cast<float>(h % 7) * 0.04f,
-                 0.3f + static_cast<float>(h % 5) * 0.04f, 0.25f, 1};
-      d.texture = 1;
-    }
-    out.push_back(d);
-  }
-  if (const CapsuleCollider* c = o.GetComponent<CapsuleCollider>();
-      c && !c->isTrigger && c->Enabled()) {
-    // A figure: a dark body, a pale head and two eyes that glow.
-    const float rad = c->radius, height = std::max(c->Height(), 2 * rad);
-    const Color skin{0.12f, 0.1f, 0.1f, 1};
-    out.push_back({kCylinder, Model(p, r, c->center, {rad * 1.6f, height - 2 * rad, rad * 1.2f}),
-                   skin, 0.9f, 5, false});
-    const Vec3 head = c->center + Vec3{0, height / 2 - rad * 0.8f, 0};
-    out.push_back({kSphere,
-                   Model(p, r, head, Vec3{1, 1.1f, 1} * rad * 1.3f),
-                   {0.55f, 0.5f, 0.45f, 1},
-                   0.9f,
-                   2,
-                   false});
-    for (float side : {-1.0f, 1.0f})
-      out.push_back({kSphere,
-                     Model(p, r, head + Vec3{side * rad * 0.25f, 0.05f, rad * 0.6f},
-                           Vec3{1, 1, 1} * rad * 0.18f),
-                     {1, 0.1f, 0.05f, 1},
-                     0,
-                     0,
-                     true});
-  }
-}
-
-bool HasMeshBelow(const SceneObject& o) {
-  for (const auto& ch : o.Children())
-    if (ch->GetComponent<MeshRenderer>() || HasMeshBelow(*ch)) return true;
-  return false;
-}
-
-// How far a limb swings forward (degrees about its object's right axis) in the state of the
-// animation controller that moves its figure.
-float LimbSwing(const SceneObject& o, const std::string& limb, double time) {
-  const SceneObject* parent = o.Parent();
-  const AnimationController* a =
-      parent ? parent->GetComponentInParent<AnimationController>() : nullptr;
-  if (!a) return 0;
-  const std::string& state = a->IsInTransition() ? a->NextState() : a->CurrentState();
-  const bool arm = limb == "leftArm" || limb == "rightArm";
-  const float side = limb == "leftArm" || limb == "rightLeg" ? 1.0f : -1.0f;
-  const auto t = static_cast<float>(time);
-  if (state == "Attack") {
-    const float k = std::clamp(a->NormalizedTime(), 0.0f, 1.0f);
-    return arm ? -150.0f * std::sin(k * 3.14159f) : 0.0f;
-  }
-  float speed = 1.5f, amplitude = 3;
-  if (state == "Walk") speed = 6, amplitude = 28;
-  if (state == "Run") speed = 11, amplitude = 50;
-  return side * amplitude * std::sin(t * speed) * (arm ? 0.8f : 1.0f);
-}
-
-void Collect(const SceneObject& o, const SceneObject* skip, std::vector<DrawItem>& out,
-             std::vector<const SceneObject*>& lights, double time) {
-  if (&o == skip) {
-    // The player's own body is not drawn; what it carries under its camera is.
-  } else if (const MeshRenderer* mr = o.GetComponent<MeshRenderer>()) {
-    for (const auto& c : o.Components()) {
-      const auto* m = dynamic_cast<const MeshRenderer*>(c.get());
-      if (!m || !m->Enabled()) continue;
-      const Vec3 p = o.Position();
-      Quat r = o.Rotation();
-      if (!m->limb.empty()) r = r * Quat::AngleAxis(LimbSwing(o, m->limb, time), Vec3::Right());
-      const int tex = TextureCode(m->texture);
-      if (m->mesh == "capsule") {
-        const float rad = std::min(m->size.x, m->size.z) / 2;
-        const float body = std::max(0.0f, m->size.y - 2 * rad);
-        out.push_back({kCylinder, Model(p, r, m->center, {m->size.x, body, m->size.z}), m->color,
-                       m->roughness, tex, m->emissive});
-        for (float s : {-1.0f, 1.0f})
-          out.push_back(
-              {kSphere,
-               Model(p, r, m->center + Vec3{0, s * body / 2, 0}, {m->size.x, rad * 2, m->size.z}),
-               m->color, m->roughness, tex, m->emissive});
-        continue;
-      }
-      MeshKind k = kBox;
-      if (m->mesh == "sphere") k = kSphere;
-      if (m->mesh == "cylinder") k = kCylinder;
-      if (m->mesh == "plane") k = kPlane;
-      out.push_back({k, Model(p, r, m->center, m->size), m->color, m->roughness, tex, m->emissive});
-    }
-    (void)mr;
-  } else if (!o.GetComponent<CapsuleCollider>() || !HasMeshBelow(o)) {
-    ColliderFallback(o, out);
-  }
-  if (const Light* l = o.GetComponent<Light>(); l && l->Enabled()) lights.push_back(&o);
-  for (const auto& ch : o.Children())
-    if (ch->ActiveSelf() && !ch->IsDestroyPending()) Collect(*ch, skip, out, lights, time);
-}
-
-float Flicker(double time, std::size_t seed) {
-  const double s = static_cast<double>(seed % 97);
-  const double v = std::sin(time * 13.0 + s) * std::sin(time * 7.3 + s * 2.1) +
-                   std::sin(time * 31.0 + s * 0.7) * 0.5;
-  return v > 0.9 ? 0.1f : static_cast<float>(0.85 + 0.15 * std::sin(time * 50.0 + s));
-}
-
 }  // namespace
 
 struct Renderer::Gl {
   GLuint scene = 0, depth = 0, ui = 0;
-  GLuint vao[kMeshKinds]{}, vbo[kMeshKinds]{};
-  GLsizei count[kMeshKinds]{};
+  // A batch's triangles on the GPU, made again when its revision changes.
+  struct GpuBatch {
+    GLuint vao = 0, vbo = 0;
+    GLsizei count = 0;
+    std::uint64_t revision = 0;
+  };
+  std::map<BatchKey, GpuBatch> gpu;
+  FramePlan plan;
+  const GpuBatch& Upload(const BatchKey& key, const Batch& b) {
+    GpuBatch& g = gpu[key];
+    if (g.revision == b.revision) return g;
+    if (!g.vao) {
+      glGenVertexArrays(1, &g.vao);
+      glGenBuffers(1, &g.vbo);
+      glBindVertexArray(g.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+      const GLsizei stride = kBatchVertexFloats * sizeof(float);
+      const int sizes[4] = {3, 3, 4, 3};
+      std::size_t offset = 0;
+      for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
+        offset += static_cast<std::size_t>(sizes[a]);
+      }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(float)),
+                 b.vertices.data(), GL_STATIC_DRAW);
+    g.count = static_cast<GLsizei>(b.vertices.size() / kBatchVertexFloats);
+    g.revision = b.revision;
+    return g;
+  }
+  // Frees what the scene no longer has.
+  void Forget() {
+    const auto& live = plan.Batches().Batches();
+    for (auto it = gpu.begin(); it != gpu.end();) {
+      if (live.count(it->first)) {
+        ++it;
+        continue;
+      }
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      it = gpu.erase(it);
+    }
+  }
   GLuint uiVao = 0, uiVbo = 0;
   GLuint font = 0;
   GLuint shadowFbo = 0, shadowTex = 0, materials = 0;
@@ -600,21 +357,15 @@ struct Renderer::Gl {
   static constexpr int kShadowSize = 512;
   FontAtlas atlas;
   std::vector<float> uiVerts;
-  std::vector<DrawItem> draws;
-  struct Order {
-    float distance;
-    std::size_t index;
-    int lights;
-  };
-  std::vector<Order> order;
-  std::vector<const SceneObject*> lights;
 
   ~Gl() {
     glDeleteProgram(scene);
     glDeleteProgram(depth);
     glDeleteProgram(ui);
-    glDeleteVertexArrays(kMeshKinds, vao);
-    glDeleteBuffers(kMeshKinds, vbo);
+    for (auto& [key, g] : gpu) {
+      glDeleteVertexArrays(1, &g.vao);
+      glDeleteBuffers(1, &g.vbo);
+    }
     glDeleteVertexArrays(1, &uiVao);
     glDeleteBuffers(1, &uiVbo);
     glDeleteTextures(1, &font);
@@ -682,21 +433,6 @@ bool Renderer::Init(std::string& error) {
   if (!gl->ui) return false;
   if (!gl->atlas.Load(LOCKHOUSE_FONT, 48, error)) return false;
 
-  const MeshData meshes[kMeshKinds] = {BoxMesh(), PlaneMesh(), SphereMesh(12, 8), CylinderMesh(12)};
-  glGenVertexArrays(kMeshKinds, gl->vao);
-  glGenBuffers(kMeshKinds, gl->vbo);
-  for (int i = 0; i < kMeshKinds; ++i) {
-    glBindVertexArray(gl->vao[i]);
-    glBindBuffer(GL_ARRAY_BUFFER, gl->vbo[i]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes[i].v.size() * sizeof(float)),
-                 meshes[i].v.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    gl->count[i] = static_cast<GLsizei>(meshes[i].v.size() / 6);
-  }
   glGenVertexArrays(1, &gl->uiVao);
   glGenBuffers(1, &gl->uiVbo);
   glBindVertexArray(gl->uiVao);
@@ -762,66 +498,39 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
                           const std::vector<CardPart>& card) {
   FrameStats stats;
   Gl& g = *gl_;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, width, height);
-  glClearColor(0.01f, 0.012f, 0.02f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  // The camera: a cut-scene camera that is on takes over from the player's.
-  const Camera* camera = nullptr;
-  const RigidbodyFirstPersonController* player = nullptr;
-  for (const Component* c : scene.CreatedComponents()) {
-    if (const auto* p = dynamic_cast<const RigidbodyFirstPersonController*>(c);
-        p && p->IsActiveAndEnabled())
-      player = p;
-  }
-  const SceneObject* playerCam = player ? player->camera.get() : nullptr;
-  for (const Component* c : scene.CreatedComponents()) {
-    const auto* cam = dynamic_cast<const Camera*>(c);
-    if (!cam || !cam->IsActiveAndEnabled()) continue;
-    if (!camera || &camera->Object() == playerCam) camera = cam;
-  }
-
-  if (camera) {
-    const SceneObject& co = camera->Object();
-    const Vec3 eye = co.Position(), fwd = co.Forward(), right = co.Right(), up = co.Up();
-    listenerPos_ = eye;
-    listenerRight_ = right;
-    const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
-    const Mat4 viewProj = Perspective(camera->fieldOfView, aspect, camera->nearPlane,
-                                      std::min(camera->farPlane, 120.0f)) *
-                          View(eye, right, up, fwd);
-    g.draws.clear();
-    g.lights.clear();
-    const SceneObject* skip = player ? &player->Object() : nullptr;
-    for (const auto& root : scene.Roots())
-      if (root->ActiveSelf()) Collect(*root, skip, g.draws, g.lights, time);
-    stats.meshes = static_cast<int>(g.draws.size());
-
-    // The flashlight sits a little right of and below the eye, and casts the shadows.
-    const Vec3 flashPos = eye + right * 0.25f - up * 0.2f;
-    const Mat4 lightVP = Perspective(70, 1, 0.1f, 40) * View(flashPos, right, up, fwd);
+  FramePlan& plan = g.plan;
+  if (!plan.Make(scene, ui, width, height, time)) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glClearColor(0.01f, 0.012f, 0.02f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else {
+    g.Forget();
+    stats.meshes = plan.Batches().Meshes();
+    stats.remade = plan.Batches().Remade();
+    listenerPos_ = plan.eye;
+    listenerRight_ = plan.right;
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
     glViewport(0, 0, Gl::kShadowSize, Gl::kShadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
+    // Depths pushed back by their slope: no acne on the floors the light grazes, and no light
+    // leaking under a wall into the next room, as a large even bias would let in.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
     glUseProgram(g.depth);
-    glUniformMatrix4fv(g.U(g.depth, "uViewProj"), 1, GL_FALSE, lightVP.m.data());
+    glUniformMatrix4fv(g.U(g.depth, "uViewProj"), 1, GL_FALSE, plan.lightVP.m.data());
     const GLint depthModel = g.U(g.depth, "uModel");
-    const Frustum lightView(lightVP);
-    for (const auto& d : g.draws) {
-      if (d.emissive) continue;
-      Vec3 centre;
-      float radius = 0;
-      Bounds(d.model, centre, radius);
-      if (!lightView.Sees(centre, radius)) continue;
-      glBindVertexArray(g.vao[d.mesh]);
-      glUniformMatrix4fv(depthModel, 1, GL_FALSE, d.model.m.data());
-      glDrawArrays(GL_TRIANGLES, 0, g.count[d.mesh]);
+    for (const PlannedDraw& d : plan.shadow) {
+      const Gl::GpuBatch& gb = g.Upload(*d.key, *d.batch);
+      glBindVertexArray(gb.vao);
+      glUniformMatrix4fv(depthModel, 1, GL_FALSE, d.batch->model.m.data());
+      glDrawArrays(GL_TRIANGLES, 0, gb.count);
       ++stats.drawCalls;
     }
+    glDisable(GL_POLYGON_OFFSET_FILL);
     // The house is drawn at a fraction of the screen's resolution and scaled up, as phones do.
     const int sw = std::max(1, static_cast<int>(static_cast<float>(width) * renderScale_));
     const int sh = std::max(1, static_cast<int>(static_cast<float>(height) * renderScale_));
@@ -831,31 +540,15 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     glUseProgram(g.scene);
-    glUniformMatrix4fv(g.U(g.scene, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
-    glUniformMatrix4fv(g.U(g.scene, "uLightVP"), 1, GL_FALSE, lightVP.m.data());
+    const Vec3 eye = plan.eye, flashPos = plan.flashPos, fwd = plan.fwd;
+    glUniformMatrix4fv(g.U(g.scene, "uViewProj"), 1, GL_FALSE, plan.viewProj.m.data());
+    glUniformMatrix4fv(g.U(g.scene, "uLightVP"), 1, GL_FALSE, plan.lightVP.m.data());
     glUniform3f(g.U(g.scene, "uCamPos"), eye.x, eye.y, eye.z);
     glUniform3f(g.U(g.scene, "uFlashPos"), flashPos.x, flashPos.y, flashPos.z);
     glUniform3f(g.U(g.scene, "uFlashDir"), fwd.x, fwd.y, fwd.z);
     glUniform3f(g.U(g.scene, "uAmbient"), 0.05f, 0.05f, 0.075f);
     glUniform3f(g.U(g.scene, "uFogColor"), 0.01f, 0.012f, 0.02f);
     glUniform1f(g.U(g.scene, "uFogDensity"), 0.045f);
-    // The nearest bulbs light the room.
-    std::sort(g.lights.begin(), g.lights.end(), [&](const SceneObject* a, const SceneObject* b) {
-      return Vec3::Distance(a->Position(), eye) < Vec3::Distance(b->Position(), eye);
-    });
-    const int n = std::min<int>(8, static_cast<int>(g.lights.size()));
-    float pos[24]{}, col[24]{}, range[8]{};
-    for (int i = 0; i < n; ++i) {
-      const SceneObject& lo = *g.lights[static_cast<std::size_t>(i)];
-      const Light& l = *lo.GetComponent<Light>();
-      const float k =
-          l.intensity * (l.flicker ? Flicker(time, std::hash<std::string>{}(lo.Name())) : 1);
-      const Vec3 p = lo.Position();
-      const std::size_t j = static_cast<std::size_t>(i) * 3;
-      pos[j] = p.x, pos[j + 1] = p.y, pos[j + 2] = p.z;
-      col[j] = l.color.r * k, col[j + 1] = l.color.g * k, col[j + 2] = l.color.b * k;
-      range[i] = std::max(0.1f, l.range);
-    }
     const GLint uCount = g.U(g.scene, "uLightCount"), uPos = g.U(g.scene, "uLightPos"),
                 uCol = g.U(g.scene, "uLightColor"), uRange = g.U(g.scene, "uLightRange");
     glActiveTexture(GL_TEXTURE0);
@@ -864,56 +557,37 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, g.materials);
     glUniform1i(g.U(g.scene, "uMaterials"), 1);
-    const GLint uModel = g.U(g.scene, "uModel"), uColor = g.U(g.scene, "uColor"),
-                uRough = g.U(g.scene, "uRough"), uTex = g.U(g.scene, "uTexture"),
-                uEm = g.U(g.scene, "uEmissive");
-    // What the camera sees, nearest first so that the depth test spares hidden pixels; each lit
-    // only by the bulbs that reach it.
-    const Frustum view(viewProj);
-    g.order.clear();
-    for (std::size_t i = 0; i < g.draws.size(); ++i) {
-      Vec3 centre;
-      float radius = 0;
-      Bounds(g.draws[i].model, centre, radius);
-      if (!view.Sees(centre, radius)) continue;
-      int mask = 0;
-      for (int k = 0; k < n; ++k) {
-        const std::size_t j = static_cast<std::size_t>(k) * 3;
-        const Vec3 lp{pos[j], pos[j + 1], pos[j + 2]};
-        if (Vec3::Distance(lp, centre) < range[k] + radius) mask |= 1 << k;
+    const GLint uModel = g.U(g.scene, "uModel");
+    std::uint64_t lastSet = ~std::uint64_t{0};
+    bool overHouse = false;
+    for (const PlannedDraw& d : plan.colour) {
+      if (d.batch->held && !overHouse) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        overHouse = true;
       }
-      g.order.push_back({std::max(0.0f, Vec3::Distance(centre, eye) - radius), i, mask});
-    }
-    std::sort(g.order.begin(), g.order.end(),
-              [](const Gl::Order& a, const Gl::Order& b) { return a.distance < b.distance; });
-    int lastMask = -1;
-    for (const Gl::Order& o : g.order) {
-      const DrawItem& d = g.draws[o.index];
-      if (o.lights != lastMask) {
-        // At most four bulbs a mesh: the nearest that reach it.
+      if (d.lights != lastSet) {
         float lp[12]{}, lc[12]{}, lr[4]{};
         int count = 0;
-        for (int k = 0; k < n && count < 4; ++k) {
-          if (!(o.lights & (1 << k))) continue;
+        for (; count < 4; ++count) {
+          const int k = static_cast<int>((d.lights >> (8 * count)) & 0xff) - 1;
+          if (k < 0) break;
+          const Bulb& bulb = plan.bulbs[static_cast<std::size_t>(k)];
           for (int c = 0; c < 3; ++c) {
-            lp[count * 3 + c] = pos[k * 3 + c];
-            lc[count * 3 + c] = col[k * 3 + c];
+            lp[count * 3 + c] = bulb.position[c];
+            lc[count * 3 + c] = bulb.colour[c];
           }
-          lr[count++] = range[k];
+          lr[count] = bulb.range;
         }
         glUniform1i(uCount, count);
         glUniform3fv(uPos, 4, lp);
         glUniform3fv(uCol, 4, lc);
         glUniform1fv(uRange, 4, lr);
-        lastMask = o.lights;
+        lastSet = d.lights;
       }
-      glBindVertexArray(g.vao[d.mesh]);
-      glUniformMatrix4fv(uModel, 1, GL_FALSE, d.model.m.data());
-      glUniform4f(uColor, d.color.r, d.color.g, d.color.b, d.color.a);
-      glUniform1f(uRough, d.roughness);
-      glUniform1i(uTex, d.texture);
-      glUniform1i(uEm, d.emissive ? 1 : 0);
-      glDrawArrays(GL_TRIANGLES, 0, g.count[d.mesh]);
+      const Gl::GpuBatch& gb = g.Upload(*d.key, *d.batch);
+      glBindVertexArray(gb.vao);
+      glUniformMatrix4fv(uModel, 1, GL_FALSE, d.batch->model.m.data());
+      glDrawArrays(GL_TRIANGLES, 0, gb.count);
       ++stats.drawCalls;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
@@ -925,7 +599,33 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
 
   // The UI, in one batch.
   g.uiVerts.clear();
+  bool overlaysDrawn = false;
+  const auto DrawOverlays = [&] {
+    for (const Overlay& o : overlays)
+      g.Quad({o.centre.x - o.radius, o.centre.y - o.radius, o.radius * 2, o.radius * 2}, 0, 0, 1, 1,
+             o.color, 4);
+  };
+  // A lock badge covers its whole tile, the tile's own label too: it waits until the last item
+  // under its tile is drawn.
+  struct Badge {
+    ScreenRect rect;
+    Color tint;
+    const SceneObject* tile;
+  };
+  std::vector<Badge> badges;
+  const auto Under = [](const SceneObject* o, const SceneObject* tile) {
+    for (; o; o = o->Parent())
+      if (o == tile) return true;
+    return false;
+  };
+  const auto FlushBadges = [&](const SceneObject* next) {
+    while (!badges.empty() && !Under(next, badges.back().tile)) {
+      g.Quad(badges.back().rect, 0, 0, 1, 1, badges.back().tint, 6);
+      badges.pop_back();
+    }
+  };
   for (const UiItem& item : ui.Items()) {
+    FlushBadges(item.object);
     if (item.image) {
       const std::string& s = item.image->sprite;
       Color c = item.image->color;
@@ -942,14 +642,22 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
         kind = 6;
       else if (s == "black" || s == "splash")
         kind = 0, tint = {0, 0, 0, c.a};
-      if (c.a > 0.004f) g.Quad(item.rect, 0, 0, 1, 1, tint, kind);
+      if (kind == 6 && item.object->Parent() && c.a > 0.004f)
+        badges.push_back({item.rect, tint, item.object->Parent()});
+      else if (c.a > 0.004f)
+        g.Quad(item.rect, 0, 0, 1, 1, tint, kind);
+      // The finger's rings belong to the joystick: they go where it goes in the UI's order, under
+      // any panel shown over the controls.
+      if (kind == 4 && !overlaysDrawn) {
+        DrawOverlays();
+        overlaysDrawn = true;
+      }
     }
     if (item.label && !item.label->text.empty())
       g.Text(item.label->text, item.rect, item.label->fontSize * ui.Scale(), item.label->color);
   }
-  for (const Overlay& o : overlays)
-    g.Quad({o.centre.x - o.radius, o.centre.y - o.radius, o.radius * 2, o.radius * 2}, 0, 0, 1, 1,
-           o.color, 4);
+  FlushBadges(nullptr);
+  if (!overlaysDrawn) DrawOverlays();
   for (const CardPart& part : card) {
     if (part.text.empty())
       g.Quad(part.rect, 0, 0, 1, 1, part.color, 0);

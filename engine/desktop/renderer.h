@@ -1,7 +1,9 @@
 #pragma once
 // Draws a scene with OpenGL 3.3 core: the house lit at night (a little ambient light, the
 // player's flashlight from the camera with its shadow map, the scene's bulbs, some flickering,
-// distance fog), then the UI in screen space on top. Needs a current GL context.
+// distance fog), then the UI in screen space on top. What it draws is planned without the GPU
+// (engine/desktop/frame_plan.h): the scene's meshes in batches, of the rooms the camera sees into.
+// Needs a current GL context.
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +35,7 @@ struct CardPart {
 struct FrameStats {
   int drawCalls = 0;
   int meshes = 0;
+  int remade = 0;  // batches whose triangles were made again this frame
 };
 
 class Renderer {

@@ -7,6 +7,7 @@
 #include "characters/scare_player_trigger.h"
 #include "characters/starting_cut_scene.h"
 #include "characters/trap.h"
+#include "platform/ui.h"
 #include "tests/game_support/enemy_fixture.h"
 #include "ui/preference_keys.h"
 
@@ -175,6 +176,31 @@ TEST(OpeningCutScene, RealTimeLeadInThenTwelveScaledSecondsOnce) {
   EXPECT_EQ(o.g.store().GetInt(prefs::kCutSceneStart), 1);
   EXPECT_FALSE(o.camera->ActiveSelf());
   EXPECT_FALSE(o.cut->ActiveSelf());
+}
+
+// The controls are not drawn while the camera shows and come back as they were; the buttons
+// still answer, and what was already off stays off.
+TEST(OpeningCutScene, HidesTheControlsWhileItsCameraShows) {
+  Opening o(0);
+  SceneObject& controls = o.g.w.scene().CreateObject("Controls");
+  SceneObject& pause = controls.CreateChild("Pause");
+  Image& knob = controls.AddComponent<Image>();
+  Image& face = pause.AddComponent<Image>();
+  TextLabel& text = pause.AddComponent<TextLabel>();
+  Button& button = pause.AddComponent<Button>();
+  Image& spare = pause.AddComponent<Image>();
+  spare.SetEnabled(false);
+  o.cut->GetComponent<StartingCutScene>()->hideWhilePlaying = {&controls};
+  o.g.w.Seconds(4);
+  EXPECT_TRUE(knob.Enabled() && face.Enabled() && text.Enabled());  // the lead-in
+  o.g.w.Seconds(1.1);
+  EXPECT_TRUE(o.camera->ActiveSelf());
+  EXPECT_FALSE(knob.Enabled() || face.Enabled() || text.Enabled());
+  EXPECT_TRUE(button.Enabled());
+  o.g.w.Seconds(12.1);
+  EXPECT_FALSE(o.camera->ActiveSelf());
+  EXPECT_TRUE(knob.Enabled() && face.Enabled() && text.Enabled());
+  EXPECT_FALSE(spare.Enabled());
 }
 
 TEST(OpeningCutScene, AlreadyPlayedNeverShowsItsCamera) {

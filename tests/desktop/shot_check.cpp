@@ -4,8 +4,12 @@
 //   button  the red-brown face of a button covers a good part of it,
 //   text    light text is drawn in it (a few near-white pixels, most not),
 //   lit     the house is lit there: not black, with shades,
+//   dark    nothing is drawn over the dark house there (no button, no text),
 //   card    an opaque card covers it: one flat colour fills most of it, with some light text,
-//   gold    the gold of an ad's mark covers most of it.
+//   gold    the gold of an ad's mark covers most of it,
+//   NAME-coloured  a thing of that colour is in it (red, gold, green, blue): a fair share of its
+//           pixels are strongly coloured, and far more of them have that colour's hue than any
+//           other's (the brown of wood is none of them).
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -15,8 +19,35 @@
 
 namespace {
 
+// The hues that name colours, in degrees: [from, to).
+struct Hue {
+  const char* name;
+  float from, to;
+};
+constexpr Hue kHues[] = {
+    {"red", -15, 12}, {"gold", 36, 62}, {"green", 90, 160}, {"blue", 200, 250}};
+
+// The named hue of a strongly coloured pixel, or -1.
+int HueOf(int r, int g, int b) {
+  const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+  if (hi < 70 || hi - lo < hi * 2 / 5) return -1;
+  float h = 0;
+  const float d = static_cast<float>(hi - lo);
+  if (hi == r)
+    h = 60 * static_cast<float>(g - b) / d;
+  else if (hi == g)
+    h = 120 + 60 * static_cast<float>(b - r) / d;
+  else
+    h = 240 + 60 * static_cast<float>(r - g) / d;
+  if (h > 345) h -= 360;
+  for (int i = 0; i < 4; ++i)
+    if (h >= kHues[i].from && h < kHues[i].to) return i;
+  return -1;
+}
+
 struct Counts {
   long pixels = 0, button = 0, light = 0, dark = 0, lit = 0, gold = 0;
+  long hue[4] = {};
   std::map<int, long> shades;  // pixels of each shade (4 bits a channel)
   long Flattest() const {
     long most = 0;
@@ -44,6 +75,7 @@ Counts Count(const lh::desktop::Picture& p, float x0, float y0, float x1, float 
       if (r + g + b > 60) ++c.lit;
       if (r > 200 && g > 150 && b < 100) ++c.gold;
       ++c.shades[(r / 16) * 256 + (g / 16) * 16 + b / 16];
+      if (const int h = HueOf(r, g, b); h >= 0) ++c.hue[h];
     }
   return c;
 }
@@ -81,13 +113,29 @@ int main(int argc, char** argv) {
       ok = c.button * 3 > c.pixels;
     else if (k == "text")
       ok = c.light * 300 > c.pixels && c.light * 2 < c.pixels;
+    else if (k == "dark")
+      ok = c.button * 50 < c.pixels && c.light == 0;
     else if (k == "lit")
       ok = c.lit * 4 > c.pixels && c.shades.size() >= 12;
     else if (k == "card")
       ok = c.Flattest() * 2 > c.pixels && c.light * 300 > c.pixels && c.light * 4 < c.pixels;
     else if (k == "gold")
       ok = c.gold * 2 > c.pixels;
-    else {
+    else if (const auto dash = k.find("-coloured"); dash != std::string::npos) {
+      int named = -1;
+      for (int h = 0; h < 4; ++h)
+        if (k.compare(0, dash, kHues[h].name) == 0) named = h;
+      if (named < 0) {
+        std::fprintf(stderr, "region \"%s\": unknown colour in \"%s\"\n", argv[i], kind);
+        return 2;
+      }
+      ok = c.hue[named] * 50 > c.pixels;
+      for (int h = 0; h < 4; ++h)
+        if (h != named && c.hue[h] * 4 > c.hue[named]) ok = false;
+      if (!ok)
+        std::fprintf(stderr, "  hues: %ld red, %ld gold, %ld green, %ld blue\n", c.hue[0], c.hue[1],
+                     c.hue[2], c.hue[3]);
+    } else {
       std::fprintf(stderr, "region \"%s\": unknown kind \"%s\"\n", argv[i], kind);
       return 2;
     }

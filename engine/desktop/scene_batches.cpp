@@ -1,0 +1,399 @@
+#include "engine/desktop/scene_batches.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/animation.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+
+namespace lh::desktop {
+namespace {
+
+bool Contains(std::string_view s, std::string_view part) {
+  return s.find(part) != s.npos;
+}
+
+bool HasMeshBelow(const SceneObject& o) {
+  for (const auto& ch : o.Children())
+    if (ch->GetComponent<MeshRenderer>() || HasMeshBelow(*ch)) return true;
+  return false;
+}
+
+// An object that moves as a whole, with what lies under it: a body, an animated thing, a camera.
+bool MovesAsAWhole(const SceneObject& o) {
+  return o.GetComponent<Rigidbody>() || o.GetComponent<AnimationController>() ||
+         o.GetComponent<Camera>();
+}
+
+// How far a limb swings forward (degrees about its object's right axis) in the state of the
+// animation controller that moves its figure.
+float LimbSwing(const SceneObject& o, const std::string& limb, double time) {
+  const SceneObject* parent = o.Parent();
+  const AnimationController* a =
+      parent ? parent->GetComponentInParent<AnimationController>() : nullptr;
+  if (!a) return 0;
+  const std::string& state = a->IsInTransition() ? a->NextState() : a->CurrentState();
+  const bool arm = limb == "leftArm" || limb == "rightArm";
+  const float side = limb == "leftArm" || limb == "rightLeg" ? 1.0f : -1.0f;
+  const auto t = static_cast<float>(time);
+  if (state == "Attack") {
+    const float k = std::clamp(a->NormalizedTime(), 0.0f, 1.0f);
+    return arm ? -150.0f * std::sin(k * 3.14159f) : 0.0f;
+  }
+  float speed = 1.5f, amplitude = 3;
+  if (state == "Walk") speed = 6, amplitude = 28;
+  if (state == "Run") speed = 11, amplitude = 50;
+  return side * amplitude * std::sin(t * speed) * (arm ? 0.8f : 1.0f);
+}
+
+constexpr float kSame = 1e-4f;
+
+bool Same(const std::vector<float>& a, const std::vector<float>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::abs(a[i] - b[i]) > kSame) return false;
+  return true;
+}
+
+}  // namespace
+
+int TextureCode(const std::string& t) {
+  if (t == "wood") return 1;
+  if (t == "plaster") return 2;
+  if (t == "metal") return 3;
+  if (t == "tiles") return 4;
+  if (t == "fabric") return 5;
+  return 0;
+}
+
+int SceneBatches::CellOf(const Vec3& p) {
+  const int x = static_cast<int>(std::floor(p.x / 8)) + 64;
+  const int y = static_cast<int>(std::floor(p.y / 6)) + 64;
+  const int z = static_cast<int>(std::floor(p.z / 8)) + 64;
+  return (x & 127) | (y & 127) << 7 | (z & 127) << 14;
+}
+
+void SceneBatches::AddMesh(const SceneObject& o, const SceneObject* anchor, bool held,
+                           const Quat& rot, Shape shape, const Vec3& centre, const Vec3& size,
+                           const Quat& turn, const Color& color, float roughness, int texture,
+                           bool emissive) {
+  Part part{{anchor, 0},
+            Model(o.Position(), rot, centre, size, turn),
+            shape,
+            color,
+            roughness,
+            texture,
+            emissive,
+            held,
+            0};
+  if (!anchor) {
+    // The still house is batched by the rooms each part reaches into (a wall: the two it parts),
+    // and outside the rooms by blocks of the grid.
+    const Mat4& m = part.model;
+    const Vec3 c{m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+    Vec3 half{};
+    for (int col = 0; col < 3; ++col)
+      half = half +
+             Vec3{std::abs(m.at(0, col)), std::abs(m.at(1, col)), std::abs(m.at(2, col))} * 0.5f;
+    part.reach = rooms_.RoomsOf({c - half, c + half});
+    // Batched with the room it stands in (a wall between two: the first), seen when any room it
+    // reaches into is.
+    for (int i = 0; i < rooms_.Rooms() && i < 32; ++i)
+      if ((part.reach >> i & 1u) && rooms_.Room(i).Contains(c)) {
+        part.key.rooms = 1u << i;
+        break;
+      }
+    if (!part.key.rooms && part.reach) part.key.rooms = part.reach & (~part.reach + 1);
+    if (!part.key.rooms) part.key.cell = CellOf(c);
+  }
+  parts_.push_back(part);
+}
+
+// Scenes built before their meshes were written still show their solid colliders.
+void SceneBatches::ColliderFallback(const SceneObject& o, const SceneObject* anchor, bool held) {
+  const Quat r = o.Rotation();
+  const std::string& name = o.Name();
+  const std::string parent = o.Parent() ? o.Parent()->Name() : std::string();
+  if (const BoxCollider* b = o.GetComponent<BoxCollider>(); b && !b->isTrigger && b->Enabled()) {
+    Color c{0.5f, 0.5f, 0.5f, 1};
+    int texture = 2;
+    float rough = 0.8f;
+    if (parent == "Walls") {
+      c = {0.55f, 0.5f, 0.42f, 1};
+    } else if (name == "Ground" || Contains(name, "Upper") || name == "Landing" ||
+               name == "Stairs") {
+      c = {0.42f, 0.28f, 0.17f, 1}, texture = 1;
+    } else if (name == "Roof") {
+      c = {0.3f, 0.28f, 0.26f, 1};
+    } else if (Contains(name, "Door") || Contains(name, "door") || Contains(name, "Drawer") ||
+               Contains(name, "Plank") || Contains(name, "plank")) {
+      c = {0.36f, 0.2f, 0.1f, 1}, texture = 1;
+    } else if (Contains(name, "Lock") || Contains(name, "lock") || Contains(name, "Key") ||
+               Contains(name, "key") || Contains(name, "Cutter") || Contains(name, "Hammer")) {
+      c = {0.7f, 0.62f, 0.35f, 1}, texture = 3, rough = 0.3f;
+    } else {
+      const auto h = static_cast<unsigned>(std::hash<std::string>{}(name));
+      c = {0.35f + static_cast<float>(h % 7) * 0.04f, 0.3f + static_cast<float>(h % 5) * 0.04f,
+           0.25f, 1};
+      texture = 1;
+    }
+    AddMesh(o, anchor, held, r, Shape::kBox, b->center, b->size, Quat::Identity(), c, rough,
+            texture, false);
+  }
+  if (const CapsuleCollider* c = o.GetComponent<CapsuleCollider>();
+      c && !c->isTrigger && c->Enabled()) {
+    // A figure: a dark body, a pale head and two eyes that glow.
+    const float rad = c->radius, height = std::max(c->Height(), 2 * rad);
+    AddMesh(o, anchor, held, r, Shape::kCylinder, c->center,
+            {rad * 1.6f, height - 2 * rad, rad * 1.2f}, Quat::Identity(), {0.12f, 0.1f, 0.1f, 1},
+            0.9f, 5, false);
+    const Vec3 head = c->center + Vec3{0, height / 2 - rad * 0.8f, 0};
+    AddMesh(o, anchor, held, r, Shape::kSphere, head, Vec3{1, 1.1f, 1} * rad * 1.3f,
+            Quat::Identity(), {0.55f, 0.5f, 0.45f, 1}, 0.9f, 2, false);
+    for (float side : {-1.0f, 1.0f})
+      AddMesh(o, anchor, held, r, Shape::kSphere,
+              head + Vec3{side * rad * 0.25f, 0.05f, rad * 0.6f}, Vec3{1, 1, 1} * rad * 0.18f,
+              Quat::Identity(), {1, 0.1f, 0.05f, 1}, 0, 0, true);
+  }
+}
+
+void SceneBatches::Collect(const SceneObject& o, const SceneObject* anchor, bool held,
+                           double time) {
+  if (&o == camera_) held = true;
+  if (MovesAsAWhole(o)) {
+    anchor = &o;
+    frames_[{&o, 0}] = Model(o.Position(), o.Rotation(), {}, {1, 1, 1});
+  }
+  if (&o == body_) {
+    // The player's own body is not drawn; what it carries under its camera is.
+  } else if (o.GetComponent<MeshRenderer>()) {
+    for (const auto& c : o.Components()) {
+      const auto* m = dynamic_cast<const MeshRenderer*>(c.get());
+      if (!m || !m->Enabled()) continue;
+      Quat r = o.Rotation();
+      const SceneObject* a = anchor;
+      if (!m->limb.empty()) {
+        // A limb swings about its own origin, as a batch of its own.
+        r = r * Quat::AngleAxis(LimbSwing(o, m->limb, time), Vec3::Right());
+        a = &o;
+        frames_[{&o, 1}] = Model(o.Position(), r, {}, {1, 1, 1});
+      }
+      const std::size_t first = parts_.size();
+      const int tex = TextureCode(m->texture);
+      Shape shape = Shape::kBox;
+      if (m->mesh == "capsule") {
+        const float rad = std::min(m->size.x, m->size.z) / 2;
+        const float bodyLength = std::max(0.0f, m->size.y - 2 * rad);
+        AddMesh(o, a, held, r, Shape::kCylinder, m->center, {m->size.x, bodyLength, m->size.z},
+                m->rotation, m->color, m->roughness, tex, m->emissive);
+        for (float s : {-1.0f, 1.0f})
+          AddMesh(o, a, held, r, Shape::kSphere,
+                  m->center + m->rotation * Vec3{0, s * bodyLength / 2, 0},
+                  {m->size.x, rad * 2, m->size.z}, m->rotation, m->color, m->roughness, tex,
+                  m->emissive);
+      } else {
+        ShapeNamed(m->mesh, shape);
+        AddMesh(o, a, held, r, shape, m->center, m->size, m->rotation, m->color, m->roughness, tex,
+                m->emissive);
+      }
+      if (!m->limb.empty())
+        for (std::size_t i = first; i < parts_.size(); ++i) parts_[i].key = {&o, 1};
+    }
+  } else if (!o.GetComponent<CapsuleCollider>() || !HasMeshBelow(o)) {
+    ColliderFallback(o, anchor, held);
+  }
+  if (const Light* l = o.GetComponent<Light>(); l && l->Enabled()) lights_.push_back(&o);
+  for (const auto& ch : o.Children())
+    if (ch->ActiveSelf() && !ch->IsDestroyPending()) Collect(*ch, anchor, held, time);
+}
+
+// Whether the solid boxes of the doors fill a doorway's opening: across its two wide sides, to
+// within a few centimetres, and within its depth.
+bool SceneBatches::Shut(const Box& opening, const std::vector<Ref<SceneObject>>& doors) {
+  if (doors.empty()) return false;
+  Box leaves{{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
+  for (const Ref<SceneObject>& door : doors) {
+    if (!door || !door->ActiveInHierarchy()) return false;
+    const BoxCollider* c = door->GetComponent<BoxCollider>();
+    if (!c || !c->Enabled()) return false;
+    const Mat4 m = Model(door->Position(), door->Rotation(), c->center, c->size);
+    const Vec3 centre{m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+    Vec3 half{};
+    for (int col = 0; col < 3; ++col)
+      half = half +
+             Vec3{std::abs(m.at(0, col)), std::abs(m.at(1, col)), std::abs(m.at(2, col))} * 0.5f;
+    leaves.lo = {std::min(leaves.lo.x, centre.x - half.x), std::min(leaves.lo.y, centre.y - half.y),
+                 std::min(leaves.lo.z, centre.z - half.z)};
+    leaves.hi = {std::max(leaves.hi.x, centre.x + half.x), std::max(leaves.hi.y, centre.y + half.y),
+                 std::max(leaves.hi.z, centre.z + half.z)};
+  }
+  const Vec3 size = opening.hi - opening.lo;
+  const float thinnest = std::min({size.x, size.y, size.z});
+  constexpr float kSlack = 0.05f;
+  const float lo[3] = {opening.lo.x, opening.lo.y, opening.lo.z};
+  const float hi[3] = {opening.hi.x, opening.hi.y, opening.hi.z};
+  const float llo[3] = {leaves.lo.x, leaves.lo.y, leaves.lo.z};
+  const float lhi[3] = {leaves.hi.x, leaves.hi.y, leaves.hi.z};
+  const float extent[3] = {size.x, size.y, size.z};
+  bool thinDone = false;
+  for (int a = 0; a < 3; ++a) {
+    if (!thinDone && extent[a] == thinnest) {  // the depth: the leaves stand within it
+      thinDone = true;
+      if (lhi[a] < lo[a] || llo[a] > hi[a]) return false;
+      continue;
+    }
+    if (llo[a] > lo[a] + kSlack || lhi[a] < hi[a] - kSlack) return false;
+  }
+  return true;
+}
+
+void SceneBatches::FindRooms(const SceneObject& o) {
+  const Vec3 p = o.Position();
+  if (const RenderRoom* r = o.GetComponent<RenderRoom>(); r && r->Enabled())
+    roomBoxes_.push_back({p - r->size * 0.5f, p + r->size * 0.5f});
+  if (const RenderDoorway* d = o.GetComponent<RenderDoorway>(); d && d->Enabled()) {
+    const Box opening{p - d->size * 0.5f, p + d->size * 0.5f};
+    if (!Shut(opening, d->doors)) doorBoxes_.push_back(opening);
+  }
+  for (const auto& ch : o.Children())
+    if (ch->ActiveSelf() && !ch->IsDestroyPending()) FindRooms(*ch);
+}
+
+void SceneBatches::Build(Batch& b, const std::vector<const Part*>& parts, const Mat4& inverse) {
+  b.vertices.clear();
+  Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  for (const Part* p : parts) {
+    const Mat4 local = inverse * p->model;
+    // Normals go through the cofactors of the 3 × 3 part (the inverse transpose, up to scale).
+    float n[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+        n[i][j] = local.at(i1, j1) * local.at(i2, j2) - local.at(i1, j2) * local.at(i2, j1);
+      }
+    for (const ShapeVertex& v : UnitShape(p->shape)) {
+      const Vec3 q = local.Point(v.p);
+      Vec3 nn{n[0][0] * v.n.x + n[0][1] * v.n.y + n[0][2] * v.n.z,
+              n[1][0] * v.n.x + n[1][1] * v.n.y + n[1][2] * v.n.z,
+              n[2][0] * v.n.x + n[2][1] * v.n.y + n[2][2] * v.n.z};
+      nn = nn.Normalized();
+      lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+      hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+      b.vertices.insert(
+          b.vertices.end(),
+          {q.x, q.y, q.z, nn.x, nn.y, nn.z, p->color.r, p->color.g, p->color.b, p->color.a,
+           p->roughness, static_cast<float>(p->texture), p->emissive ? 1.0f : 0.0f});
+    }
+  }
+  b.localCentre = (lo + hi) * 0.5f;
+  b.localLo = lo;
+  b.localHi = hi;
+  b.radius = Vec3::Distance(lo, hi) * 0.5f;
+}
+
+void SceneBatches::Update(const Scene& scene, const SceneObject* body, const SceneObject* camera,
+                          double time) {
+  body_ = body;
+  camera_ = camera;
+  parts_.clear();
+  frames_.clear();
+  lights_.clear();
+  remade_ = 0;
+  roomBoxes_.clear();
+  doorBoxes_.clear();
+  for (const auto& root : scene.Roots())
+    if (root->ActiveSelf()) FindRooms(*root);
+  const auto same = [](const std::vector<Box>& a, const std::vector<Box>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const Box& x, const Box& y) {
+             return ApproxEqual(x.lo, y.lo) && ApproxEqual(x.hi, y.hi);
+           });
+  };
+  if (!same(roomBoxes_, lastRooms_) || !same(doorBoxes_, lastDoors_)) {
+    lastRooms_ = roomBoxes_;
+    lastDoors_ = doorBoxes_;
+    rooms_.SetHouse(roomBoxes_, doorBoxes_);
+  }
+  for (const auto& root : scene.Roots())
+    if (root->ActiveSelf()) Collect(*root, nullptr, false, time);
+  meshes_ = static_cast<int>(parts_.size());
+
+  std::vector<const Part*> sorted;
+  sorted.reserve(parts_.size());
+  for (const Part& p : parts_) sorted.push_back(&p);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Part* a, const Part* b) { return a->key < b->key; });
+  for (auto& [key, b] : batches_) b.seen = false;
+  std::vector<const Part*> group;
+  for (std::size_t i = 0; i < sorted.size();) {
+    const BatchKey key = sorted[i]->key;
+    group.clear();
+    for (; i < sorted.size() && sorted[i]->key == key; ++i) group.push_back(sorted[i]);
+    if (!key.anchor) {
+      // A room's small things first, its walls and floors last: seen from inside the room the
+      // furniture stands before the walls, whose hidden pixels the depth test then spares.
+      const auto extent = [](const Part* p) {
+        float e = 0;
+        for (int c = 0; c < 3; ++c)
+          e += std::abs(p->model.at(0, c)) + std::abs(p->model.at(1, c)) +
+               std::abs(p->model.at(2, c));
+        return e;
+      };
+      std::stable_sort(group.begin(), group.end(),
+                       [&](const Part* a, const Part* b) { return extent(a) < extent(b); });
+    }
+    const auto f = frames_.find(key);
+    const Mat4 frame = key.anchor && f != frames_.end() ? f->second : Mat4{};
+    const Mat4 inverse = RigidInverse(frame);
+    scratch_.clear();
+    bool emissive = true;
+    std::uint32_t reach = 0;
+    for (const Part* p : group) {
+      reach |= p->reach;
+      const Mat4 local = inverse * p->model;
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 3; ++r) scratch_.push_back(local.at(r, c));
+      scratch_.insert(scratch_.end(),
+                      {static_cast<float>(p->shape), p->color.r, p->color.g, p->color.b, p->color.a,
+                       p->roughness, static_cast<float>(p->texture), p->emissive ? 1.0f : 0.0f});
+      emissive = emissive && p->emissive;
+    }
+    Batch& b = batches_[key];
+    b.seen = true;
+    b.model = frame;
+    b.held = group.front()->held;
+    b.emissive = emissive;
+    if (!Same(b.signature, scratch_)) {
+      b.signature = scratch_;
+      Build(b, group, inverse);
+      b.revision = nextRevision_++;
+      ++remade_;
+    }
+    b.centre = frame.Point(b.localCentre);
+    if (key.anchor) {
+      // A moving batch: the box around its own box's corners where they are now.
+      b.box = {{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
+      for (int c = 0; c < 8; ++c) {
+        const Vec3 q =
+            frame.Point({c & 1 ? b.localHi.x : b.localLo.x, c & 2 ? b.localHi.y : b.localLo.y,
+                         c & 4 ? b.localHi.z : b.localLo.z});
+        b.box.lo = {std::min(b.box.lo.x, q.x), std::min(b.box.lo.y, q.y),
+                    std::min(b.box.lo.z, q.z)};
+        b.box.hi = {std::max(b.box.hi.x, q.x), std::max(b.box.hi.y, q.y),
+                    std::max(b.box.hi.z, q.z)};
+      }
+      b.rooms = rooms_.RoomsOf(b.box);
+    } else {
+      b.box = {b.localLo, b.localHi};
+      b.rooms = reach;
+    }
+  }
+  std::erase_if(batches_, [](const auto& kv) { return !kv.second.seen; });
+}
+
+}  // namespace lh::desktop

@@ -1,0 +1,268 @@
+// What the renderer draws, worked out without a display: the rooms a camera sees into through
+// their doorways, the batches the scene's meshes are gathered into and when they are made again,
+// and the draw calls of the real house along the autoplayer's road.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
+
+#include "app/autoplay.h"
+#include "app/autoplay_hands.h"
+#include "app/game_setup.h"
+#include "engine/desktop/frame_plan.h"
+#include "engine/desktop/room_visibility.h"
+#include "engine/desktop/scene_batches.h"
+#include "engine/engine.h"
+#include "platform/animation.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "tests/support/test_world.h"
+
+namespace lh::test {
+namespace {
+
+using desktop::Box;
+using desktop::RoomVisibility;
+
+desktop::Mat4 Camera(const Vec3& eye, const Vec3& fwd) {
+  const Vec3 right = Vec3::Cross(Vec3::Up(), fwd).Normalized();
+  const Vec3 up = Vec3::Cross(fwd, right);
+  return desktop::Perspective(60, 16.0f / 9, 0.1f, 100) * desktop::View(eye, right, up, fwd);
+}
+
+// Three rooms in a row along x, A | B | C, with a narrow doorway in the middle of each wall
+// between them, and D beside A with no doorway.
+struct Row {
+  RoomVisibility v;
+  Row() {
+    v.SetHouse({{{0, 0, 0}, {10, 5, 10}},
+                {{10, 0, 0}, {20, 5, 10}},
+                {{20, 0, 0}, {30, 5, 10}},
+                {{0, 0, 10}, {10, 5, 20}}},
+               {{{9.7f, 0, 4}, {10.3f, 3, 6}}, {{19.7f, 0, 4}, {20.3f, 3, 6}}});
+  }
+};
+
+TEST(RoomVisibility, SeesThroughDoorwaysOnlyWhatTheyLeaveOpen) {
+  struct Case {
+    Vec3 eye, fwd;
+    bool a, b, c, d;
+  } cases[] = {
+      {{5, 1.5f, 5}, {1, 0, 0}, true, true, true, false},     // down the row, both doorways
+      {{5, 1.5f, 5}, {-1, 0, 0}, true, false, false, false},  // its back to them
+      {{5, 1.5f, 5}, {0, 0, 1}, true, false, false, false},   // at the wall to D
+      {{15, 1.5f, 5}, {-1, 0, 0}, true, true, false, false},  // from B back into A
+  };
+  for (const Case& c : cases) {
+    Row r;
+    r.v.See(c.eye, Camera(c.eye, c.fwd));
+    EXPECT_TRUE(r.v.Inside());
+    EXPECT_EQ(r.v.Seen(0), c.a);
+    EXPECT_EQ(r.v.Seen(1), c.b);
+    EXPECT_EQ(r.v.Seen(2), c.c);
+    EXPECT_EQ(r.v.Seen(3), c.d);
+  }
+}
+
+TEST(RoomVisibility, ThingsBeyondADoorwayShowOnlyInItsOpening) {
+  Row r;
+  const Vec3 eye{5, 1.5f, 5};
+  const desktop::Mat4 vp = Camera(eye, {1, 0, 0});
+  r.v.See(eye, vp);
+  const Box inLine{{25, 1, 4.5f}, {26, 2, 5.5f}}, besideIt{{25, 1, 0.5f}, {26, 2, 1.5f}};
+  EXPECT_EQ(r.v.RoomsOf(inLine), 1u << 2);
+  EXPECT_TRUE(r.v.MaySee(inLine, r.v.RoomsOf(inLine), vp));
+  EXPECT_FALSE(r.v.MaySee(besideIt, r.v.RoomsOf(besideIt), vp));
+  // The wall between A and B belongs to both; whatever lies in no room is always seen.
+  const Box wall{{9.8f, 0, 6}, {10.2f, 5, 10}};
+  EXPECT_EQ(r.v.RoomsOf(wall), (1u << 0) | (1u << 1));
+  EXPECT_TRUE(r.v.MaySee({{50, 0, 50}, {51, 1, 51}}, 0, vp));
+  // A camera outside every room sees everything its view holds.
+  const Vec3 out{-20, 1.5f, 5};
+  r.v.See(out, Camera(out, {1, 0, 0}));
+  EXPECT_FALSE(r.v.Inside());
+  EXPECT_TRUE(r.v.MaySee(besideIt, r.v.RoomsOf(besideIt), vp));
+}
+
+// A room with a floor and a table, a wall it shares with the next room, a door that swings, and
+// a camera holding a key.
+struct Furnished {
+  TestWorld world;
+  SceneObject *table = nullptr, *door = nullptr, *camera = nullptr;
+  desktop::SceneBatches batches;
+  Furnished() {
+    world.Start("Room", [this](Scene& s) {
+      s.CreateObject("RoomA").AddComponent<RenderRoom>().size = {10, 5, 10};
+      s.CreateObject("RoomB").AddComponent<RenderRoom>().size = {10, 5, 10};
+      s.Roots().back()->SetPosition({10, 0, 0});
+      Mesh(s.CreateObject("Floor"), {10, 0.2f, 10});
+      table = &s.CreateObject("Table");
+      table->SetPosition({1, 0, 1});
+      Mesh(*table, {1, 1, 1});
+      SceneObject& wall = s.CreateObject("Wall");
+      wall.SetPosition({5, 0, 0});
+      Mesh(wall, {0.4f, 5, 10});
+      door = &s.CreateObject("Door");
+      door->SetPosition({5, 0, 3});
+      door->AddComponent<Rigidbody>();
+      Mesh(*door, {0.2f, 3, 1.2f});
+      camera = &s.CreateObject("Camera");
+      camera->AddComponent<lh::Camera>();
+      SceneObject& key = camera->CreateChild("Key");
+      key.SetLocalPosition({0.3f, -0.3f, 1});
+      Mesh(key, {0.05f, 0.05f, 0.3f});
+      Mesh(key, {0.2f, 0.05f, 0.2f}).mesh = "torus";
+    });
+  }
+  static MeshRenderer& Mesh(SceneObject& o, const Vec3& size) {
+    auto& m = o.AddComponent<MeshRenderer>();
+    m.size = size;
+    return m;
+  }
+  void Update() { batches.Update(world.scene(), nullptr, camera, 0); }
+  const desktop::Batch* Of(const SceneObject* anchor, std::uint32_t rooms = 0) const {
+    for (const auto& [key, b] : batches.Batches())
+      if (key.anchor == anchor && (anchor || key.rooms == rooms)) return &b;
+    return nullptr;
+  }
+};
+
+TEST(SceneBatches, StillThingsShareTheirRoomsBatchAndMovingOnesKeepTheirOwn) {
+  Furnished f;
+  f.Update();
+  // Floor, table and the wall between A and B in room A's batch, seen from either room; the door
+  // and the held key on their own.
+  EXPECT_EQ(f.batches.Batches().size(), 3u);
+  const desktop::Batch* roomA = f.Of(nullptr, 1u);
+  ASSERT_NE(roomA, nullptr);
+  EXPECT_EQ(roomA->vertices.size() / desktop::kBatchVertexFloats, 108u);  // three boxes
+  EXPECT_EQ(roomA->rooms, 3u);
+  const desktop::Batch* door = f.Of(f.door);
+  const desktop::Batch* key = f.Of(f.camera);
+  ASSERT_NE(door, nullptr);
+  ASSERT_NE(key, nullptr);
+  EXPECT_TRUE(key->held);
+  EXPECT_FALSE(door->held);
+  EXPECT_EQ(f.batches.Remade(), 3);
+
+  // Nothing changed: nothing is made again. A door that swings only moves its batch.
+  f.Update();
+  EXPECT_EQ(f.batches.Remade(), 0);
+  f.door->SetRotation(Quat::Euler(0, 90, 0));
+  f.door->SetPosition({6, 0, 3});
+  f.Update();
+  EXPECT_EQ(f.batches.Remade(), 0);
+  door = f.Of(f.door);
+  EXPECT_NEAR(door->centre.x, 6, 1e-4);
+  // The door's triangles stay in its own frame: its box is 1.2 wide about its origin.
+  float widest = 0;
+  for (std::size_t i = 0; i < door->vertices.size(); i += desktop::kBatchVertexFloats)
+    widest = std::max(widest, std::abs(door->vertices[i + 2]));
+  EXPECT_NEAR(widest, 0.6f, 1e-4);
+
+  // A still thing that changes remakes its room's batch alone; one that goes, too.
+  f.table->GetComponent<MeshRenderer>()->color = {1, 0, 0, 1};
+  f.Update();
+  EXPECT_EQ(f.batches.Remade(), 1);
+  f.table->SetActive(false);
+  f.Update();
+  EXPECT_EQ(f.batches.Remade(), 1);
+  EXPECT_EQ(f.Of(nullptr, 1u)->vertices.size() / desktop::kBatchVertexFloats, 72u);
+}
+
+// The house's rooms and doorways as the level writes them: each doorway joins two rooms, and
+// every room can be reached from the bedroom through them (a doorway that missed a room would
+// hide it from the camera for good).
+TEST(HouseDrawing, EveryDoorwayJoinsTwoRoomsAndEveryRoomIsReached) {
+  Runtime runtime(RuntimeConfig{}, InstallEngineServices);
+  std::string why;
+  ASSERT_TRUE(app::SetUpGame(runtime, app::DefaultContentDir(), why)) << why;
+  ASSERT_TRUE(runtime.StartScene("GamePlay"));
+  std::vector<Box> rooms, doorways;
+  int bedroom = -1;
+  const std::function<void(const SceneObject&)> find = [&](const SceneObject& o) {
+    const Vec3 p = o.Position();
+    if (const auto* r = o.GetComponent<RenderRoom>()) {
+      if (o.Name() == "RoomBedroom") bedroom = static_cast<int>(rooms.size());
+      rooms.push_back({p - r->size * 0.5f, p + r->size * 0.5f});
+    }
+    if (const auto* d = o.GetComponent<RenderDoorway>())
+      doorways.push_back({p - d->size * 0.5f, p + d->size * 0.5f});
+    for (const auto& ch : o.Children()) find(*ch);
+  };
+  for (const auto& root : runtime.ActiveScene()->Roots()) find(*root);
+  ASSERT_GE(rooms.size(), 10u);
+  ASSERT_GE(bedroom, 0);
+  RoomVisibility v;
+  v.SetHouse(rooms, doorways);
+  for (const Box& d : doorways)
+    EXPECT_EQ(std::popcount(v.RoomsOf(d)), 2)
+        << "a doorway at (" << d.lo.x << ", " << d.lo.y << ", " << d.lo.z << ")";
+  std::uint32_t reached = 1u << bedroom;
+  for (std::size_t round = 0; round < rooms.size(); ++round)
+    for (const Box& d : doorways)
+      if (v.RoomsOf(d) & reached) reached |= v.RoomsOf(d);
+  EXPECT_EQ(reached, (1u << rooms.size()) - 1);
+}
+
+// The autoplayer's headless hands, with a look at every frame of the level.
+class Watched final : public app::AutoplayHands {
+ public:
+  Watched(Runtime& runtime, std::function<void()> each)
+      : runtime_(runtime), inner_(runtime), each_(std::move(each)) {}
+  void Move(const Vec2& move) override { inner_.Move(move); }
+  void Look(const Vec2& look) override { inner_.Look(look); }
+  bool Press(const std::string& name) override { return inner_.Press(name); }
+  void Frame() override {
+    inner_.Frame();
+    const Scene* s = runtime_.ActiveScene();
+    if (s && s->Name() == "GamePlay") each_();
+  }
+
+ private:
+  Runtime& runtime_;
+  app::ControllerHands inner_;
+  std::function<void()> each_;
+};
+
+// Along the whole road through the house (the opening cut scene, every room, the closing scene),
+// a frame never asks for more than 60 draw calls: the shadow's, the screen's and the UI's one;
+// and what the player holds is drawn over the house without a shadow.
+TEST(HouseDrawing, AtMostSixtyDrawCallsAlongTheRoad) {
+  Runtime runtime(RuntimeConfig{}, InstallEngineServices);
+  std::string why;
+  std::vector<app::AutoplayStep> steps;
+  ASSERT_TRUE(app::SetUpGame(runtime, app::DefaultContentDir(), why)) << why;
+  ASSERT_TRUE(
+      app::ReadAutoplaySteps(app::DefaultContentDir() / "settings" / "autoplay.json", steps, why))
+      << why;
+  ASSERT_TRUE(runtime.StartScene("Splash"));
+  desktop::FramePlan plan;
+  desktop::UiLayout ui;
+  int frames = 0, planned = 0, most = 0, inRooms = 0;
+  Watched hands(runtime, [&] {
+    if (frames++ % 15 != 0) return;
+    ui.Build(*runtime.ActiveScene(), 1280, 720);
+    if (!plan.Make(*runtime.ActiveScene(), ui, 1280, 720, runtime.GetClock().RealTime())) return;
+    ++planned;
+    if (plan.Batches().Rooms().Inside()) ++inRooms;
+    // What the player holds casts no shadow and is drawn last, over the house.
+    for (const desktop::PlannedDraw& d : plan.shadow) EXPECT_FALSE(d.batch->held);
+    for (std::size_t i = 1; i < plan.colour.size(); ++i)
+      EXPECT_FALSE(plan.colour[i - 1].batch->held && !plan.colour[i].batch->held);
+    const int calls = static_cast<int>(plan.shadow.size() + plan.colour.size()) + 1;
+    most = std::max(most, calls);
+    EXPECT_LE(calls, 60) << "at frame " << frames << " of the level, from (" << plan.eye.x << ", "
+                         << plan.eye.y << ", " << plan.eye.z << ")";
+  });
+  app::Autoplayer player(runtime, hands, false, steps);
+  ASSERT_TRUE(player.Play(20 * 60).won);
+  EXPECT_GT(planned, 300);
+  EXPECT_GT(inRooms, planned * 9 / 10);  // the camera stands in one of the house's rooms
+  RecordProperty("most_draw_calls", most);
+}
+
+}  // namespace
+}  // namespace lh::test

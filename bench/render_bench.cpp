@@ -131,9 +131,9 @@ class WatchedHands final : public app::AutoplayHands {
 // Plays the road from the splash with a window open; `at` sees each frame of the level.
 bool PlayTheRoad(const std::function<bool(desktop::Window&, std::int64_t)>& at, std::string& why) {
   Runtime runtime(WindowConfig(), InstallEngineServices);
-  std::vector<app::AutoplayStep> steps;
+  std::vector<app::AutoplayLeg> road;
   if (!app::SetUpGame(runtime, app::DefaultContentDir(), why) ||
-      !app::ReadAutoplaySteps(app::DefaultContentDir() / "settings" / "autoplay.json", steps, why))
+      !app::ReadAutoplayRoad(app::DefaultContentDir() / "settings" / "autoplay.json", road, why))
     return false;
   if (!runtime.StartScene("Splash")) {
     why = "the splash does not start";
@@ -141,7 +141,7 @@ bool PlayTheRoad(const std::function<bool(desktop::Window&, std::int64_t)>& at, 
   }
   const int rc = desktop::WithWindow(runtime, Quiet(), stderr, [&](desktop::Window& window) {
     WatchedHands hands(runtime, [&](std::int64_t frame) { return at(window, frame); });
-    app::Autoplayer player(runtime, hands, false, steps);
+    app::Autoplayer player(runtime, hands, {false, app::AutoplayStyle::kCareless, 1}, road);
     player.Play(20 * 60);
     return 0;
   });

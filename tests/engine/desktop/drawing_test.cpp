@@ -233,10 +233,10 @@ class Watched final : public app::AutoplayHands {
 TEST(HouseDrawing, AtMostSixtyDrawCallsAlongTheRoad) {
   Runtime runtime(RuntimeConfig{}, InstallEngineServices);
   std::string why;
-  std::vector<app::AutoplayStep> steps;
+  std::vector<app::AutoplayLeg> road;
   ASSERT_TRUE(app::SetUpGame(runtime, app::DefaultContentDir(), why)) << why;
   ASSERT_TRUE(
-      app::ReadAutoplaySteps(app::DefaultContentDir() / "settings" / "autoplay.json", steps, why))
+      app::ReadAutoplayRoad(app::DefaultContentDir() / "settings" / "autoplay.json", road, why))
       << why;
   ASSERT_TRUE(runtime.StartScene("Splash"));
   desktop::FramePlan plan;
@@ -257,7 +257,7 @@ TEST(HouseDrawing, AtMostSixtyDrawCallsAlongTheRoad) {
     EXPECT_LE(calls, 60) << "at frame " << frames << " of the level, from (" << plan.eye.x << ", "
                          << plan.eye.y << ", " << plan.eye.z << ")";
   });
-  app::Autoplayer player(runtime, hands, false, steps);
+  app::Autoplayer player(runtime, hands, {false, app::AutoplayStyle::kCareless, 1}, road);
   ASSERT_TRUE(player.Play(20 * 60).won);
   EXPECT_GT(planned, 300);
   EXPECT_GT(inRooms, planned * 9 / 10);  // the camera stands in one of the house's rooms

@@ -6,7 +6,9 @@
 // touch is kBegan in its first frame, then kMoved in a frame in which it moved (deltaPosition is
 // the movement since the previous frame) or kStationary otherwise, kEnded (or kCanceled) in the
 // frame after it was lifted, and gone the frame after that. A finger put down and lifted before
-// one frame reads kBegan in one frame and kEnded in the next.
+// one frame reads kBegan in one frame and kEnded in the next. A finger that comes down again
+// while its previous touch is still being lifted begins, with its moves, in the frame after that
+// touch has gone.
 
 #include <vector>
 
@@ -59,6 +61,8 @@ class InputSystem final : public System, public Input {
   void Sync() const;
   void Apply(const Pending& p) const;
   Finger* Find(int fingerId) const;
+  // The finger is being lifted this frame (it reads ended, or began and ends next frame).
+  bool Lifting(int fingerId) const;
 
   const Clock& clock_;
   Log& log_;

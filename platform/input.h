@@ -52,6 +52,7 @@ class RigidbodyFirstPersonController final : public Component {
   float strafeSpeed = 4;
   float jumpForce = 30;
   float lookSensitivity = 2;  // degrees per unit of look input
+  bool invertLook = false;    // look input up pitches the view down
   Ref<SceneObject> camera;    // pitched by look input; the body itself yaws
 
   // Input for the next frames: move x = strafe, y = forward, each -1..1 (kept until changed);

@@ -19,6 +19,7 @@
 #include "engine/desktop/touch_controls.h"
 #include "engine/desktop/ui_layout.h"
 #include "engine/input/input_system.h"
+#include "platform/audio.h"
 #include "platform/input.h"
 
 namespace lh::desktop {
@@ -310,7 +311,7 @@ class SdlWindow final : public Window {
       std::array<std::string_view, 4> names;
     };
     static constexpr KeyButtons kKeys[] = {
-        {SDLK_ESCAPE, {"PauseButton", "ResumeButton"}},
+        {SDLK_ESCAPE, {"ResumeButton", "PauseButton"}},
         {SDLK_e, {"performTask_BTN", "pickUpHand_BTN", "doorOpenClose_BTN"}},
         {SDLK_q, {"dropHand_BTN"}},
         {SDLK_RETURN,
@@ -321,8 +322,8 @@ class SdlWindow final : public Window {
       if (k.key == key)
         for (const std::string_view n : k.names)
           if (const UiItem* item = n.empty() ? nullptr : layout_.Find(n);
-              item && item->button && item->button->interactable)
-            return item;
+              item && item->button && layout_.ButtonAt(item->rect.Centre()) == item->button)
+            return item;  // a key presses only what a finger could
     return nullptr;
   }
   void PressWithKey(SDL_Keycode key) {
@@ -407,9 +408,6 @@ class SdlWindow final : public Window {
                                            : CursorLock::kLocked);
               FollowCursorLock();
               break;
-            case SDLK_SPACE:
-              jump_ = true;
-              break;
             default:
               break;
           }
@@ -455,10 +453,14 @@ class SdlWindow final : public Window {
       controls_.Clear();
     }
     RigidbodyFirstPersonController* player = Player();
-    const Vec2 look = controls_.TakeLook() * kTouchLook + mouseLook_ * kMouseLook;
+    Layout();
+    // Look input under a dialogue (the pause panel among them) goes unused.
+    const bool dialogue = layout_.DialogueUp();
+    const Vec2 look =
+        dialogue ? Vec2{} : controls_.TakeLook() * kTouchLook + mouseLook_ * kMouseLook;
+    controls_.TakeLook();
     mouseLook_ = {};
     if (!player || adCovering_) {
-      jump_ = false;
       if (player && (lastMove_.x != 0 || lastMove_.y != 0)) {
         player->SetMoveInput({});
         lastMove_ = {};
@@ -476,10 +478,28 @@ class SdlWindow final : public Window {
     }
     const auto arrows = static_cast<float>(held(SDL_SCANCODE_RIGHT) - held(SDL_SCANCODE_LEFT));
     const auto pitch = static_cast<float>(held(SDL_SCANCODE_UP) - held(SDL_SCANCODE_DOWN));
-    const Vec2 total = look + Vec2{arrows, pitch} * 1.2f;
+    const Vec2 total = look + (dialogue ? Vec2{} : Vec2{arrows, pitch} * kArrowLook);
     if (total.x != 0 || total.y != 0) player->AddLookInput(total);
-    if (jump_) player->Jump();
-    jump_ = false;
+  }
+
+  // Beside each caption line (the label "captions" shows them one a line), a small dial whose
+  // bright dot points where the sound came from: up is ahead, down behind.
+  void CaptionPointers(std::vector<Overlay>& overlays) const {
+    const Audio* audio = runtime_.Engine().audio;
+    const UiItem* item = layout_.Find("captions");
+    if (!audio || !item || !item->label || audio->Captions().empty()) return;
+    const auto& lines = audio->Captions();
+    const float lineH = item->label->fontSize * layout_.Scale() * 1.25f;
+    const float top =
+        item->rect.y + item->rect.h / 2 + lineH * static_cast<float>(lines.size()) / 2;
+    const float r = lineH * 0.4f;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const Caption& c = lines[i];
+      if (c.where.empty()) continue;
+      const Vec2 at{item->rect.x - r * 1.5f, top - lineH * (static_cast<float>(i) + 0.5f)};
+      overlays.push_back({at, r, {1, 1, 1, 0.35f * c.opacity}});
+      overlays.push_back({at + c.pointer * (r * 0.75f), r * 0.35f, {1, 0.85f, 0.5f, c.opacity}});
+    }
   }
 
   const AdPanel* OpenAd() const {
@@ -518,6 +538,7 @@ class SdlWindow final : public Window {
       overlays.push_back({f->origin, r, {1, 1, 1, 0.6f}});
       overlays.push_back({f->last, r * 0.45f, {1, 0.8f, 0.7f, 0.9f}});
     }
+    CaptionPointers(overlays);
     const auto t0 = std::chrono::steady_clock::now();
     const double now = runtime_.GetClock().RealTime();
     const FrameStats st = renderer_->Draw(*s, layout_, width_, height_, now, overlays, Card(now));
@@ -538,6 +559,9 @@ class SdlWindow final : public Window {
   static constexpr int kMouseFinger = 0;
   // Look input per pixel a look finger drags, and per pixel of mouse-look.
   static constexpr float kTouchLook = 0.12f, kMouseLook = 0.08f;
+  // Look input per frame an arrow key is held: with the house's 2 degrees a unit, 120
+  // degrees a second at 60 frames.
+  static constexpr float kArrowLook = 1.0f;
   Runtime& runtime_;
   WindowOptions options_;
   std::FILE* err_;
@@ -558,8 +582,7 @@ class SdlWindow final : public Window {
   std::set<int> eaten_;
   std::set<SDL_Scancode> held_;  // keys down, from the key events  // fingers (kMouseFinger for the
                                  // mouse) that belong to the ad on screen
-  bool quit_ = false, looping_ = false, stepping_ = false, relative_ = false, jump_ = false,
-       adCovering_ = false;
+  bool quit_ = false, looping_ = false, stepping_ = false, relative_ = false, adCovering_ = false;
   Vec2 mouseLook_{}, lastMove_{};
   const Scene* lastScene_ = nullptr;
 };

@@ -226,7 +226,10 @@ bool Autoplayer::GoTo(SceneObject& target) {
         const bool pressedHere = Vec3::Distance(here, lastDoorPress_) < 2.0f &&
                                  runtime_.GetClock().Time() - lastDoorTime_ < 8.0;
         if (Visible("doorOpenClose_BTN") && !pressedHere) {
-          Press("doorOpenClose_BTN");
+          // The task-complete panel may stand over the door button: a person answers it then.
+          if (!hands_.Press("doorOpenClose_BTN") && Visible("taskCompleteAdAlertPanel") &&
+              Press("TaskCompleteContinueButton"))
+            Press("doorOpenClose_BTN");
           lastDoorPress_ = here;
           lastDoorTime_ = runtime_.GetClock().Time();
           for (int f = 0; f < 60; ++f) Frame();

@@ -295,6 +295,8 @@ void RegisterCharacters(Registry& r) {
       .Field("idleTime", &EnemyController::idleTime)
       .Field("rayCastDistance", &EnemyController::rayCastDistance)
       .Field("attackDistance", &EnemyController::attackDistance)
+      .Field("strikeRumble", &EnemyController::strikeRumble)
+      .Field("strikeRumbleSeconds", &EnemyController::strikeRumbleSeconds)
       .Field("distanceBTWPlayerandEnemy_X_Axis", &EnemyController::distanceBTWPlayerandEnemy_X_Axis)
       .Field("patrolPoints", &EnemyController::patrolPoints)
       .Field("rayCastPosition_Right", &EnemyController::rayCastPosition_Right)

@@ -31,6 +31,12 @@ class Input {
   virtual void SetCursorVisible(bool visible) = 0;
   virtual int ScreenWidth() const = 0;
   virtual int ScreenHeight() const = 0;
+  // Shakes the player's game controller, if there is one that can, at `strength` (0..1) for
+  // `seconds`. Without one it does nothing.
+  virtual void Rumble(float strength, float seconds) {
+    (void)strength;
+    (void)seconds;
+  }
 };
 
 class Camera final : public Component {

@@ -10,6 +10,7 @@
 // while its previous touch is still being lifted begins, with its moves, in the frame after that
 // touch has gone.
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/runtime.h"
@@ -41,6 +42,14 @@ class InputSystem final : public System, public Input {
   void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
   int ScreenWidth() const override { return width_; }
   int ScreenHeight() const override { return height_; }
+  void Rumble(float strength, float seconds) override { rumble_ = {strength, seconds, true}; }
+
+  // The rumble asked for since the last call, for a front end with controllers to play.
+  struct RumbleRequest {
+    float strength = 0, seconds = 0;
+    bool asked = false;
+  };
+  RumbleRequest TakeRumble() { return std::exchange(rumble_, {}); }
 
   void FrameStep() override { Sync(); }
 
@@ -70,6 +79,7 @@ class InputSystem final : public System, public Input {
   int height_ = 1;
   CursorLock cursorLock_ = CursorLock::kNone;
   bool cursorVisible_ = true;
+  RumbleRequest rumble_;
   // The touch state is brought up to date at the first look of a frame, which may be a const read.
   mutable std::vector<Pending> pending_;
   mutable std::vector<Finger> fingers_;

@@ -226,5 +226,85 @@ TEST(DesktopWindow, ADialogueHoldsTheViewAndTheButtonsBesideIt) {
   EXPECT_EQ(rc, 0);
 }
 
+// A menu of three buttons in a column over a player, for the pad.
+struct PadMenu {
+  TestWorld world{SmallWindow()};
+  std::vector<std::string> pressed;
+  SceneObject* player = nullptr;
+  PadMenu() {
+    world.Start("Ui", [this](Scene& s) {
+      player = &s.CreateObject("Player");
+      player->AddComponent<RigidbodyFirstPersonController>().camera = &player->CreateChild("Eye");
+      SceneObject& canvas = s.CreateObject("Canvas");
+      canvas.AddComponent<UiRect>().size = {1920, 1080};
+      for (int i = 0; i < 3; ++i) {
+        const std::string name = "Item" + std::to_string(i);
+        SceneObject& b = canvas.CreateChild(name);
+        auto& r = b.AddComponent<UiRect>();
+        r.anchor = {0.2f, 0.5f};
+        r.offset = {0, 200.0f - 200.0f * static_cast<float>(i)};
+        r.size = {300, 120};
+        b.AddComponent<Image>().sprite = "button";
+        b.AddComponent<Button>().onClick.push_back([this, name] { pressed.push_back(name); });
+      }
+    });
+  }
+};
+
+TEST(DesktopWindow, AVirtualPadWalksLooksMovesTheFocusPressesAndRumbles) {
+  PadMenu d;
+  const int rc =
+      desktop::WithWindow(d.world.runtime, SmallWindowOptions(), stderr, [&](desktop::Window& w) {
+        std::string why;
+        if (!w.PlugVirtualPad(why)) {
+          ADD_FAILURE() << "no virtual pad: " << why;
+          return 1;
+        }
+        const auto tap = [&](desktop::PadButton b) {
+          w.SetPadButton(b, true);
+          w.Step(false);
+          w.SetPadButton(b, false);
+          w.Step(false);
+        };
+        w.Step(false);  // the pad arrives
+        // The d-pad shows the focus on the top button and moves it; A presses the focused one.
+        EXPECT_FALSE(w.PadFocus());
+        tap(desktop::PadButton::kDown);
+        EXPECT_EQ(w.PadFocus(), "Item0");
+        tap(desktop::PadButton::kDown);
+        tap(desktop::PadButton::kDown);
+        tap(desktop::PadButton::kDown);  // past the last: it stays
+        EXPECT_EQ(w.PadFocus(), "Item2");
+        tap(desktop::PadButton::kUp);
+        tap(desktop::PadButton::kA);
+        EXPECT_EQ(d.pressed, std::vector<std::string>{"Item1"});
+
+        // A resting stick inside the dead zone does nothing; tilted, it walks and turns.
+        auto* walker = d.player->GetComponent<RigidbodyFirstPersonController>();
+        w.SetPadStick(false, {0.1f, 0.1f});
+        w.SetPadStick(true, {0.12f, 0});
+        w.Step(false);
+        w.Step(false);
+        EXPECT_EQ(walker->MoveInput(), Vec2(0, 0));
+        EXPECT_FLOAT_EQ(d.player->Forward().x, 0);
+        w.SetPadStick(false, {0, 1});
+        w.SetPadStick(true, {1, 0});
+        w.Step(false);
+        w.Step(false);
+        EXPECT_NEAR(walker->MoveInput().y, 1, 1e-3f);
+        EXPECT_GT(d.player->Forward().x, 0.1f);
+        w.SetPadStick(false, {});
+        w.SetPadStick(true, {});
+
+        // The game's rumble reaches the pad.
+        d.world.engine().input->Rumble(1, 0.3f);
+        w.Step(false);
+        w.Step(false);
+        EXPECT_EQ(w.PadRumbles(), 1);
+        return 0;
+      });
+  EXPECT_EQ(rc, 0);
+}
+
 }  // namespace
 }  // namespace lh::test

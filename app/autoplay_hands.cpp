@@ -143,7 +143,10 @@ void PadHands::Move(const Vec2& move) {
 }
 
 void PadHands::Look(const Vec2& look) {
-  look_ = look;  // the newest wish replaces what was owed
+  // A frame's first wish replaces the turn still owed (it is worked out afresh from where the
+  // view is now); the turns asked for in the same frame add up.
+  look_ = lookAsked_ ? look_ + look : look;
+  lookAsked_ = true;
 }
 
 void PadHands::Tap(desktop::PadButton button) {
@@ -165,8 +168,15 @@ bool PadHands::Press(const std::string& name) {
   }
   const std::optional<desktop::ScreenRect> target = window_.ButtonRect(name);
   if (!target) return false;
-  // The d-pad walks the focus there (the first press shows it), unless A reaches it as it is.
-  const bool direct = key == desktop::Key::kE || key == desktop::Key::kEnter;
+  // The d-pad walks the focus there (the first press shows it), unless A reaches it as it is: the
+  // action at hand, or a dialogue's answer when no action is at hand.
+  const auto action = [this] {
+    for (const char* a : {"performTask_BTN", "pickUpHand_BTN", "doorOpenClose_BTN"})
+      if (window_.KeyFor(a) == desktop::Key::kE) return true;
+    return false;
+  };
+  const bool direct = !window_.PadFocus() &&
+                      (key == desktop::Key::kE || (key == desktop::Key::kEnter && !action()));
   for (int step = 0; step < 24 && !direct; ++step) {
     const std::optional<std::string> focus = window_.PadFocus();
     if (focus == name) break;
@@ -192,6 +202,7 @@ void PadHands::Frame() {
   constexpr float kFull = desktop::kPadLookPerFrame;
   const Vec2 now{std::clamp(look_.x, -kFull, kFull), std::clamp(look_.y, -kFull, kFull)};
   look_ = look_ - now;
+  lookAsked_ = false;
   window_.SetPadStick(true, desktop::UnshapeStick(now * (1 / kFull)));
   Step();
   if (releaseA_) window_.SetPadButton(desktop::PadButton::kA, false);

@@ -105,8 +105,9 @@ class PadHands final : public HandsOnWindow {
  private:
   void Tap(desktop::PadButton button);
 
-  Vec2 look_{};            // the turn still owed
-  bool releaseA_ = false;  // A is down for the frame that follows its press
+  Vec2 look_{};             // the turn still owed
+  bool lookAsked_ = false;  // a turn was asked for since the last frame
+  bool releaseA_ = false;   // A is down for the frame that follows its press
 };
 
 }  // namespace lh::app

@@ -252,6 +252,9 @@ class SdlWindow final : public Window {
     error = why;
     return false;
   }
+  void UnplugVirtualPad() override {
+    if (pads_) pads_->UnplugVirtual();
+  }
   void SetPadStick(bool right, const Vec2& raw) override {
     if (pads_) pads_->SetVirtualStick(right, raw);
   }
@@ -568,13 +571,14 @@ class SdlWindow final : public Window {
     return nullptr;
   }
 
-  // A in play presses the action at hand (as E), else a dialogue's answer (as Enter); in a menu
-  // or under a dialogue it presses the focused button, and with none focused it shows the focus.
+  // A presses the button the d-pad focused (in play the focus goes once it is pressed, so that A
+  // is the action again); without one, the action at hand (as E) in play, else a dialogue's
+  // answer (as Enter); with nothing to press it shows the focus.
   void PadAccept() {
     Layout();
     const bool menu = !Player() || layout_.DialogueUp();
-    const UiItem* focused = FocusItem();
-    if (menu && focused) {
+    if (const UiItem* focused = FocusItem()) {
+      if (!menu) focus_.clear();
       focused->button->Press();
       return;
     }
@@ -583,10 +587,7 @@ class SdlWindow final : public Window {
         item->button->Press();
         return;
       }
-    if (focused)
-      focused->button->Press();
-    else
-      MoveFocus({});
+    MoveFocus({});
   }
 
   // The d-pad: the nearest pressable button that way from the focused one (a wrong-way step

@@ -95,6 +95,7 @@ class Window {
   // look at: the name of the button that has the pad's focus (the d-pad moves it, A presses it,
   // drawn as a frame round the button), and how often the virtual pad was asked to rumble.
   virtual bool PlugVirtualPad(std::string& error) = 0;
+  virtual void UnplugVirtualPad() = 0;
   virtual void SetPadStick(bool right, const Vec2& raw) = 0;
   virtual void SetPadButton(PadButton button, bool down) = 0;
   virtual std::optional<std::string> PadFocus() = 0;

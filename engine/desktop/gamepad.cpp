@@ -21,8 +21,14 @@ Vec2 UnshapeStick(const Vec2& shaped, const StickShape& shape) {
 
 Gamepads::~Gamepads() {
   for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+  UnplugVirtual();
+}
+
+void Gamepads::UnplugVirtual() {
   if (virtual_) SDL_JoystickClose(virtual_);
   if (virtualIndex_ >= 0) SDL_JoystickDetachVirtual(virtualIndex_);
+  virtual_ = nullptr;
+  virtualIndex_ = -1;
 }
 
 void Gamepads::Added(int deviceIndex) {

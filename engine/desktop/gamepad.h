@@ -33,6 +33,7 @@ class Gamepads {
   // buttons SDL's controller buttons; SDL sends their events as a real pad's. Rumbles asked of
   // it are counted.
   bool PlugVirtual(const char*& error);
+  void UnplugVirtual();  // pulled out: its departure comes as SDL's event
   void SetVirtualStick(bool right, const Vec2& raw);
   void SetVirtualButton(SDL_GameControllerButton button, bool down);
   int VirtualRumbles() const { return virtualRumbles_; }

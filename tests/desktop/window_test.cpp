@@ -301,6 +301,19 @@ TEST(DesktopWindow, AVirtualPadWalksLooksMovesTheFocusPressesAndRumbles) {
         w.Step(false);
         w.Step(false);
         EXPECT_EQ(w.PadRumbles(), 1);
+
+        // Pulled out with its stick tilted, it walks no more; plugged in again, it plays on.
+        w.SetPadStick(false, {0, 1});
+        w.Step(false);
+        w.UnplugVirtualPad();
+        w.Step(false);
+        w.Step(false);
+        EXPECT_EQ(walker->MoveInput(), Vec2(0, 0));
+        EXPECT_TRUE(w.PlugVirtualPad(why)) << why;
+        w.SetPadStick(false, {0, 1});
+        w.Step(false);
+        w.Step(false);
+        EXPECT_NEAR(walker->MoveInput().y, 1, 1e-3f);
         return 0;
       });
   EXPECT_EQ(rc, 0);

@@ -343,7 +343,7 @@ class SdlWindow final : public Window {
       std::array<std::string_view, 4> names;
     };
     static constexpr KeyButtons kKeys[] = {
-        {SDLK_ESCAPE, {"ResumeButton", "PauseButton"}},
+        {SDLK_ESCAPE, {"SettingsBackButton", "ResumeButton", "PauseButton"}},
         {SDLK_e, {"performTask_BTN", "pickUpHand_BTN", "doorOpenClose_BTN"}},
         {SDLK_q, {"dropHand_BTN"}},
         {SDLK_RETURN,

@@ -1,5 +1,6 @@
 #include "app/autoplay_hands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/viewpoint.h"
@@ -132,9 +133,80 @@ bool WindowHands::Press(const std::string& name) {
   return true;
 }
 
-void WindowHands::Frame() {
-  window_.Step(frames_ % drawEvery_ == 0);
-  ++frames_;
+}  // namespace lh::app
+
+namespace lh::app {
+
+void PadHands::Move(const Vec2& move) {
+  const float length = move.Length();
+  window_.SetPadStick(false, desktop::UnshapeStick(length > 1 ? move * (1 / length) : move));
+}
+
+void PadHands::Look(const Vec2& look) {
+  // A frame's first wish replaces the turn still owed (it is worked out afresh from where the
+  // view is now); the turns asked for in the same frame add up.
+  look_ = lookAsked_ ? look_ + look : look;
+  lookAsked_ = true;
+}
+
+void PadHands::Tap(desktop::PadButton button) {
+  window_.SetPadButton(button, true);
+  Frame();
+  window_.SetPadButton(button, false);
+  Frame();
+}
+
+bool PadHands::Press(const std::string& name) {
+  const std::optional<desktop::Key> key = window_.KeyFor(name);
+  if (key == desktop::Key::kQ) {
+    Tap(desktop::PadButton::kB);
+    return true;
+  }
+  if (key == desktop::Key::kEscape) {
+    Tap(desktop::PadButton::kStart);
+    return true;
+  }
+  const std::optional<desktop::ScreenRect> target = window_.ButtonRect(name);
+  if (!target) return false;
+  // The d-pad walks the focus there (the first press shows it), unless A reaches it as it is: the
+  // action at hand, or a dialogue's answer when no action is at hand.
+  const auto action = [this] {
+    for (const char* a : {"performTask_BTN", "pickUpHand_BTN", "doorOpenClose_BTN"})
+      if (window_.KeyFor(a) == desktop::Key::kE) return true;
+    return false;
+  };
+  const bool direct = !window_.PadFocus() &&
+                      (key == desktop::Key::kE || (key == desktop::Key::kEnter && !action()));
+  for (int step = 0; step < 24 && !direct; ++step) {
+    const std::optional<std::string> focus = window_.PadFocus();
+    if (focus == name) break;
+    const std::optional<desktop::ScreenRect> at = focus ? window_.ButtonRect(*focus) : std::nullopt;
+    if (!at) {
+      Tap(desktop::PadButton::kDown);
+      continue;
+    }
+    const Vec2 d = target->Centre() - at->Centre();
+    Tap(std::fabs(d.y) >= std::fabs(d.x)
+            ? (d.y > 0 ? desktop::PadButton::kUp : desktop::PadButton::kDown)
+            : (d.x > 0 ? desktop::PadButton::kRight : desktop::PadButton::kLeft));
+    if (!window_.ButtonRect(name)) return false;  // gone while the focus walked
+  }
+  if (!direct && window_.PadFocus() != name) return false;
+  window_.SetPadButton(desktop::PadButton::kA, true);
+  releaseA_ = true;
+  return true;
+}
+
+void PadHands::Frame() {
+  // This frame's share of the turn: at most full tilt on each axis.
+  constexpr float kFull = desktop::kPadLookPerFrame;
+  const Vec2 now{std::clamp(look_.x, -kFull, kFull), std::clamp(look_.y, -kFull, kFull)};
+  look_ = look_ - now;
+  lookAsked_ = false;
+  window_.SetPadStick(true, desktop::UnshapeStick(now * (1 / kFull)));
+  Step();
+  if (releaseA_) window_.SetPadButton(desktop::PadButton::kA, false);
+  releaseA_ = false;
 }
 
 }  // namespace lh::app

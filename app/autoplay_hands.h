@@ -10,6 +10,7 @@
 #include "app/viewpoint.h"
 #include "engine/core/runtime.h"
 #include "engine/desktop/desktop.h"
+#include "engine/desktop/stick.h"
 
 namespace lh::app {
 
@@ -42,6 +43,26 @@ class ControllerHands final : public AutoplayHands {
   ObjectFinder finder_;
 };
 
+// Hands that play a window through its events: the frames they run, as the interactive loop
+// runs them, every `drawEvery`th one drawn.
+class HandsOnWindow : public AutoplayHands {
+ public:
+  HandsOnWindow(desktop::Window& window, int drawEvery)
+      : window_(window), drawEvery_(drawEvery < 1 ? 1 : drawEvery) {}
+  bool Gone() const override { return window_.Closed(); }
+
+ protected:
+  void Step() {
+    window_.Step(frames_ % drawEvery_ == 0);
+    ++frames_;
+  }
+  desktop::Window& window_;
+  std::int64_t frames_ = 0;
+
+ private:
+  int drawEvery_;
+};
+
 // A thumb on the joystick (put down where the joystick is drawn, moved out in proportion to the
 // walk, lifted when it stops), a finger stroking the right half of the screen to look (the turn
 // through the window's look scale, in as many strokes as fit on the screen), the key that presses
@@ -49,28 +70,44 @@ class ControllerHands final : public AutoplayHands {
 // click of the mouse on it (a second finger's tap while the thumb walks), and W, A, S and D for a
 // walk the joystick cannot give (full speed along both axes at once). Draws every `drawEvery`th
 // frame; every frame's events go through the window's pump.
-class WindowHands final : public AutoplayHands {
+class WindowHands final : public HandsOnWindow {
  public:
-  WindowHands(desktop::Window& window, int drawEvery)
-      : window_(window), drawEvery_(drawEvery < 1 ? 1 : drawEvery) {}
+  using HandsOnWindow::HandsOnWindow;
   void Move(const Vec2& move) override;
   void Look(const Vec2& look) override;
   bool Press(const std::string& name) override;
-  void Frame() override;
-  bool Gone() const override { return window_.Closed(); }
+  void Frame() override { Step(); }
 
  private:
   Vec2 Spot(const Vec2 (&candidates)[4]) const;
   void LiftThumb();
   void Keys(int x, int y);
 
-  desktop::Window& window_;
-  int drawEvery_;
-  std::int64_t frames_ = 0;
   bool thumb_ = false;           // the thumb is on the joystick
   std::int64_t thumbFrame_ = 0;  // the frame before which it went down
   Vec2 thumbOrigin_{}, thumbAt_{};
   int keyX_ = 0, keyY_ = 0;  // the keys held: D - A, W - S
+};
+
+// A game controller in the window (SDL's virtual pad): the left stick walks, the right stick
+// turns (each deflected as far as the window's dead zone and curve need for the walk or turn
+// wanted, a turn spread over frames at the stick's full speed), A presses the action at hand or
+// a dialogue's answer, B drops, Start pauses, and the d-pad walks the focus to any other button
+// before A presses it. Draws every `drawEvery`th frame.
+class PadHands final : public HandsOnWindow {
+ public:
+  using HandsOnWindow::HandsOnWindow;
+  void Move(const Vec2& move) override;
+  void Look(const Vec2& look) override;
+  bool Press(const std::string& name) override;
+  void Frame() override;
+
+ private:
+  void Tap(desktop::PadButton button);
+
+  Vec2 look_{};             // the turn still owed
+  bool lookAsked_ = false;  // a turn was asked for since the last frame
+  bool releaseA_ = false;   // A is down for the frame that follows its press
 };
 
 }  // namespace lh::app

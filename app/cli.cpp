@@ -60,6 +60,8 @@ constexpr const char* kUsage =
     "  --mute                no sound\n"
     "  --frame-stats         print the milliseconds and draw calls of every frame drawn\n"
     "  --draw-every N        with --autoplay, draw only every Nth frame (default 1)\n"
+    "  --input touch|gamepad with --autoplay in the window, its hands: touches, clicks and keys\n"
+    "                        (default), or a virtual game controller\n"
     "\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
@@ -87,6 +89,7 @@ struct RunOptions {
   bool styleGiven = false;
   std::int64_t monkey = 0;  // frames of random play; 0: none
   int drawEvery = 1;        // the autoplayer's window draws every Nth frame
+  bool gamepad = false;     // the autoplayer's window hands are a virtual game controller
   desktop::WindowOptions window;
 };
 
@@ -215,6 +218,15 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
                      v->c_str());
         return false;
       }
+    } else if (a == "--input") {
+      std::string input;
+      if (!text("--input", input)) return false;
+      if (input != "touch" && input != "gamepad") {
+        std::fprintf(err, "lockhouse run: --input is touch or gamepad, not \"%s\"\n",
+                     input.c_str());
+        return false;
+      }
+      o.gamepad = input == "gamepad";
     } else if (a == "--mute") {
       o.window.sound = false;
     } else if (a == "--frame-stats") {
@@ -230,6 +242,10 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
   }
   if (!o.headless && !desktop::DisplayAvailable()) {
     std::fprintf(err, "lockhouse run: there is no display for a window; add --headless\n");
+    return false;
+  }
+  if (o.gamepad && (!o.autoplay || o.headless)) {
+    std::fprintf(err, "lockhouse run: --input goes with --autoplay in the window\n");
     return false;
   }
   if (o.drawEvery != 1 && (!o.autoplay || o.headless)) {
@@ -331,6 +347,15 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     desktop::WindowOptions window = o.window;
     window.content = o.content.empty() ? DefaultContentDir() : std::filesystem::path(o.content);
     return desktop::WithWindow(runtime, window, err, [&](desktop::Window& w) {
+      if (o.gamepad) {
+        std::string noPad;
+        if (!w.PlugVirtualPad(noPad)) {
+          std::fprintf(err, "lockhouse run: no virtual game controller: %s\n", noPad.c_str());
+          return 2;
+        }
+        PadHands hands(w, o.drawEvery);
+        return play(hands);
+      }
       WindowHands hands(w, o.drawEvery);
       return play(hands);
     });

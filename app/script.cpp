@@ -113,6 +113,19 @@ std::optional<Script> ParseScript(const std::string& text, const std::string& fi
         return fail(verb + " wants an object, a target and optionally a distance");
       if (!distance.empty() && (!ParseDouble(distance, c.number) || c.number < 0))
         return fail(verb + " wants a distance >= 0 in metres, not \"" + distance + "\"");
+    } else if (verb == "slide") {
+      // slide SLIDER VALUE: sets the slider to VALUE, 0 at its left end to 1 at its right.
+      c.kind = ScriptCommand::Kind::kSlide;
+      const auto sp = rest.find_last_of(" \t");
+      const std::string value = sp == std::string::npos ? std::string() : rest.substr(sp + 1);
+      c.name = sp == std::string::npos ? std::string() : Trim(rest.substr(0, sp));
+      if (c.name.empty() || !ParseDouble(value, c.number) || c.number < 0 || c.number > 1)
+        return fail("slide wants a slider's name and a value from 0 to 1");
+    } else if (verb == "expect-caption") {
+      if (!needName(ScriptCommand::Kind::kExpectCaption))
+        return fail("expect-caption needs a text");
+    } else if (verb == "toggle") {
+      if (!needName(ScriptCommand::Kind::kToggle)) return fail("toggle needs a switch's name");
     } else if (verb == "quit") {
       if (!rest.empty()) return fail("quit takes nothing after it");
       c.kind = ScriptCommand::Kind::kQuit;

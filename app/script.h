@@ -28,12 +28,15 @@ struct ScriptCommand {
     kQuit,
     kWhere,
     kExpectNear,
+    kSlide,
+    kToggle,
+    kExpectCaption,
   };
   Kind kind;
   int line = 0;
   std::string name;   // object name, log text, preference key
   std::string text;   // expected label text, the object to be near
-  double number = 0;  // seconds, frames, expected value, distance
+  double number = 0;  // seconds, frames, expected value, distance, a slider's place
   bool flag = false;  // expected active state
 };
 

@@ -10,6 +10,7 @@
 #include "app/viewpoint.h"
 #include "characters/player_handler.h"
 #include "level/game_manager.h"
+#include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
@@ -112,6 +113,22 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& why) {
       }
       return true;
     }
+    case K::kSlide:
+      return UseWidget<Slider>(c.name, "slide", "slider", why,
+                               [&](Slider& s) { return s.SetValue(static_cast<float>(c.number)); });
+    case K::kToggle:
+      return UseWidget<Toggle>(c.name, "toggle", "switch", why, [](Toggle& t) { return t.Flip(); });
+    case K::kExpectCaption: {
+      std::string shown;
+      if (const Audio* audio = runtime_.Engine().audio)
+        for (const Caption& caption : audio->Captions()) {
+          if (caption.Line().find(c.name) != std::string::npos) return true;
+          shown += (shown.empty() ? "" : "; ") + caption.Line();
+        }
+      why = "expect-caption: no caption shown contains \"" + c.name + "\" (" +
+            (shown.empty() ? "none is shown" : "shown: " + shown) + ")";
+      return false;
+    }
     case K::kWhere: {
       // A debugging aid: where the object is and what it is, on the runner's log.
       SceneObject* o = FindObject(c.name);
@@ -199,6 +216,23 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& why) {
       }
       return true;
     }
+  }
+  return true;
+}
+
+template <typename Widget, typename Use>
+bool ScriptRunner::UseWidget(const std::string& name, const char* verb, const char* noun,
+                             std::string& why, Use use) {
+  SceneObject* o = FindObject(name);
+  Widget* widget = o ? o->GetComponent<Widget>() : nullptr;
+  if (!widget) {
+    why = std::string(verb) + ": there is no " + noun + " \"" + name + "\"";
+    return false;
+  }
+  if (!use(*widget)) {
+    why = std::string(verb) + ": " + noun + " \"" + name +
+          "\" is not active, enabled and interactable";
+    return false;
   }
   return true;
 }

@@ -18,6 +18,11 @@ class ScriptRunner {
  private:
   bool Execute(const ScriptCommand& c, std::string& why);
   bool Teleport(const std::string& name, std::string& why);
+  // The widget of that type on the object of that name, used by `use` (which says whether it
+  // could be used); false with why when there is none or it could not.
+  template <typename Widget, typename Use>
+  bool UseWidget(const std::string& name, const char* verb, const char* noun, std::string& why,
+                 Use use);
   bool Look(const std::string& name, std::string& why);
   bool Walk(const std::string& name, std::string& why);
   SceneObject* Player(std::string& why) const;

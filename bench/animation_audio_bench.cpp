@@ -41,8 +41,8 @@ void BM_AnimationAudioFrame(benchmark::State& state) {
   const int doors = static_cast<int>(state.range(0));
   Runtime runtime({}, InstallEngineServices);
   runtime.RegisterScene("House", [&](Scene& s) {
-    const auto music = std::make_shared<AudioClip>(AudioClip{"music", 30, ""});
-    const auto knock = std::make_shared<AudioClip>(AudioClip{"knock", 0.4f, ""});
+    const auto music = std::make_shared<AudioClip>(AudioClip{"music", 30, "", ""});
+    const auto knock = std::make_shared<AudioClip>(AudioClip{"knock", 0.4f, "", ""});
     for (int i = 0; i < doors; ++i) {
       auto& door = s.CreateObject("Door" + std::to_string(i));
       auto& anim = door.AddComponent<AnimationController>();

@@ -242,6 +242,7 @@ void EnemyController::SetDestinationAfter_Drop(const SceneObject& position) {
 void EnemyController::Strike() {
   StopAllRoutines();
   Engine().log->Write("Attacking Player");
+  if (Input* input = Engine().input) input->Rumble(strikeRumble, strikeRumbleSeconds);
   isPlayerDetected = false;
   GameManager* game = GameManager::instance();
   PlayerHandler* player = game && game->playerHandler ? game->playerHandler.get() : nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/animation.h"
+#include "platform/input.h"
 #include "platform/navigation.h"
 #include "platform/object_ref.h"
 #include "platform/physics.h"
@@ -33,6 +34,8 @@ class EnemyController : public Component {
   float idleTime = 3;
   float rayCastDistance = 20;
   float attackDistance = 1.5f;
+  // How hard and how long its strike shakes the player's game controller.
+  float strikeRumble = 1, strikeRumbleSeconds = 0.5f;
   float distanceBTWPlayerandEnemy_X_Axis = 15;
   // Seconds after a revive in which the enemy neither spots nor strikes the player.
   float graceAfterRevive = 5;

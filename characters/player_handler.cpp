@@ -5,6 +5,7 @@
 #include "characters/enemy_controller.h"
 #include "level/game_manager.h"
 #include "level/interactable_objects.h"
+#include "platform/audio.h"
 #include "platform/text.h"
 #include "puzzle/door_controller.h"
 #include "puzzle/hidden_trigger.h"
@@ -72,14 +73,18 @@ void PlayerHandler::Start() {
 }
 
 void PlayerHandler::Update() {
-  RayCast();
+  // The captions tell where sounds come from as this view sees them.
+  if (Audio* audio = Engine().audio; audio && playerCamera)
+    audio->SetListener(playerCamera->Position(), playerCamera->Forward(), Vec3::Up());
+  const bool usable = RayCast();
+  if (crosshair) crosshair->color.a = usable ? crosshairBright : crosshairDim;
 }
 
-void PlayerHandler::RayCast() {
+bool PlayerHandler::RayCast() {
   UIManager* ui = UIManager::instance();
   GameManager* game = GameManager::instance();
   Physics* physics = Engine().physics;
-  if (!playerCamera || !physics || !ui) return;
+  if (!playerCamera || !physics || !ui) return false;
   const bool found = physics->Raycast(playerCamera->Position(), playerCamera->Forward(),
                                       rayCastDistance, detectionLayerMask, hit);
   if (!found || !hit.object) {
@@ -90,10 +95,12 @@ void PlayerHandler::RayCast() {
     interactableObjects = nullptr;
     secondaryItem = nullptr;
     if (ui->hintText) ui->hintText->text = "";
-    return;
+    return false;
   }
   SceneObject& seen = *hit.object;
   const int layer = seen.Layer();
+  const bool usable = (layer == kPickUpLayer && !haveItem) || layer == kDoorLayer ||
+                      (layer == kTaskLayer && AnyCarryFlag());
   if (layer == kPickUpLayer) {
     if (!haveItem) {
       currentObjectInHand = &seen;
@@ -122,10 +129,11 @@ void PlayerHandler::RayCast() {
   if (auto* marker = seen.GetComponent<InteractableObjects>()) {
     interactableObjects = marker;
     marker->ShowHint();
-    return;
+    return usable;
   }
   interactableObjects = nullptr;
   if (ui->hintText) ui->hintText->text = "";
+  return usable;
 }
 
 void PlayerHandler::Crouch() {
@@ -133,7 +141,7 @@ void PlayerHandler::Crouch() {
   playerCapsuleCollider->SetHeight(kCrouchingHeight);
   Object().SetPosition(Object().Position() - Vec3{0, (kStandingHeight - kCrouchingHeight) / 2, 0});
   if (!rigidbodyFirstPersonController) return;
-  rigidbodyFirstPersonController->forwardSpeed = 4;
+  rigidbodyFirstPersonController->forwardSpeed = crouchSpeed;
   rigidbodyFirstPersonController->jumpForce = 0;
   Engine().log->Write("Crouching");
 }
@@ -144,8 +152,8 @@ void PlayerHandler::Stand() {
   playerCapsuleCollider->SetHeight(kStandingHeight);
   Object().SetPosition(Object().Position() + Vec3{0, (kStandingHeight - kCrouchingHeight) / 2, 0});
   if (!rigidbodyFirstPersonController) return;
-  rigidbodyFirstPersonController->forwardSpeed = 10;
-  rigidbodyFirstPersonController->jumpForce = 50;
+  rigidbodyFirstPersonController->forwardSpeed = standSpeed;
+  rigidbodyFirstPersonController->jumpForce = standJumpForce;
   Engine().log->Write("Standing");
 }
 

@@ -8,6 +8,7 @@
 #include "platform/object_ref.h"
 #include "platform/physics.h"
 #include "platform/scene_object.h"
+#include "platform/ui.h"
 
 namespace lh {
 
@@ -23,6 +24,12 @@ class PlayerHandler : public Component {
   Vec3 position_1{}, position_2{}, position_3{};
   float rayCastDistance = 3;
   std::uint32_t detectionLayerMask = 0xffffffffu;
+  // The movement controller's forward speed crouching and standing, and its jump standing.
+  float crouchSpeed = 4, standSpeed = 10, standJumpForce = 50;
+  // The dot in the middle of the view: dim, and bright while the probe rests on something the
+  // player can use now (an item to take, a door, a lock for what is carried).
+  Ref<Image> crosshair;
+  float crosshairDim = 0.35f, crosshairBright = 1;
 
   bool has_SecretBook = false, has_Hammer = false, has_SilverKey = false, has_OldKey = false,
        has_GoldenKey = false, has_RedKey = false, has_GreenKey = false, has_BlueKey = false,
@@ -60,7 +67,8 @@ class PlayerHandler : public Component {
   void Update() override;
 
  private:
-  void RayCast();
+  // Returns whether the probe rests on something usable.
+  bool RayCast();
   bool RoomToStand() const;
 };
 

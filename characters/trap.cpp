@@ -11,6 +11,7 @@ void Trap::OnTriggerEnter(SceneObject& other) {
   Engine().log->Write("Player");
   GameManager* game = GameManager::instance();
   if (!game || !game->trap_AudioSource) return;
+  game->trap_AudioSource->Object().SetPosition(Object().Position());  // heard from the trap
   game->trap_AudioSource->Play();
   UIManager* ui = UIManager::instance();
   if (!ui || !ui->playerControls) return;

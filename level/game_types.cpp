@@ -15,6 +15,7 @@
 #include "puzzle/door_controller.h"
 #include "puzzle/hidden_trigger.h"
 #include "puzzle/perfom_tasks.h"
+#include "ui/game_settings.h"
 #include "ui/level_selection.h"
 #include "ui/main_menu_maneger.h"
 #include "ui/shared_content_handler.h"
@@ -64,8 +65,36 @@ void RegisterMenus(Registry& r) {
       .Handler("Exit", &MainMenuManeger::Exit);
   r.Add<LevelSelection>("LevelSelection")
       .Field("levels_BTN", &LevelSelection::levels_BTN)
+      .Field("lockedLine", &LevelSelection::lockedLine)
+      .Field("lockedText", &LevelSelection::lockedText)
+      .Field("lockedSound", &LevelSelection::lockedSound)
       .Handler("Level_Selected", &LevelSelection::Level_Selected)
+      .Handler("LockedLevel", &LevelSelection::LockedLevel)
       .Handler("Back", &LevelSelection::Back);
+  r.Add<GameSettings>("GameSettings")
+      .Field("lookSensitivitySlider", &GameSettings::lookSensitivitySlider)
+      .Field("invertLookToggle", &GameSettings::invertLookToggle)
+      .Field("musicVolumeSlider", &GameSettings::musicVolumeSlider)
+      .Field("effectsVolumeSlider", &GameSettings::effectsVolumeSlider)
+      .Field("captionsToggle", &GameSettings::captionsToggle)
+      .Field("lookSensitivityText", &GameSettings::lookSensitivityText)
+      .Field("invertLookText", &GameSettings::invertLookText)
+      .Field("musicVolumeText", &GameSettings::musicVolumeText)
+      .Field("effectsVolumeText", &GameSettings::effectsVolumeText)
+      .Field("captionsText", &GameSettings::captionsText)
+      .Field("lookSensitivityLabel", &GameSettings::lookSensitivityLabel)
+      .Field("invertLookLabel", &GameSettings::invertLookLabel)
+      .Field("musicVolumeLabel", &GameSettings::musicVolumeLabel)
+      .Field("effectsVolumeLabel", &GameSettings::effectsVolumeLabel)
+      .Field("captionsLabel", &GameSettings::captionsLabel)
+      .Field("onText", &GameSettings::onText)
+      .Field("offText", &GameSettings::offText)
+      .Field("player", &GameSettings::player)
+      .Handler("LookSensitivityChanged", &GameSettings::LookSensitivityChanged)
+      .Handler("InvertLookChanged", &GameSettings::InvertLookChanged)
+      .Handler("MusicVolumeChanged", &GameSettings::MusicVolumeChanged)
+      .Handler("EffectsVolumeChanged", &GameSettings::EffectsVolumeChanged)
+      .Handler("CaptionsChanged", &GameSettings::CaptionsChanged);
 }
 
 void RegisterUi(Registry& r) {
@@ -83,6 +112,7 @@ void RegisterUi(Registry& r) {
       .Field("loading", &UIManager::loading)
       .Field("adAlertPanelDescription", &UIManager::adAlertPanelDescription)
       .Field("taskCompleteAdAlertPanel", &UIManager::taskCompleteAdAlertPanel)
+      .Field("taskCompleteDoorText", &UIManager::taskCompleteDoorText)
       .Field("tipsPanel", &UIManager::tipsPanel)
       .Field("pickUpHand_BTN", &UIManager::pickUpHand_BTN)
       .Field("dropHand_BTN", &UIManager::dropHand_BTN)
@@ -95,6 +125,7 @@ void RegisterUi(Registry& r) {
       .Field("hintText", &UIManager::hintText)
       .Field("progressText", &UIManager::progressText)
       .Field("bloodImage", &UIManager::bloodImage)
+      .Field("captions", &UIManager::captions)
       .Handler("LevelComplete", &UIManager::LevelComplete)
       .Handler("LevelFail", &UIManager::LevelFail)
       .Handler("Pause", &UIManager::Pause)
@@ -201,6 +232,7 @@ void RegisterPuzzle(Registry& r) {
       .Field("isOpen", &DoorController::isOpen)
       .Field("isEnemy", &DoorController::isEnemy)
       .Field("isLocked", &DoorController::isLocked)
+      .Field("openedLine", &DoorController::openedLine)
       .Handler("DoorOpen", &DoorController::DoorOpen)
       .Handler("DoorClose", &DoorController::DoorClose);
   r.Add<HiddenTrigger>("HiddenTrigger").Field("doorController", &HiddenTrigger::doorController);
@@ -238,6 +270,12 @@ void RegisterCharacters(Registry& r) {
       .Field("position_3", &PlayerHandler::position_3)
       .Field("rayCastDistance", &PlayerHandler::rayCastDistance)
       .Field("detectionLayerMask", &PlayerHandler::detectionLayerMask)
+      .Field("crouchSpeed", &PlayerHandler::crouchSpeed)
+      .Field("standSpeed", &PlayerHandler::standSpeed)
+      .Field("standJumpForce", &PlayerHandler::standJumpForce)
+      .Field("crosshair", &PlayerHandler::crosshair)
+      .Field("crosshairDim", &PlayerHandler::crosshairDim)
+      .Field("crosshairBright", &PlayerHandler::crosshairBright)
       .Field("gb_SecretBook", &PlayerHandler::gb_SecretBook)
       .Field("gb_KeyCode", &PlayerHandler::gb_KeyCode)
       .Field("gb_RedKey", &PlayerHandler::gb_RedKey)
@@ -259,6 +297,8 @@ void RegisterCharacters(Registry& r) {
       .Field("idleTime", &EnemyController::idleTime)
       .Field("rayCastDistance", &EnemyController::rayCastDistance)
       .Field("attackDistance", &EnemyController::attackDistance)
+      .Field("strikeRumble", &EnemyController::strikeRumble)
+      .Field("strikeRumbleSeconds", &EnemyController::strikeRumbleSeconds)
       .Field("distanceBTWPlayerandEnemy_X_Axis", &EnemyController::distanceBTWPlayerandEnemy_X_Axis)
       .Field("graceAfterRevive", &EnemyController::graceAfterRevive)
       .Field("patrolPoints", &EnemyController::patrolPoints)

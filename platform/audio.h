@@ -17,8 +17,9 @@ namespace lh {
 
 struct AudioClip {
   std::string name;
-  float length = 0;  // seconds at pitch 1
-  std::string file;  // sound file for audible playback; empty: silence of `length`
+  float length = 0;     // seconds at pitch 1
+  std::string file;     // sound file for audible playback; empty: silence of `length`
+  std::string caption;  // what a caption of it says ("A door creaks open"); empty: none
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
@@ -30,6 +31,7 @@ class AudioSource final : public Component {
   bool loop = false;
   bool playOnAwake = false;
   bool spatial = true;  // heard from the object's position
+  bool music = false;   // in the music's mix; else in the effects'
 
   // Each does nothing on a source that is disabled or whose object is inactive, and logs (once)
   // when there is no clip to play.
@@ -68,13 +70,39 @@ struct SoundEvent {
   bool oneShot = false;
   float pitch = 1;
   Vec3 position{};
+  float volume = 1;  // as heard: the source's, the one-shot's and its mix's volumes together
 };
+
+// A caption of a sound that played: what it was, where it came from told from the view in words
+// ("behind, near"; empty for a sound with no place, like music), and a pointer towards it on the
+// screen (x right, y ahead; zero when it is straight above or below, or here).
+struct Caption {
+  std::string text;
+  std::string where;
+  Vec2 pointer{};
+  float opacity = 1;  // fades out over its last half second
+  std::string Line() const { return where.empty() ? text : text + " (" + where + ")"; }
+};
+
+// The two mixes a source plays in; each has a volume from 0 to 1 that the player sets.
+enum class AudioMix { kMusic, kEffects };
 
 class Audio {
  public:
   virtual ~Audio() = default;
   virtual void SetPaused(bool paused) = 0;  // the global pause
   virtual bool Paused() const = 0;
+  // Takes effect at once on what is sounding. Clamped to 0..1.
+  virtual void SetMixVolume(AudioMix mix, float volume) = 0;
+  virtual float MixVolume(AudioMix mix) const = 0;
+  // Captions of the sounds that start while they are on: at most three, the newest last, each
+  // shown for about three seconds. Their directions are told from the listener's view, which the
+  // game sets every frame (the player's camera).
+  virtual void SetCaptionsOn(bool on) = 0;
+  virtual bool CaptionsOn() const = 0;
+  // `up` is the world's up: above and below are told by it, the sides by the view's heading.
+  virtual void SetListener(const Vec3& position, const Vec3& forward, const Vec3& up) = 0;
+  virtual const std::vector<Caption>& Captions() const = 0;
 };
 
 }  // namespace lh

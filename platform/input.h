@@ -31,6 +31,12 @@ class Input {
   virtual void SetCursorVisible(bool visible) = 0;
   virtual int ScreenWidth() const = 0;
   virtual int ScreenHeight() const = 0;
+  // Shakes the player's game controller, if there is one that can, at `strength` (0..1) for
+  // `seconds`. Without one it does nothing.
+  virtual void Rumble(float strength, float seconds) {
+    (void)strength;
+    (void)seconds;
+  }
 };
 
 class Camera final : public Component {
@@ -52,6 +58,7 @@ class RigidbodyFirstPersonController final : public Component {
   float strafeSpeed = 4;
   float jumpForce = 30;
   float lookSensitivity = 2;  // degrees per unit of look input
+  bool invertLook = false;    // look input up pitches the view down
   Ref<SceneObject> camera;    // pitched by look input; the body itself yaws
 
   // Input for the next frames: move x = strafe, y = forward, each -1..1 (kept until changed);

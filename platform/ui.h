@@ -35,6 +35,30 @@ class Button final : public Component {
   bool Press();
 };
 
+// A value from 0 to 1 that a finger sets by dragging along the widget (its left end is 0).
+class Slider final : public Component {
+ public:
+  float value = 0;
+  bool interactable = true;
+  std::vector<std::function<void()>> onValueChanged;  // bound handlers, run in order
+
+  // Sets the value, clamped to 0..1, and runs the handlers, when the slider's object is active
+  // in the hierarchy and the slider is enabled and interactable; returns whether it did.
+  bool SetValue(float v);
+};
+
+// A switch that turns on and off with each press of the button beside it (bound to Flip).
+class Toggle final : public Component {
+ public:
+  bool isOn = false;
+  bool interactable = true;
+  std::vector<std::function<void()>> onValueChanged;
+
+  // Turns the switch over and runs the handlers, under the same conditions as a slider's value.
+  bool Flip();
+  void Press() { Flip(); }  // the "Flip" handler a button binds
+};
+
 class TextLabel final : public Component {
  public:
   std::string text;
@@ -51,6 +75,11 @@ class Image final : public Component {
 }  // namespace lh
 
 namespace lh {
+
+// Marks a dialogue. While one shows, only the buttons on dialogues can be pressed (by a finger,
+// the mouse or a key), look input goes unused, and a finger that lands on a dialogue stays with
+// it, even after it closes.
+class Modal final : public Component {};
 
 // Shows or hides a scene object (its own when no target is set): what a panel's close or
 // continue button binds to.

@@ -2,6 +2,8 @@
 // A door or drawer: opens and closes through its animation's "Open" flag, with its sounds; a
 // locked one refuses; one the enemy opened closes itself ten seconds later.
 
+#include <string>
+
 #include "platform/animation.h"
 #include "platform/object_ref.h"
 #include "platform/routine.h"
@@ -15,6 +17,8 @@ class DoorController : public Component {
   bool isOpen = false;
   bool isEnemy = false;
   bool isLocked = false;
+  // What the task-complete panel says when a task opens this door ("The red door is open.").
+  std::string openedLine;
 
   void DoorOpen();
   void DoorClose();

@@ -24,9 +24,12 @@ bool Drop(SceneObject& o) {
   return true;
 }
 
-bool PlaySound(Ref<AudioSource> GameManager::*source) {
+// Plays one of the level controller's sources from where the task happens (`at`, when given), so
+// that it is heard, and captioned, from there.
+bool PlaySound(Ref<AudioSource> GameManager::*source, const SceneObject* at = nullptr) {
   GameManager* game = GameManager::instance();
   if (!game || !(game->*source)) return false;
+  if (at) (game->*source)->Object().SetPosition(at->Position());
   (game->*source)->Play();
   return true;
 }
@@ -49,9 +52,10 @@ bool PerfomTasks::OpenDoor(const Ref<DoorController>& door) {
   return true;
 }
 
-bool PerfomTasks::Announce() {
+bool PerfomTasks::Announce(const Ref<DoorController>& door) {
   UIManager* ui = UIManager::instance();
   if (!ui || !ui->taskCompleteAdAlertPanel) return false;
+  if (ui->taskCompleteDoorText && door) ui->taskCompleteDoorText->text = door->openedLine;
   ui->taskCompleteAdAlertPanel->SetActive(true);
   GameManager* game = GameManager::instance();
   if (!game || !game->enemy) return false;
@@ -68,8 +72,8 @@ bool PerfomTasks::ReleaseLock(const Ref<SceneObject>& lock) {
   return Drop(*lock);
 }
 
-bool PerfomTasks::PlayLocksOpen() {
-  return PlaySound(&GameManager::locks_Open_AudioSource);
+bool PerfomTasks::PlayLocksOpen(const SceneObject* at) {
+  return PlaySound(&GameManager::locks_Open_AudioSource, at);
 }
 
 void PerfomTasks::CountTask() {
@@ -85,27 +89,28 @@ void PerfomTasks::EnableShelfBookSecret() {
   gap->SetActive(false);
   book->SetActive(true);
   CountTask();
-  Announce();
+  Announce(shelfBookDoorController);
 }
 
 void PerfomTasks::OpenKeyPadDoor() {
   if (!OpenDoor(keyPadDoorController) || !keyPadGameObject ||
-      !DisableCollision(*keyPadGameObject) || !PlayLocksOpen())
+      !DisableCollision(*keyPadGameObject) || !PlayLocksOpen(keyPadGameObject.get()))
     return;
   CountTask();
-  Announce();
+  Announce(keyPadDoorController);
 }
 
 void PerfomTasks::OpenRedKeyDoor() {
-  if (!OpenDoor(redLockDoorController) || !ReleaseLock(redLock) || !PlayLocksOpen()) return;
+  if (!OpenDoor(redLockDoorController) || !ReleaseLock(redLock) || !PlayLocksOpen(redLock.get()))
+    return;
   CountTask();
-  Announce();
+  Announce(redLockDoorController);
 }
 
 void PerfomTasks::UpperLock(const Ref<SceneObject>& lock) {
   if (!ReleaseLock(lock)) return;
   ++upperBigDoorLocksNumbers;
-  if (!PlayLocksOpen()) return;
+  if (!PlayLocksOpen(lock.get())) return;
   CountTask();
   CheckUpperBigDoorTotalLocks();
 }
@@ -128,20 +133,20 @@ void PerfomTasks::WoodenPlankLockOpen() {
   for (int i = 0; i < planks.ChildCount(); ++i)
     if (!Drop(*planks.Child(i))) return;
   ++upperBigDoorLocksNumbers;
-  if (!PlaySound(&GameManager::planksDrop_AudioSource)) return;
+  if (!PlaySound(&GameManager::planksDrop_AudioSource, &planks)) return;
   CountTask();
   CheckUpperBigDoorTotalLocks();
 }
 
 void PerfomTasks::CheckUpperBigDoorTotalLocks() {
   if (upperBigDoorLocksNumbers != 3) return;
-  if (OpenDoor(upper_Three_Locks_DoorController)) Announce();
+  if (OpenDoor(upper_Three_Locks_DoorController)) Announce(upper_Three_Locks_DoorController);
 }
 
 void PerfomTasks::LowerLock(const Ref<SceneObject>& lock) {
   if (!ReleaseLock(lock)) return;
   ++downBigDoorLockNumbers;
-  if (!PlayLocksOpen()) return;
+  if (!PlayLocksOpen(lock.get())) return;
   CountTask();
   CheckDownBigDoorTotalLocks();
 }
@@ -159,13 +164,13 @@ void PerfomTasks::ChainLockOpen() {
 void PerfomTasks::CheckDownBigDoorTotalLocks() {
   if (downBigDoorLockNumbers != 3) return;
   for (const auto& door : down_Three_Locks_DoorController)
-    if (!OpenDoor(door) || !Announce()) return;
+    if (!OpenDoor(door) || !Announce(door)) return;
 }
 
 void PerfomTasks::OldKeyLockOpen() {
   if (!ReleaseLock(oldLock)) return;
   ++mainEnterenceDoorLockNumber;
-  if (!PlayLocksOpen()) return;
+  if (!PlayLocksOpen(oldLock.get())) return;
   CountTask();
   ChecMainEnternceDoorTotalLocks();
 }
@@ -173,7 +178,8 @@ void PerfomTasks::OldKeyLockOpen() {
 void PerfomTasks::CutElectricWire() {
   if (!electricParticleSystem) return;
   electricParticleSystem->SetActive(false);
-  if (!PlaySound(&GameManager::wireCut_AudioSource) || !electricWire || !Drop(*electricWire))
+  if (!PlaySound(&GameManager::wireCut_AudioSource, electricParticleSystem.get()) ||
+      !electricWire || !Drop(*electricWire))
     return;
   ++mainEnterenceDoorLockNumber;
   CountTask();
@@ -183,7 +189,7 @@ void PerfomTasks::CutElectricWire() {
 void PerfomTasks::ChecMainEnternceDoorTotalLocks() {
   if (mainEnterenceDoorLockNumber != 2) return;
   for (const auto& door : mainEnternceDoor_Two_Locks_DoorController)
-    if (!OpenDoor(door) || !Announce()) return;
+    if (!OpenDoor(door) || !Announce(door)) return;
 }
 
 }  // namespace lh

@@ -59,9 +59,10 @@ class PerfomTasks : public Component {
   void ChecMainEnternceDoorTotalLocks();
   // Each returns false when a scene reference it needs is missing: the task stops there.
   bool OpenDoor(const Ref<DoorController>& door);
-  bool Announce();
+  // Shows the task-complete panel, naming the door that opened, and switches the enemy off.
+  bool Announce(const Ref<DoorController>& door);
   bool ReleaseLock(const Ref<SceneObject>& lock);
-  bool PlayLocksOpen();
+  bool PlayLocksOpen(const SceneObject* at);
   void CountTask();
   void UpperLock(const Ref<SceneObject>& lock);
   void LowerLock(const Ref<SceneObject>& lock);

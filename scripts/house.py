@@ -4,7 +4,8 @@ Plan and item chain: docs/house.md. Units: the player stands 3.5 tall; a storey 
 """
 import math
 
-from make_content import bind, button, comp, label, mesh, obj, panel, rect, sound_file
+from make_content import (bind, button, comp, label, mesh, obj, panel, rect, settings_fields,
+                          settings_panel, sound_file)
 import models
 
 WALL = 0.4       # wall thickness
@@ -166,6 +167,29 @@ def double_door(name, left_hinge, yaw, locked, hint):
         door("Left", left_hinge, yaw, locked, hint, swing=-90),
         door("Right", right, yaw + 180, locked, hint, swing=90),
     ])
+
+
+# What the task-complete panel says when a task opens a locked door.
+OPENED_LINES = {
+    "ShelfDoor": "The bookshelf in the library swung open.",
+    "KeypadDoor": "The door with the keypad is open.",
+    "RedLockDoor": "The door with the red padlock is open.",
+    "UpperBigDoor": "The big door at the end of the upstairs corridor is open.",
+    "LowerDoors": "Both doors of the downstairs hall are open.",
+    "MainEntrance": "The front door is open. Get out!",
+}
+
+
+def name_opened_doors(doors):
+    def visit(o, line):
+        line = OPENED_LINES.get(o["name"], line)
+        for c in o.get("components", []):
+            if c["type"] == "DoorController" and line:
+                c["openedLine"] = line
+        for child in o.get("children", []):
+            visit(child, line)
+    for d in doors:
+        visit(d, None)
 
 
 def hiding_place(name, path, front_centre, facing_yaw):
@@ -349,6 +373,7 @@ def locks_and_doors():
         hiding_place("Wardrobe", "Hiding", (6.2, u, 15.2), 0),
         hiding_place("Closet", "Hiding", (34, 0, 27.0), 180),
     ]
+    name_opened_doors(doors)
     return obj("Doors", children=doors), obj("Locks", children=locks), obj("Hiding", children=hiding)
 
 
@@ -388,6 +413,12 @@ def hand_model(name):
     return models.item_model(name)
 
 
+# The player's speeds in units a second (the player stands 3.5 tall, so a unit is about half a
+# metre): a brisk walk ahead, slower backwards and sideways, half speed crouching. No jump: the
+# house has nothing to jump onto or over. docs/controls.md says why these.
+WALK = {"forward": 6, "backward": 4, "strafe": 4.5, "crouch": 3}
+
+
 def player():
     # Low and to the right of the view, turned up to show its face.
     hand_models = [obj("gb_" + n, hand_model(n), active=False, position=(0.55, -0.6, 1.5),
@@ -403,14 +434,18 @@ def player():
                    playerCapsuleCollider="Player",
                    playerHand="Player/PlayerCamera/Hand",
                    position_1=[0, 0, 0.2], position_2=[0, 0, 0.4], position_3=[0, 0, 0.6],
-                   rayCastDistance=5.5, detectionLayerMask=PROBE_MASK)
+                   rayCastDistance=5.5, detectionLayerMask=PROBE_MASK,
+                   crouchSpeed=WALK["crouch"], standSpeed=WALK["forward"], standJumpForce=0,
+                   crosshair="Canvas/playerControls/Crosshair", crosshairDim=0.35,
+                   crosshairBright=1.0)
     for n in ITEMS:
         handler["gb_" + n] = "Player/PlayerCamera/Hand/gb_" + n
     return obj("Player", [
         comp("CapsuleCollider", height=3.5, radius=0.4),  # the width the house's paths allow
         comp("Rigidbody", mass=70, freezeRotation=True),
-        comp("RigidbodyFirstPersonController", forwardSpeed=10, backwardSpeed=5, strafeSpeed=6,
-             jumpForce=50, camera="Player/PlayerCamera"),
+        comp("RigidbodyFirstPersonController", forwardSpeed=WALK["forward"],
+             backwardSpeed=WALK["backward"], strafeSpeed=WALK["strafe"], jumpForce=0,
+             camera="Player/PlayerCamera", lookSensitivity=2),
         handler,
     ], [camera, obj("DropPosition", [], position=(0, -0.6, 1.6))],
         position=(2, STOREY + 1.8, 22), tag="Player", layer=10)
@@ -438,19 +473,55 @@ CLIP_LENGTHS = {"gamePlay": 1, "doorOpen": 1.1, "doorClose": 0.8, "doorLocked": 
                 "locks_Open": 0.9, "fail": 3.0, "complete": 3.5}
 
 
+# What the captions say of each sound (with the captions setting on), for a player who cannot
+# hear it; the game adds where it came from. The music and the end jingles have none.
+CAPTIONS = {"doorOpen": "A door creaks open", "doorClose": "A door shuts",
+            "doorLocked": "A locked door rattles", "trap": "A trap snaps shut",
+            "planksDrop": "Planks clatter to the floor", "pickUp_Drop": "Something is moved",
+            "hit": "It strikes", "player_Detected": "It has seen you", "taunt": "It laughs",
+            "drawerOpen": "A drawer slides open", "drawerClose": "A drawer slides shut",
+            "wireCut": "The wires spark and go dead", "locks_Open": "A lock clicks open",
+            "Scare0": "A scream", "Scare1": "Something falls", "Scare2": "Footsteps run past"}
+
+
 def clips():
     table_ = [{"name": s + "_Clip", "length": CLIP_LENGTHS[s]} for s in SOURCES]
     table_ += [{"name": "Music%d" % i, "length": l} for i, l in enumerate((42.0, 37.5, 51.0))]
     table_ += [{"name": "Scare%d" % i, "length": 1.2} for i in range(3)]
+    for c in table_:
+        caption = CAPTIONS.get(c["name"].replace("_Clip", ""))
+        if caption:
+            c["caption"] = caption
     return table_
 
 
+# Sources that sound from someone rather than from a place the game moves them to: the enemy's
+# voice and blows, and the player's hands.
+SOURCE_HOME = {"hit": "Enemy", "player_Detected": "Enemy", "taunt": "Enemy",
+               "pickUp_Drop": "Player"}
+
+
+def source_path(s):
+    return "%s/%s_AudioSource" % (SOURCE_HOME.get(s, "Sounds"), s)
+
+
+def source(s):
+    return obj(s + "_AudioSource", [
+        comp("AudioSource", clip=s + "_Clip", spatial=s not in ("gamePlay", "fail", "complete"),
+             music=s == "gamePlay")])
+
+
 def sounds():
-    children = []
-    for s in SOURCES:
-        children.append(obj(s + "_AudioSource", [
-            comp("AudioSource", clip=s + "_Clip", spatial=s not in ("gamePlay", "fail", "complete"))]))
-    return obj("Sounds", children=children)
+    return obj("Sounds", children=[source(s) for s in SOURCES if s not in SOURCE_HOME])
+
+
+def carry_sources(objects):
+    """Puts the sources of SOURCE_HOME on their owners."""
+    for o in objects:
+        for s, home in SOURCE_HOME.items():
+            if o["name"] == home:
+                o.setdefault("children", []).append(source(s))
+    return objects
 
 
 # ---------------------------------------------------------------- in-game UI
@@ -472,6 +543,9 @@ def gameplay_ui():
                size=(180, 180), label="Use", active=False),
         button("doorOpenClose_BTN", [bind(gm, "Open_Close_Door")], anchor=(1, 0),
                offset=(-420, 420), size=(180, 180), label="Door", active=False),
+        obj("Crosshair", [rect([0.5, 0.5], [0, 0], [12, 12]),
+                          comp("Image", sprite="crosshair",
+                               color={"r": 1, "g": 1, "b": 1, "a": 0.35})]),
     ])
     fader = obj("fader", [
         rect([0.5, 0.5], [0, 0], [1920, 1080]), comp("Image", sprite="black"),
@@ -484,9 +558,14 @@ def gameplay_ui():
                            "conditions": [{"parameter": "Out", "value": False}], "duration": 0.5}]),
     ], active=False)
 
-    def dialog(name, title, buttons, active=False, extra=None):
+    def dialog(name, title, buttons, active=False, extra=None, modal=None):
         p = panel(name, [label("Title", title, offset=(0, 250), font=70, size=(1400, 120))] + buttons,
                   active=active, size=(1100, 700))
+        # A dialogue that asks for an answer holds the view; a notice does not.
+        if modal is None:
+            modal = any(c["type"] == "Button" for b in buttons for c in b.get("components", []))
+        if modal:
+            p["components"].append(comp("Modal"))
         if extra:
             p["components"].append(extra)
         return p
@@ -497,6 +576,7 @@ def gameplay_ui():
     children = [
         controls,
         label("hintText", "", anchor=(0.5, 0), offset=(0, 160), size=(1400, 70), font=36),
+        label("captions", "", anchor=(0.5, 0), offset=(0, 300), size=(1100, 200), font=34),
         label("progressText", "Progress : 0%", anchor=(0, 1), offset=(260, -60), size=(480, 70)),
         label("timeText", "", anchor=(0.5, 1), offset=(0, -60), size=(300, 70)),
         obj("bloodImage", [rect([0.5, 0.5], [0, 0], [1920, 1080]),
@@ -522,16 +602,23 @@ def gameplay_ui():
         dialog("failDialogue", "It got you", [home(-220), restart(220)]),
         dialog("pauseDialogue", "Paused", [
             button("ResumeButton", [bind(ui, "Resume")], offset=(-360, -200), label="Resume"),
-            home(0), restart(360)]),
+            home(0), restart(360),
+            button("SettingsButton", [bind("Canvas/pauseDialogue", "Hide"),
+                                      bind("Canvas/SettingsPanel", "Show")], offset=(0, -40),
+                   label="Settings")], extra=comp("Activation")),
+        settings_panel({"object": "Canvas", "component": "GameSettings"},
+                       [bind("Canvas/SettingsPanel", "Hide"), bind("Canvas/pauseDialogue", "Show")],
+                       "Canvas/SettingsPanel", size=(1500, 960), modal=True),
         dialog("adPanel", "Support the game", [
             button("GhostModeAdButton", [bind(gm, "ShowGhostModeAd")], offset=(0, -200),
                    label="Watch an ad")]),
         dialog("adAlertPanelDescription", "Ghost mode: an ad now and then keeps the house empty", []),
         dialog("taskCompleteAdAlertPanel", "A door opened", [
+            label("DoorText", "", offset=(0, 60), size=(1000, 80)),
             button("TaskCompleteContinueButton",
                    [bind("Canvas/taskCompleteAdAlertPanel", "Hide"),
                     bind(gm, "EnableEnemyAfterSomeTask")], offset=(0, -200), label="Continue")],
-               extra=comp("Activation")),
+               extra=comp("Activation"), modal=False),  # play goes on under it, the enemy held
         panel("loading", [label("Loading", "Loading...", font=70)], active=False),
         fader,
         obj("BlackSheet", [rect([0.5, 0.5], [0, 0], [1920, 1080]), comp("Image", sprite="black")],
@@ -549,9 +636,13 @@ def gameplay_ui():
     fields["objectiveText"] = "Canvas/objectiveDialogue/objectiveText"
     fields["timeText"] = "Canvas/timeText"
     fields["hintText"] = "Canvas/hintText"
+    fields["taskCompleteDoorText"] = "Canvas/taskCompleteAdAlertPanel/DoorText"
     fields["progressText"] = "Canvas/progressText"
     fields["bloodImage"] = "Canvas/bloodImage"
-    return obj("Canvas", [rect([0.5, 0.5], [0, 0], [1920, 1080]), comp("UIManager", **fields)],
+    fields["captions"] = "Canvas/captions"
+    return obj("Canvas", [rect([0.5, 0.5], [0, 0], [1920, 1080]), comp("UIManager", **fields),
+                          comp("GameSettings", player="Player",
+                               **settings_fields("Canvas/SettingsPanel"))],
                children)
 
 
@@ -559,7 +650,7 @@ def gameplay_ui():
 
 
 def game_manager():
-    fields = {s + "_AudioSource": "Sounds/%s_AudioSource" % s for s in SOURCES}
+    fields = {s + "_AudioSource": source_path(s) for s in SOURCES}
     return obj("GameManager", [
         comp("GameManager",
              playerHandler="Player",
@@ -700,7 +791,7 @@ def gameplay():
     return {
         "scene": "GamePlay",
         "clips": [dict(c, file=sound_file(c["name"])) for c in clips()],
-        "objects": dress([
+        "objects": carry_sources(dress([
             obj("Ads", [comp("AdNetworkScript")]),
             # Managers that the level controller uses from its own start-up come first.
             gameplay_ui(),
@@ -720,5 +811,5 @@ def gameplay():
             bulbs(),
             render_rooms(),
             game_manager(),
-        ]),
+        ])),
     }

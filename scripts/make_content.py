@@ -146,12 +146,57 @@ def panel(name, children, active=True, sprite="panel", size=(1920, 1080)):
                children, active=active)
 
 
+def settings_panel(settings, back, path, size=(1920, 1080), modal=False):
+    """The settings panel at `path`: sliders for the look sensitivity and the two volumes, switches
+    for inverted look and captions, each with its line of text to its left, and Back (which runs
+    `back`). `settings` is the scene's GameSettings."""
+    rows = []
+    for y, name, handler in ((220, "LookSensitivitySlider", "LookSensitivityChanged"),
+                             (100, "InvertLookToggle", "InvertLookChanged"),
+                             (-20, "MusicVolumeSlider", "MusicVolumeChanged"),
+                             (-140, "EffectsVolumeSlider", "EffectsVolumeChanged"),
+                             (-260, "CaptionsToggle", "CaptionsChanged")):
+        slider = name.endswith("Slider")
+        width = 560 if slider else 200
+        text = obj(name.replace("Slider", "Text").replace("Toggle", "Text"), [rect([0, 0.5], [-300, 0], [560, 80]),
+                            comp("TextLabel", text="", fontSize=40)])
+        comps = [rect([0.5, 0.5], [50 + width / 2, y], [width, 70 if slider else 90]),
+                 comp("Image", sprite="button")]
+        if slider:
+            comps.append(comp("Slider", onValueChanged=[bind(settings, handler)]))
+        else:
+            comps.append(comp("Toggle", onValueChanged=[bind(settings, handler)]))
+            comps.append(comp("Button", onClick=[
+                bind({"object": path + "/" + name, "component": "Toggle"}, "Flip")]))
+        rows.append(obj(name, comps, [text]))
+    p = panel("SettingsPanel", [label("Title", "Settings", offset=(0, 360), font=70)] + rows + [
+        button("SettingsBackButton", back, offset=(0, -390), size=(300, 100), label="Back")],
+        active=False, size=size)
+    p["components"].append(comp("Activation"))
+    if modal:
+        p["components"].append(comp("Modal"))
+    return p
+
+
+def settings_fields(panel_path):
+    """The GameSettings fields that point into the settings panel at `panel_path`."""
+    f = {}
+    for field, name in (("lookSensitivity", "LookSensitivitySlider"),
+                        ("invertLook", "InvertLookToggle"), ("musicVolume", "MusicVolumeSlider"),
+                        ("effectsVolume", "EffectsVolumeSlider"), ("captions", "CaptionsToggle")):
+        kind = "Slider" if name.endswith("Slider") else "Toggle"
+        f[field + kind] = panel_path + "/" + name
+        f[field + "Text"] = "%s/%s/%sText" % (panel_path, name, field[0].upper() + field[1:])
+    return f
+
+
 def sound_file(clip):
     """Where a clip's sound is: scripts/make_sounds.py makes them at build time."""
     return "sounds/%s.wav" % clip
 
 
-MENU_CLIPS = [{"name": "Click", "length": 0.15}, {"name": "Typing", "length": 0.6}]
+MENU_CLIPS = [{"name": "Click", "length": 0.15}, {"name": "Typing", "length": 0.6},
+              {"name": "Locked", "length": 0.6}]
 
 
 def write(name, scene):
@@ -192,7 +237,9 @@ def main_menu():
             "LevelButton%d" % i, [bind(levels, "Level_Selected", i)],
             offset=(-450 + col * 300, 120 - row * 260), size=(240, 220), label=str(i + 1),
             children=[obj("Lock", [rect([0.5, 0.5], [0, 0], [240, 220]),
-                                   comp("Image", sprite="lock")])]))
+                                   comp("Image", sprite="lock"),
+                                   # a locked tile answers a press with a rattle and a line
+                                   comp("Button", onClick=[bind(levels, "LockedLevel")])])]))
     canvas = obj("Canvas", [rect([0.5, 0.5], [0, 0], [1920, 1080])], [
         panel("mainMenu_Panel", [
             label("Title", "LOCKHOUSE", offset=(0, 380), font=110, size=(1400, 160)),
@@ -205,7 +252,13 @@ def main_menu():
             button("CashButton", [bind(shared, "Rewarded_Video_Show")], anchor=(1, 1),
                    offset=(-330, -80), size=(200, 90), label="+ Cash"),
             label("playerCash", "0", anchor=(1, 1), offset=(-130, -80), size=(200, 90)),
+            button("SettingsButton", [bind("Canvas/mainMenu_Panel", "Hide"),
+                                      bind("Canvas/SettingsPanel", "Show")],
+                   anchor=(0, 1), offset=(190, -80), size=(300, 90), label="Settings"),
         ]),
+        settings_panel({"object": menu, "component": "GameSettings"},
+                       [bind("Canvas/SettingsPanel", "Hide"), bind("Canvas/mainMenu_Panel", "Show")],
+                       "Canvas/SettingsPanel"),
         panel("modeSelectionPanel", [
             label("Title", "Choose a mode", offset=(0, 300), font=80),
             button("EnemyModeButton", [bind(shared, "EnemyMode"),
@@ -222,6 +275,7 @@ def main_menu():
         panel("levelSelection_Panel", [
             label("Title", "Choose a level", offset=(0, 400), font=80),
             *level_buttons,
+            label("LockedLine", "", offset=(0, -420), size=(1400, 80)),
             button("LevelBackButton", [bind(levels, "Back")], anchor=(0, 1), offset=(150, -80),
                    size=(220, 90), label="Back"),
         ], active=False),
@@ -229,7 +283,7 @@ def main_menu():
     ])
     # Panels that buttons show and hide carry an Activation.
     for p in canvas["children"]:
-        if p["name"] in ("modeSelectionPanel", "levelSelection_Panel"):
+        if p["name"] in ("modeSelectionPanel", "levelSelection_Panel", "mainMenu_Panel"):
             p["components"].append(comp("Activation"))
     return {
         "scene": "MainMenu",
@@ -250,12 +304,17 @@ def main_menu():
                      moreGamesLink="https://lockhouse.example/more-games",
                      deletePreferences=False),
                 comp("MainMenuManeger"),
+                comp("GameSettings", **settings_fields("Canvas/SettingsPanel")),
                 comp("LevelSelection",
-                     levels_BTN=["Canvas/levelSelection_Panel/LevelButton%d" % i for i in range(8)]),
+                     levels_BTN=["Canvas/levelSelection_Panel/LevelButton%d" % i for i in range(8)],
+                     lockedLine="Canvas/levelSelection_Panel/LockedLine",
+                     lockedText="Locked. Get out of the level before it first.",
+                     lockedSound={"object": "Sounds/Locked", "component": "AudioSource"}),
             ]),
             obj("Sounds", children=[
                 obj("Click", [comp("AudioSource", clip="Click", spatial=False)]),
                 obj("Typer", [comp("AudioSource", clip="Typing", spatial=False)]),
+                obj("Locked", [comp("AudioSource", clip="Locked", spatial=False)]),
             ]),
             canvas,
         ],

@@ -105,7 +105,7 @@ def make(name, seconds):
         s.add(0, creak(0.3, rng), 0.2)
         s.add(0.25, thump(55, 0.55, 0.15), 0.9)
         s.add(0.25, noise(0.4, 0.05, 0.5, rng), 0.6)
-    elif name == "doorLocked_Clip":
+    elif name in ("doorLocked_Clip", "Locked"):
         for k in range(6):
             at = k * 0.09 + rng.uniform(0, 0.02)
             s.add(at, noise(0.05, 0.01, 0.9, rng), 0.5)

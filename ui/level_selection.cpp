@@ -45,6 +45,11 @@ void LevelSelection::Level_Selected(int levelNum) {
     menu->Go_To_GamePlay_From_LevelSelection();
 }
 
+void LevelSelection::LockedLevel() {
+  if (lockedLine) lockedLine->text = lockedText;
+  if (lockedSound) lockedSound->Play();
+}
+
 void LevelSelection::Back() {
   if (SharedContentHandler* menu = SharedContentHandler::instance())
     menu->Go_To_MainMenu_From_LevelSelection();

@@ -1,5 +1,6 @@
 #pragma once
-// Every key of the saved store. All values are 32-bit integers; an absent key reads as 0.
+// Every key of the saved store. All values are 32-bit integers; an absent key reads as 0, except
+// the player's settings, which read as their defaults (ui/game_settings.h).
 
 #include <string_view>
 
@@ -21,5 +22,12 @@ inline constexpr std::string_view kTaskCompleted = "TaskCompleted";
 inline constexpr std::string_view kPlayerWatchedVideo = "PlayerWatchedVideo";
 // 1 once the opening cut scene has played to its end on this installation.
 inline constexpr std::string_view kCutSceneStart = "CutSceneStart";
+// The player's settings: look sensitivity in percent (25..400, default 100); inverted look (0/1);
+// music and effects volumes in percent (0..100, default 80); captions (0/1, default 0).
+inline constexpr std::string_view kLookSensitivity = "LookSensitivity";
+inline constexpr std::string_view kInvertLook = "InvertLook";
+inline constexpr std::string_view kMusicVolume = "MusicVolume";
+inline constexpr std::string_view kEffectsVolume = "EffectsVolume";
+inline constexpr std::string_view kCaptions = "Captions";
 
 }  // namespace lh::prefs

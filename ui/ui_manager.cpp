@@ -122,4 +122,12 @@ TimedRoutine UIManager::Wait(std::string name) {
   while (load.IsValid() && !load.IsDone()) co_await NextFrame{};
 }
 
+void UIManager::Update() {
+  if (!captions) return;
+  std::string lines;
+  if (const Audio* audio = Engine().audio)
+    for (const Caption& c : audio->Captions()) lines += (lines.empty() ? "" : "\n") + c.Line();
+  if (captions->text != lines) captions->text = lines;
+}
+
 }  // namespace lh

@@ -30,6 +30,7 @@ class UIManager : public Component {
   Ref<SceneObject> loading;
   Ref<SceneObject> adAlertPanelDescription;
   Ref<SceneObject> taskCompleteAdAlertPanel;
+  Ref<TextLabel> taskCompleteDoorText;  // names the door that opened
   Ref<SceneObject> tipsPanel;
   Ref<SceneObject> pickUpHand_BTN;
   Ref<SceneObject> dropHand_BTN;
@@ -42,6 +43,8 @@ class UIManager : public Component {
   Ref<TextLabel> hintText;
   Ref<TextLabel> progressText;
   Ref<Image> bloodImage;
+  // The captions of the sounds heard, one a line with where each came from (captions setting).
+  Ref<TextLabel> captions;
 
   void LevelComplete();
   void LevelFail();
@@ -56,6 +59,7 @@ class UIManager : public Component {
 
  protected:
   void Awake() override;
+  void Update() override;
 
  private:
   TimedRoutine FaderOut(Ref<AnimationController> animator);

@@ -78,8 +78,80 @@ void AudioSystem::SetPaused(bool paused) {
   if (backend_) backend_->SetPaused(paused);
 }
 
-VoiceParams AudioSystem::ParamsOf(const AudioSource& source, const AudioSource::Voice& voice) {
-  return {source.Object().Position(), source.volume * voice.volumeScale, source.pitch,
+namespace {
+// A sound less than this far above or below is on the listener's level (a drawer at the knees).
+constexpr float kHeadroom = 3;
+}  // namespace
+
+Caption PlaceCaption(const Vec3& at, const Vec3& forward, const Vec3& up, const Vec3& from,
+                     float nearDistance) {
+  Caption c;
+  const Vec3 d = from - at;
+  const float distance = d.Length();
+  const char* reach = distance <= nearDistance ? "near" : "far";
+  if (distance < 1.5f) {  // at the listener's own body
+    c.where = reach;
+    return c;
+  }
+  const Vec3 u = up.Normalized();
+  const Vec3 ahead = (forward - u * Vec3::Dot(forward, u)).Normalized();
+  const Vec3 right = Vec3::Cross(u, ahead).Normalized();
+  const float rise = Vec3::Dot(d, u);
+  const Vec2 flat{Vec3::Dot(d, right), Vec3::Dot(d, ahead)};
+  const char* side = nullptr;
+  if (std::fabs(rise) > std::max(flat.Length(), kHeadroom)) {
+    side = rise > 0 ? "above" : "below";
+  } else {
+    c.pointer = flat * (1.0f / std::max(flat.Length(), 1e-6f));
+    const float angle = std::atan2(flat.x, flat.y) * 57.29578f;  // 0 ahead, 90 right
+    side = std::fabs(angle) <= 45    ? "ahead"
+           : std::fabs(angle) >= 135 ? "behind"
+           : angle > 0               ? "right"
+                                     : "left";
+  }
+  c.where = std::string(side) + ", " + reach;
+  return c;
+}
+
+void AudioSystem::SetCaptionsOn(bool on) {
+  captionsOn_ = on;
+  if (!on) {
+    heard_.clear();
+    captions_.clear();
+  }
+}
+
+void AudioSystem::Hear(const AudioSource& source, const AudioClip& clip) {
+  if (!captionsOn_ || clip.caption.empty()) return;
+  // The same sound again moves its line to the end, from its new place.
+  std::erase_if(heard_, [&](const Heard& h) { return h.text == clip.caption; });
+  heard_.push_back({clip.caption, source.Object().Position(), source.spatial, clock_.RealTime()});
+  if (heard_.size() > 3) heard_.erase(heard_.begin());
+  TellCaptions();
+}
+
+void AudioSystem::TellCaptions() {
+  const double now = clock_.RealTime();
+  std::erase_if(heard_, [&](const Heard& h) { return now - h.at >= kCaptionSeconds; });
+  captions_.clear();
+  for (const Heard& h : heard_) {
+    Caption c = h.placed ? PlaceCaption(listener_.position, listener_.forward, listener_.up, h.from,
+                                        kNearDistance)
+                         : Caption{};
+    c.text = h.text;
+    c.opacity = static_cast<float>(std::clamp((kCaptionSeconds - (now - h.at)) / 0.5, 0.0, 1.0));
+    captions_.push_back(std::move(c));
+  }
+}
+
+void AudioSystem::SetMixVolume(AudioMix mix, float volume) {
+  (mix == AudioMix::kMusic ? musicVolume_ : effectsVolume_) = std::clamp(volume, 0.0f, 1.0f);
+}
+
+VoiceParams AudioSystem::ParamsOf(const AudioSource& source,
+                                  const AudioSource::Voice& voice) const {
+  const float mix = MixVolume(source.music ? AudioMix::kMusic : AudioMix::kEffects);
+  return {source.Object().Position(), source.volume * voice.volumeScale * mix, source.pitch,
           source.loop && !voice.oneShot, source.spatial};
 }
 
@@ -90,8 +162,9 @@ void AudioSystem::Start(AudioSource& source, AudioSource::Voice& voice) {
   const VoiceParams params = ParamsOf(source, voice);
   if (record_)
     events_.push_back({source.Object().Path(), voice.clip->name, clock_.RealTime(), voice.oneShot,
-                       params.pitch, params.position});
+                       params.pitch, params.position, params.volume});
   if (backend_) backend_->Start(voice.id, *voice.clip, params);
+  Hear(source, *voice.clip);
   if (!source.listed_) {
     source.listed_ = true;
     sounding_.emplace_back(&source);
@@ -103,6 +176,7 @@ void AudioSystem::Stop(const AudioSource::Voice& voice) {
 }
 
 void AudioSystem::FrameStep() {
+  if (!heard_.empty()) TellCaptions();
   const double dt = clock_.UnscaledDeltaTime();
   const std::int64_t frame = clock_.FrameCount();
   std::size_t keep = 0;

@@ -37,6 +37,15 @@ class AudioBackend {
   virtual void SetPaused(bool paused) = 0;
 };
 
+// Where a sound at `from` is, told from a view at `at` heading along `forward` (looking up or down
+// changes nothing), `up` the world's up: "above" or "below" when it is more than 45 degrees and
+// more than 3 units up or down (another floor, not a drawer at the knees), else "ahead",
+// "behind", "left" or "right" (each a quarter of the turn around); then "near" within
+// `nearDistance`, else "far". A sound within 1.5 units (the listener's own hands) is only
+// "near". The pointer is the direction on screen (x right, y ahead).
+Caption PlaceCaption(const Vec3& at, const Vec3& forward, const Vec3& up, const Vec3& from,
+                     float nearDistance);
+
 class AudioSystem final : public System, public Audio {
  public:
   explicit AudioSystem(const Clock& clock) : clock_(clock) {}
@@ -47,6 +56,18 @@ class AudioSystem final : public System, public Audio {
   // Audio
   void SetPaused(bool paused) override;
   bool Paused() const override { return paused_; }
+  void SetMixVolume(AudioMix mix, float volume) override;
+  void SetCaptionsOn(bool on) override;
+  bool CaptionsOn() const override { return captionsOn_; }
+  void SetListener(const Vec3& position, const Vec3& forward, const Vec3& up) override {
+    listener_ = {position, forward, up};
+  }
+  const std::vector<Caption>& Captions() const override { return captions_; }
+  static constexpr double kCaptionSeconds = 3;
+  static constexpr float kNearDistance = 10;  // units: about five metres
+  float MixVolume(AudioMix mix) const override {
+    return mix == AudioMix::kMusic ? musicVolume_ : effectsVolume_;
+  }
 
   void FrameStep() override;
 
@@ -63,10 +84,27 @@ class AudioSystem final : public System, public Audio {
   // Called by sources.
   void Start(AudioSource& source, AudioSource::Voice& voice);
   void Stop(const AudioSource::Voice& voice);
-  static VoiceParams ParamsOf(const AudioSource& source, const AudioSource::Voice& voice);
+  VoiceParams ParamsOf(const AudioSource& source, const AudioSource::Voice& voice) const;
 
   const Clock& clock_;
   bool paused_ = false;
+  float musicVolume_ = 1, effectsVolume_ = 1;
+  // Captions: the sounds they tell of, and what they say now.
+  struct Heard {
+    std::string text;
+    Vec3 from{};
+    bool placed = true;
+    double at = 0;
+  };
+  struct Listener {
+    Vec3 position{}, forward{0, 0, 1}, up{0, 1, 0};
+  };
+  void Hear(const AudioSource& source, const AudioClip& clip);
+  void TellCaptions();
+  bool captionsOn_ = false;
+  Listener listener_;
+  std::vector<Heard> heard_;
+  std::vector<Caption> captions_;
   bool record_ = false;
   std::uint64_t nextVoice_ = 1;
   std::vector<SoundEvent> events_;

@@ -10,6 +10,7 @@ void RegisterAudioTypes(Registry& registry) {
   registry.Add<AudioSource>("AudioSource")
       .Field("clip", &AudioSource::clip)
       .Field("volume", &AudioSource::volume)
+      .Field("music", &AudioSource::music)
       .Field("pitch", &AudioSource::pitch)
       .Field("loop", &AudioSource::loop)
       .Field("playOnAwake", &AudioSource::playOnAwake)

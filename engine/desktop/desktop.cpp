@@ -15,11 +15,13 @@
 #include "engine/audio/audio_system.h"
 #include "engine/desktop/ad_card.h"
 #include "engine/desktop/notice_line.h"
+#include "engine/desktop/gamepad.h"
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/sdl_audio.h"
 #include "engine/desktop/touch_controls.h"
 #include "engine/desktop/ui_layout.h"
 #include "engine/input/input_system.h"
+#include "platform/audio.h"
 #include "platform/input.h"
 
 namespace lh::desktop {
@@ -74,6 +76,7 @@ class SdlWindow final : public Window {
       if (AudioSystem* a = AudioSystem::Of(runtime_.Engine())) a->SetBackend(nullptr);
     }
     renderer_.reset();
+    pads_.reset();
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -82,10 +85,14 @@ class SdlWindow final : public Window {
   bool Open() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // A pad keeps playing when another window has the keyboard (a virtual display has no focus).
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::fprintf(err_, "lockhouse: cannot open a window: %s\n", SDL_GetError());
       return false;
     }
+    // Game controllers, if SDL can have them here; the game plays without otherwise.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) pads_ = std::make_unique<Gamepads>();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -240,6 +247,32 @@ class SdlWindow final : public Window {
   }
   bool Closed() const override { return quit_; }
 
+  bool PlugVirtualPad(std::string& error) override {
+    const char* why = "this SDL has no game controllers";
+    if (pads_ && pads_->PlugVirtual(why)) return true;
+    error = why;
+    return false;
+  }
+  void UnplugVirtualPad() override {
+    if (pads_) pads_->UnplugVirtual();
+  }
+  void SetPadStick(bool right, const Vec2& raw) override {
+    if (pads_) pads_->SetVirtualStick(right, raw);
+  }
+  void SetPadButton(PadButton button, bool down) override {
+    static constexpr SDL_GameControllerButton kButtons[] = {
+        SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_B,
+        SDL_CONTROLLER_BUTTON_START,     SDL_CONTROLLER_BUTTON_DPAD_UP,
+        SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+        SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+    if (pads_) pads_->SetVirtualButton(kButtons[static_cast<int>(button)], down);
+  }
+  std::optional<std::string> PadFocus() override {
+    if (const UiItem* item = FocusItem()) return item->object->Name();
+    return std::nullopt;
+  }
+  int PadRumbles() const override { return pads_ ? pads_->VirtualRumbles() : 0; }
+
   FrameStats Draw() override {
     Pump();
     const Scene* s = runtime_.ActiveScene();
@@ -311,7 +344,7 @@ class SdlWindow final : public Window {
       std::array<std::string_view, 4> names;
     };
     static constexpr KeyButtons kKeys[] = {
-        {SDLK_ESCAPE, {"PauseButton", "ResumeButton"}},
+        {SDLK_ESCAPE, {"SettingsBackButton", "ResumeButton", "PauseButton"}},
         {SDLK_e, {"performTask_BTN", "pickUpHand_BTN", "doorOpenClose_BTN"}},
         {SDLK_q, {"dropHand_BTN"}},
         {SDLK_RETURN,
@@ -322,8 +355,8 @@ class SdlWindow final : public Window {
       if (k.key == key)
         for (const std::string_view n : k.names)
           if (const UiItem* item = n.empty() ? nullptr : layout_.Find(n);
-              item && item->button && item->button->interactable)
-            return item;
+              item && item->button && layout_.ButtonAt(item->rect.Centre()) == item->button)
+            return item;  // a key presses only what a finger could
     return nullptr;
   }
   void PressWithKey(SDL_Keycode key) {
@@ -381,6 +414,15 @@ class SdlWindow final : public Window {
           }
           break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+          if (pads_) pads_->Added(e.cdevice.which);
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          if (pads_) pads_->Removed(e.cdevice.which);
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+          if (!adCovering_) PadButtonDown(e.cbutton.button);
+          break;
         case SDL_KEYUP:
           held_.erase(e.key.keysym.scancode);
           break;
@@ -407,9 +449,6 @@ class SdlWindow final : public Window {
                                            ? CursorLock::kNone
                                            : CursorLock::kLocked);
               FollowCursorLock();
-              break;
-            case SDLK_SPACE:
-              jump_ = true;
               break;
             default:
               break;
@@ -454,15 +493,20 @@ class SdlWindow final : public Window {
     if (runtime_.ActiveScene() != lastScene_) {
       lastScene_ = runtime_.ActiveScene();
       controls_.Clear();
+      focus_.clear();
     }
     // An ad may have closed in the frame before, within one batch of frames: the player has the
     // controls back from the first frame the game runs again.
     CoverWithAd();
     RigidbodyFirstPersonController* player = Player();
-    const Vec2 look = controls_.TakeLook() * kTouchLook + mouseLook_ * kMouseLook;
+    Layout();
+    // Look input under a dialogue (the pause panel among them) goes unused.
+    const bool dialogue = layout_.DialogueUp();
+    const Vec2 look =
+        dialogue ? Vec2{} : controls_.TakeLook() * kTouchLook + mouseLook_ * kMouseLook;
+    controls_.TakeLook();
     mouseLook_ = {};
     if (!player || adCovering_) {
-      jump_ = false;
       if (player && (lastMove_.x != 0 || lastMove_.y != 0)) {
         player->SetMoveInput({});
         lastMove_ = {};
@@ -474,16 +518,153 @@ class SdlWindow final : public Window {
     const Vec2 k{static_cast<float>(held(SDL_SCANCODE_D) - held(SDL_SCANCODE_A)),
                  static_cast<float>(held(SDL_SCANCODE_W) - held(SDL_SCANCODE_S))};
     if (k.x != 0 || k.y != 0) move = k;
+    Vec2 padLook{};
+    ApplyPad(move, padLook, dialogue);
     if (move.x != lastMove_.x || move.y != lastMove_.y || move.x != 0 || move.y != 0) {
       player->SetMoveInput(move);
       lastMove_ = move;
     }
     const auto arrows = static_cast<float>(held(SDL_SCANCODE_RIGHT) - held(SDL_SCANCODE_LEFT));
     const auto pitch = static_cast<float>(held(SDL_SCANCODE_UP) - held(SDL_SCANCODE_DOWN));
-    const Vec2 total = look + Vec2{arrows, pitch} * 1.2f;
+    const Vec2 total = look + padLook + (dialogue ? Vec2{} : Vec2{arrows, pitch} * kArrowLook);
     if (total.x != 0 || total.y != 0) player->AddLookInput(total);
-    if (jump_) player->Jump();
-    jump_ = false;
+  }
+
+  // ---- The game controller: A presses, B drops, Start pauses, the d-pad moves a focus. ----
+
+  void PadButtonDown(Uint8 button) {
+    switch (button) {
+      case SDL_CONTROLLER_BUTTON_A:
+        PadAccept();
+        break;
+      case SDL_CONTROLLER_BUTTON_B:
+        PressWithKey(SDLK_q);
+        break;
+      case SDL_CONTROLLER_BUTTON_START:
+        PressWithKey(SDLK_ESCAPE);
+        break;
+      case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        MoveFocus({0, 1});
+        break;
+      case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        MoveFocus({0, -1});
+        break;
+      case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        MoveFocus({-1, 0});
+        break;
+      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        MoveFocus({1, 0});
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Buttons a finger could press now, in drawing order.
+  std::vector<const UiItem*> Pressable() {
+    Layout();
+    std::vector<const UiItem*> out;
+    for (const UiItem& item : layout_.Items())
+      if (item.button && layout_.ButtonAt(item.rect.Centre()) == item.button) out.push_back(&item);
+    return out;
+  }
+  const UiItem* FocusItem() {
+    if (focus_.empty()) return nullptr;
+    for (const UiItem* item : Pressable())
+      if (item->object->Name() == focus_) return item;
+    return nullptr;
+  }
+
+  // A presses the button the d-pad focused (in play the focus goes once it is pressed, so that A
+  // is the action again); without one, the action at hand (as E) in play, else a dialogue's
+  // answer (as Enter); with nothing to press it shows the focus.
+  void PadAccept() {
+    Layout();
+    const bool menu = !Player() || layout_.DialogueUp();
+    if (const UiItem* focused = FocusItem()) {
+      if (!menu) focus_.clear();
+      focused->button->Press();
+      return;
+    }
+    for (const SDL_Keycode key : {SDLK_e, SDLK_RETURN})
+      if (const UiItem* item = (menu && key == SDLK_e) ? nullptr : KeyButton(key)) {
+        item->button->Press();
+        return;
+      }
+    MoveFocus({});
+  }
+
+  // The d-pad: the nearest pressable button that way from the focused one (a wrong-way step
+  // counts twice its length), or the topmost, leftmost button when none has the focus.
+  void MoveFocus(const Vec2& way) {
+    const std::vector<const UiItem*> buttons = Pressable();
+    const UiItem* from = FocusItem();
+    const UiItem* best = nullptr;
+    float bestScore = 0;
+    for (const UiItem* item : buttons) {
+      float score = 0;
+      if (!from) {
+        score = -item->rect.Centre().y * 4 + item->rect.Centre().x;
+      } else {
+        const Vec2 d = item->rect.Centre() - from->rect.Centre();
+        const float along = d.x * way.x + d.y * way.y;
+        const float across = std::fabs(d.x * way.y - d.y * way.x);
+        if (item == from || along <= 1) continue;
+        score = along + across * 2;
+      }
+      if (!best || score < bestScore) {
+        best = item;
+        bestScore = score;
+      }
+    }
+    if (best) focus_ = best->object->Name();
+  }
+
+  // A frame round the focused button.
+  void FocusFrame(std::vector<CardPart>& parts) {
+    const UiItem* item = FocusItem();
+    if (!item) return;
+    const ScreenRect r = item->rect;
+    const float t = std::max(2.0f, 6 * layout_.Scale());
+    const Color c{1, 0.82f, 0.3f, 1};
+    parts.push_back({{r.x - t, r.y - t, r.w + 2 * t, t}, c, {}, 0});
+    parts.push_back({{r.x - t, r.y + r.h, r.w + 2 * t, t}, c, {}, 0});
+    parts.push_back({{r.x - t, r.y, t, r.h}, c, {}, 0});
+    parts.push_back({{r.x + r.w, r.y, t, r.h}, c, {}, 0});
+  }
+
+  // The sticks into the walk and the look (full tilt turns kPadLookPerFrame units a frame), and the
+  // game's rumble out to the pads.
+  void ApplyPad(Vec2& move, Vec2& look, bool dialogue) {
+    if (!pads_) return;
+    if (InputSystem* in = InputSystem::Of(runtime_.Engine())) {
+      const InputSystem::RumbleRequest r = in->TakeRumble();
+      if (r.asked) pads_->Rumble(r.strength, r.seconds);
+    }
+    if (!pads_->Any()) return;
+    const Vec2 stick = pads_->LeftStick();
+    if (stick.Length() > move.Length()) move = stick;
+    if (!dialogue) look = look + pads_->RightStick() * kPadLookPerFrame;
+  }
+
+  // Beside each caption line (the label "captions" shows them one a line), a small dial whose
+  // bright dot points where the sound came from: up is ahead, down behind.
+  void CaptionPointers(std::vector<Overlay>& overlays) const {
+    const Audio* audio = runtime_.Engine().audio;
+    const UiItem* item = layout_.Find("captions");
+    if (!audio || !item || !item->label || audio->Captions().empty()) return;
+    const auto& lines = audio->Captions();
+    const float lineH = item->label->fontSize * layout_.Scale() * 1.25f;
+    const float top =
+        item->rect.y + item->rect.h / 2 + lineH * static_cast<float>(lines.size()) / 2;
+    const float r = lineH * 0.4f;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const Caption& c = lines[i];
+      if (c.where.empty()) continue;
+      const Vec2 at{item->rect.x - r * 1.5f, top - lineH * (static_cast<float>(i) + 0.5f)};
+      overlays.push_back({at, r, {1, 1, 1, 0.35f * c.opacity}});
+      overlays.push_back({at + c.pointer * (r * 0.75f), r * 0.35f, {1, 0.85f, 0.5f, c.opacity}});
+    }
   }
 
   const AdPanel* OpenAd() const {
@@ -491,10 +672,11 @@ class SdlWindow final : public Window {
     return ads && ads->Panel().open ? &ads->Panel() : nullptr;
   }
 
-  std::vector<CardPart> Card(double now) const {
+  std::vector<CardPart> Card(double now) {
     const AdPanel* ad = OpenAd();
     std::vector<CardPart> parts =
         ad ? AdCard(*ad, now, width_, height_, layout_.Scale()) : std::vector<CardPart>{};
+    if (!ad) FocusFrame(parts);
     AddNoticeLine(runtime_.App().Notice(), width_, layout_.Scale(), parts);
     return parts;
   }
@@ -525,6 +707,7 @@ class SdlWindow final : public Window {
       overlays.push_back({f->origin, r, {1, 1, 1, 0.6f}});
       overlays.push_back({f->last, r * 0.45f, {1, 0.8f, 0.7f, 0.9f}});
     }
+    CaptionPointers(overlays);
     const auto t0 = std::chrono::steady_clock::now();
     const double now = runtime_.GetClock().RealTime();
     const FrameStats st = renderer_->Draw(*s, layout_, width_, height_, now, overlays, Card(now));
@@ -545,6 +728,9 @@ class SdlWindow final : public Window {
   static constexpr int kMouseFinger = 0;
   // Look input per pixel a look finger drags, and per pixel of mouse-look.
   static constexpr float kTouchLook = 0.12f, kMouseLook = 0.08f;
+  // Look input per frame an arrow key is held: with the house's 2 degrees a unit, 120
+  // degrees a second at 60 frames.
+  static constexpr float kArrowLook = 1.0f;
   Runtime& runtime_;
   WindowOptions options_;
   std::FILE* err_;
@@ -552,6 +738,8 @@ class SdlWindow final : public Window {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<Gamepads> pads_;    // null when SDL has no game controllers here
+  std::string focus_;                 // the name of the button with the pad's focus
   SdlAudio* audio_ = nullptr;         // owned by the audio system
   ShotSystem* shotSystem_ = nullptr;  // owned by the runtime
   UiLayout layout_;
@@ -565,8 +753,7 @@ class SdlWindow final : public Window {
   std::set<int> eaten_;
   std::set<SDL_Scancode> held_;  // keys down, from the key events  // fingers (kMouseFinger for the
                                  // mouse) that belong to the ad on screen
-  bool quit_ = false, looping_ = false, stepping_ = false, relative_ = false, jump_ = false,
-       adCovering_ = false;
+  bool quit_ = false, looping_ = false, stepping_ = false, relative_ = false, adCovering_ = false;
   Vec2 mouseLook_{}, lastMove_{};
   const Scene* lastScene_ = nullptr;
 };

@@ -43,6 +43,7 @@ class Window;
 // What a program playing the window through its events can put in SDL's queue.
 enum class FingerAction { kDown, kMotion, kUp };
 enum class Key { kW, kA, kS, kD, kE, kQ, kEnter, kEscape };
+enum class PadButton { kA, kB, kStart, kUp, kDown, kLeft, kRight };
 
 // Opens the window over `runtime` (whose first scene has started) and hands it to `play`, which
 // runs the frames: the interactive loop below, or a script. Returns 2 with the reason on `err`
@@ -86,6 +87,19 @@ class Window {
   // The key that presses the button of that name now, if one does (E the action at hand, Enter
   // a dialogue's answer, Q drops what is carried, Esc pauses and resumes).
   virtual std::optional<Key> KeyFor(std::string_view name) = 0;
+
+  // A game controller for a program to play through: SDL's virtual pad, plugged in as a real
+  // one is (false, with SDL's reason, when it cannot be made). Its sticks take raw deflections
+  // (-1..1, y up: the window shapes them as a real pad's, desktop/gamepad.h) and its buttons are
+  // pressed and let go; the window gets SDL's controller events for them. What the program may
+  // look at: the name of the button that has the pad's focus (the d-pad moves it, A presses it,
+  // drawn as a frame round the button), and how often the virtual pad was asked to rumble.
+  virtual bool PlugVirtualPad(std::string& error) = 0;
+  virtual void UnplugVirtualPad() = 0;
+  virtual void SetPadStick(bool right, const Vec2& raw) = 0;
+  virtual void SetPadButton(PadButton button, bool down) = 0;
+  virtual std::optional<std::string> PadFocus() = 0;
+  virtual int PadRumbles() const = 0;
 };
 
 }  // namespace lh::desktop

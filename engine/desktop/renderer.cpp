@@ -653,6 +653,12 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
         overlaysDrawn = true;
       }
     }
+    if (item.slider) {  // the knob, where the value is along the track
+      const float d = item.rect.h * 1.3f;
+      const float x = item.rect.x + item.slider->value * item.rect.w;
+      g.Quad({x - d / 2, item.rect.y + item.rect.h / 2 - d / 2, d, d}, 0, 0, 1, 1,
+             {1, 0.85f, 0.6f, 1}, 4);
+    }
     if (item.label && !item.label->text.empty())
       g.Text(item.label->text, item.rect, item.label->fontSize * ui.Scale(), item.label->color);
   }

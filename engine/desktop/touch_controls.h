@@ -9,13 +9,16 @@
 namespace lh::desktop {
 
 // The phone's touch controls, fed by fingers in screen pixels (origin bottom left): a finger
-// that lands on a button presses it when lifted over it; one on the left half walks the player
-// with a joystick centred where it landed; one on the right half turns the view as it drags.
+// that lands on a button presses it when lifted over it; one on a dialogue does nothing until
+// lifted; one on the left half walks the player with a joystick centred where it landed; one on
+// the right half turns the view as it drags.
 class TouchControls {
  public:
   struct Finger {
-    enum Role { kButton, kMove, kLook } role = kLook;
+    enum Role { kButton, kMove, kLook, kSlide } role = kLook;
     Button* button = nullptr;
+    Slider* slider = nullptr;
+    ScreenRect track;  // the slider's rectangle
     Vec2 origin{};
     Vec2 last{};
   };
@@ -23,9 +26,19 @@ class TouchControls {
   void Down(int id, const Vec2& p, const UiLayout& ui, int screenW) {
     Finger f;
     f.origin = f.last = p;
+    if (const UiItem* s = ui.SliderAt(p)) {
+      f.role = Finger::kSlide;  // it sets the slider where it lands and as it drags
+      f.slider = s->slider;
+      f.track = s->rect;
+      fingers_[id] = f;
+      Slide(f, p);
+      return;
+    }
     if (Button* b = ui.ButtonAt(p)) {
       f.role = Finger::kButton;
       f.button = b;
+    } else if (ui.OnDialogue(p)) {
+      f.role = Finger::kButton;  // on no button: it stays with the dialogue
     } else {
       f.role = p.x < static_cast<float>(screenW) / 2 ? Finger::kMove : Finger::kLook;
     }
@@ -36,6 +49,7 @@ class TouchControls {
     if (it == fingers_.end()) return;
     Finger& f = it->second;
     if (f.role == Finger::kLook) look_ = look_ + (p - f.last);
+    if (f.role == Finger::kSlide) Slide(f, p);
     f.last = p;
   }
   // The button to press, if the finger was lifted over the one it landed on.
@@ -44,7 +58,7 @@ class TouchControls {
     if (it == fingers_.end()) return nullptr;
     const Finger f = it->second;
     fingers_.erase(it);
-    if (f.role == Finger::kButton && ui.ButtonAt(f.last) == f.button) return f.button;
+    if (f.role == Finger::kButton && f.button && ui.ButtonAt(f.last) == f.button) return f.button;
     return nullptr;
   }
   // Joystick deflection, -1..1 on each axis, and the look drag since the last call in pixels.
@@ -79,6 +93,10 @@ class TouchControls {
   }
 
  private:
+  static void Slide(const Finger& f, const Vec2& p) {
+    if (f.slider && f.track.w > 0) f.slider->SetValue((p.x - f.track.x) / f.track.w);
+  }
+
   std::map<int, Finger> fingers_;
   Vec2 look_{};
 };

@@ -29,6 +29,7 @@ float FadeOf(const SceneObject& o) {
 
 void UiLayout::Build(const Scene& scene, int screenWidth, int screenHeight) {
   items_.clear();
+  dialogueUp_ = false;
   const float w = static_cast<float>(std::max(1, screenWidth));
   const float h = static_cast<float>(std::max(1, screenHeight));
   // A portrait screen fits the reference screen turned on its side, so that the widgets keep a
@@ -36,12 +37,13 @@ void UiLayout::Build(const Scene& scene, int screenWidth, int screenHeight) {
   scale_ = w >= h ? std::min(w / kRefW, h / kRefH) : std::min(w / kRefH, h / kRefW);
   const ScreenRect screen{0, 0, w, h};
   for (const auto& root : scene.Roots())
-    if (root->ActiveSelf()) Visit(*root, screen, false);
+    if (root->ActiveSelf()) Visit(*root, screen, false, false);
 }
 
-void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underRect) {
+void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underRect, bool modal) {
   ScreenRect r = parent;
   const UiRect* ui = o.GetComponent<UiRect>();
+  modal = modal || o.GetComponent<Modal>() != nullptr;
   if (ui) {
     if (!underRect || FullScreen(ui->size)) {
       // The root canvas, and full-screen widgets: the parent's whole rectangle.
@@ -61,27 +63,48 @@ void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underR
     item.rect = r;
     if (const Image* img = o.GetComponent<Image>(); img && img->Enabled()) item.image = img;
     item.fade = FadeOf(o);
+    item.modal = modal;
+    dialogueUp_ = dialogueUp_ || modal;
     if (const TextLabel* t = o.GetComponent<TextLabel>(); t && t->Enabled()) item.label = t;
     if (Button* b = o.GetComponent<Button>(); b && b->Enabled()) item.button = b;
+    if (Slider* s = o.GetComponent<Slider>(); s && s->Enabled()) item.slider = s;
     items_.push_back(item);
   }
   for (const auto& child : o.Children())
-    if (child->ActiveSelf() && !child->IsDestroyPending()) Visit(*child, r, underRect || ui);
+    if (child->ActiveSelf() && !child->IsDestroyPending()) Visit(*child, r, underRect || ui, modal);
+}
+
+const UiItem* UiLayout::SliderAt(const Vec2& p) const {
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+    if (!it->rect.Contains(p)) continue;
+    if (it->slider) return it->slider->interactable && (it->modal || !dialogueUp_) ? &*it : nullptr;
+    if (it->button ||
+        (it->image && it->image->color.a * it->fade > 0.05f && it->image->sprite != "blood" &&
+         it->image->sprite != "joystick" && it->image->sprite != "crosshair"))
+      return nullptr;
+  }
+  return nullptr;
 }
 
 Button* UiLayout::ButtonAt(const Vec2& p) const {
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     if (!it->rect.Contains(p)) continue;
+    if (it->slider) return nullptr;  // a slider takes the finger
     if (it->button) {
-      if (it->button->interactable) return it->button;
+      if (it->button->interactable && (it->modal || !dialogueUp_)) return it->button;
       return nullptr;  // a disabled button swallows the press
     }
     // A drawn panel (not a label over a button) blocks what lies under it.
     if (it->image && it->image->color.a * it->fade > 0.05f && it->image->sprite != "blood" &&
-        it->image->sprite != "joystick")
+        it->image->sprite != "joystick" && it->image->sprite != "crosshair")
       return nullptr;
   }
   return nullptr;
+}
+
+bool UiLayout::OnDialogue(const Vec2& p) const {
+  return std::any_of(items_.begin(), items_.end(),
+                     [&](const UiItem& i) { return i.modal && i.rect.Contains(p); });
 }
 
 const UiItem* UiLayout::Find(std::string_view name) const {

@@ -28,7 +28,9 @@ struct UiItem {
   const Image* image = nullptr;      // enabled image, or null
   const TextLabel* label = nullptr;  // enabled label, or null
   Button* button = nullptr;          // enabled button, or null
+  Slider* slider = nullptr;          // enabled slider, or null
   float fade = 1;                    // a fader's share of the image's opacity, 0..1
+  bool modal = false;                // on a dialogue (a Modal object or inside one)
 };
 
 class UiLayout {
@@ -39,15 +41,21 @@ class UiLayout {
   const std::vector<UiItem>& Items() const { return items_; }
   // The topmost interactable button under `p`, or null. Widgets drawn later are on top, and a
   // full-screen panel or dialogue drawn over a button hides it from the finger (a fader that has
-  // faded out does not).
+  // faded out does not). While a dialogue shows, only the buttons on dialogues count.
   Button* ButtonAt(const Vec2& p) const;
+  // The topmost item under `p` if it is a slider a finger can drag (as ButtonAt), or null.
+  const UiItem* SliderAt(const Vec2& p) const;
+  // A dialogue shows, and whether `p` lies on one.
+  bool DialogueUp() const { return dialogueUp_; }
+  bool OnDialogue(const Vec2& p) const;
   // The item of the object with this name, or null.
   const UiItem* Find(std::string_view name) const;
 
  private:
-  void Visit(const SceneObject& o, const ScreenRect& parent, bool underRect);
+  void Visit(const SceneObject& o, const ScreenRect& parent, bool underRect, bool modal);
   std::vector<UiItem> items_;
   float scale_ = 1;
+  bool dialogueUp_ = false;
 };
 
 }  // namespace lh::desktop

@@ -30,7 +30,8 @@ void RigidbodyFirstPersonController::Update() {
   if (look_.x != 0)
     self.SetRotation(Quat::AngleAxis(look_.x * lookSensitivity, Vec3::Up()) * self.Rotation());
   if (look_.y != 0) {
-    pitch_ = std::clamp(pitch_ - look_.y * lookSensitivity, -kMaxPitch, kMaxPitch);
+    const float up = invertLook ? -look_.y : look_.y;
+    pitch_ = std::clamp(pitch_ - up * lookSensitivity, -kMaxPitch, kMaxPitch);
     if (SceneObject* cam = camera.get())
       cam->SetLocalRotation(Quat::AngleAxis(pitch_, Vec3::Right()));
   }

@@ -66,8 +66,24 @@ void InputSystem::Sync() const {
                                  : TouchPhase::kEnded;
     f.lifted = false;
   }
-  for (const Pending& p : pending_) Apply(p);
-  pending_.clear();
+  // A finger that begins again in the frame in which it was lifted (a quick second swipe with
+  // the same finger id) waits, with everything after it for that finger, until the lifted touch
+  // has been seen ended and gone: nothing of it is dropped.
+  std::vector<Pending> later;
+  for (const Pending& p : pending_) {
+    const bool waiting = std::any_of(later.begin(), later.end(),
+                                     [&](const Pending& l) { return l.finger == p.finger; });
+    if (waiting || (p.op == Op::kBegin && Lifting(p.finger)))
+      later.push_back(p);
+    else
+      Apply(p);
+  }
+  pending_ = std::move(later);
+}
+
+bool InputSystem::Lifting(int fingerId) const {
+  const Finger* f = Find(fingerId);
+  return f && (!IsDown(f->touch.phase) || f->lifted);
 }
 
 void InputSystem::Apply(const Pending& p) const {
@@ -77,8 +93,7 @@ void InputSystem::Apply(const Pending& p) const {
   switch (p.op) {
     case Op::kBegin:
       if (f) {
-        log_.Write(finger + (down ? " is already down" : " was lifted this frame") +
-                   "; the new touch is ignored");
+        log_.Write(finger + " is already down; the new touch is ignored");
         return;
       }
       fingers_.push_back({{p.finger, p.position, {}, TouchPhase::kBegan}, p.position});

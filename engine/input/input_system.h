@@ -6,8 +6,11 @@
 // touch is kBegan in its first frame, then kMoved in a frame in which it moved (deltaPosition is
 // the movement since the previous frame) or kStationary otherwise, kEnded (or kCanceled) in the
 // frame after it was lifted, and gone the frame after that. A finger put down and lifted before
-// one frame reads kBegan in one frame and kEnded in the next.
+// one frame reads kBegan in one frame and kEnded in the next. A finger that comes down again
+// while its previous touch is still being lifted begins, with its moves, in the frame after that
+// touch has gone.
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/runtime.h"
@@ -39,6 +42,14 @@ class InputSystem final : public System, public Input {
   void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
   int ScreenWidth() const override { return width_; }
   int ScreenHeight() const override { return height_; }
+  void Rumble(float strength, float seconds) override { rumble_ = {strength, seconds, true}; }
+
+  // The rumble asked for since the last call, for a front end with controllers to play.
+  struct RumbleRequest {
+    float strength = 0, seconds = 0;
+    bool asked = false;
+  };
+  RumbleRequest TakeRumble() { return std::exchange(rumble_, {}); }
 
   void FrameStep() override { Sync(); }
 
@@ -59,6 +70,8 @@ class InputSystem final : public System, public Input {
   void Sync() const;
   void Apply(const Pending& p) const;
   Finger* Find(int fingerId) const;
+  // The finger is being lifted this frame (it reads ended, or began and ends next frame).
+  bool Lifting(int fingerId) const;
 
   const Clock& clock_;
   Log& log_;
@@ -66,6 +79,7 @@ class InputSystem final : public System, public Input {
   int height_ = 1;
   CursorLock cursorLock_ = CursorLock::kNone;
   bool cursorVisible_ = true;
+  RumbleRequest rumble_;
   // The touch state is brought up to date at the first look of a frame, which may be a const read.
   mutable std::vector<Pending> pending_;
   mutable std::vector<Finger> fingers_;

@@ -17,6 +17,7 @@ void RegisterInputTypes(Registry& registry) {
       .Field("strafeSpeed", &RigidbodyFirstPersonController::strafeSpeed)
       .Field("jumpForce", &RigidbodyFirstPersonController::jumpForce)
       .Field("lookSensitivity", &RigidbodyFirstPersonController::lookSensitivity)
+      .Field("invertLook", &RigidbodyFirstPersonController::invertLook)
       .Field("camera", &RigidbodyFirstPersonController::camera);
 }
 

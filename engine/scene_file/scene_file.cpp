@@ -290,10 +290,11 @@ class Loader {
     for (std::size_t i = 0; i < clips.size(); ++i) {
       const std::string place = "clips[" + std::to_string(i) + "]";
       const Json& c = clips[i];
-      if (!c.is_object()) Fail("", place, "expected {\"name\", \"length\", \"file\"}");
+      if (!c.is_object()) Fail("", place, "expected {\"name\", \"length\", \"file\", \"caption\"}");
       for (const auto& [key, value] : c.items())
-        if (key != "name" && key != "length" && key != "file")
-          Fail("", place + "." + key, "unknown key of a clip (it has name, length and file)");
+        if (key != "name" && key != "length" && key != "file" && key != "caption")
+          Fail("", place + "." + key,
+               "unknown key of a clip (it has name, length, file and caption)");
       if (!c.contains("name") || !c.contains("length"))
         Fail("", place, "a clip needs a \"name\" and a \"length\" in seconds");
       const std::string none;
@@ -313,6 +314,8 @@ class Loader {
         if (!data_.baseDir.empty()) file = data_.baseDir / file;
         clip.file = file.string();
       }
+      if (c.contains("caption"))
+        clip.caption = JsonSource(*this, c["caption"], none, place + ".caption").ReadString();
       if (clips_.count(clip.name))
         Fail("", place + ".name", "the clip " + Quoted(clip.name) + " is listed twice");
       std::string name = clip.name;

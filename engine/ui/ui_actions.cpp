@@ -1,5 +1,6 @@
 #include "engine/ui/ui_actions.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/ui.h"
@@ -12,6 +13,34 @@ bool Button::Press() {
   const std::vector<std::function<void()>> handlers = onClick;
   for (const auto& handler : handlers)
     if (handler) handler();
+  return true;
+}
+
+namespace {
+
+bool Usable(const Component& c, bool interactable) {
+  return c.Object().ActiveInHierarchy() && c.Enabled() && interactable;
+}
+
+void Run(const std::vector<std::function<void()>>& bound) {
+  const std::vector<std::function<void()>> handlers = bound;  // a handler may rebind them
+  for (const auto& handler : handlers)
+    if (handler) handler();
+}
+
+}  // namespace
+
+bool Slider::SetValue(float v) {
+  if (!Usable(*this, interactable)) return false;
+  value = std::clamp(v, 0.0f, 1.0f);
+  Run(onValueChanged);
+  return true;
+}
+
+bool Toggle::Flip() {
+  if (!Usable(*this, interactable)) return false;
+  isOn = !isOn;
+  Run(onValueChanged);
   return true;
 }
 

@@ -23,6 +23,16 @@ void RegisterUiTypes(Registry& registry) {
       .Field("target", &Activation::target)
       .Handler("Show", &Activation::Show)
       .Handler("Hide", &Activation::Hide);
+  registry.Add<Modal>("Modal");
+  registry.Add<Slider>("Slider")
+      .Field("value", &Slider::value)
+      .Field("interactable", &Slider::interactable)
+      .Field("onValueChanged", &Slider::onValueChanged);
+  registry.Add<Toggle>("Toggle")
+      .Field("isOn", &Toggle::isOn)
+      .Field("interactable", &Toggle::interactable)
+      .Field("onValueChanged", &Toggle::onValueChanged)
+      .Handler("Flip", &Toggle::Press);
   registry.Add<TextLabel>("TextLabel")
       .Field("text", &TextLabel::text)
       .Field("fontSize", &TextLabel::fontSize)

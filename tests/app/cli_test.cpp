@@ -164,7 +164,7 @@ TEST(Cli, SceneThatDoesNotBuildStopsTheStart) {
   };
   const std::vector<Case> cases = {
       {"main_menu.json", R"("type": "LevelSelection")", R"("type": "LevelSelectoin")",
-       "main_menu.json: Menu: components[2]: unknown component type \"LevelSelectoin\" (did you "
+       "main_menu.json: Menu: components[3]: unknown component type \"LevelSelectoin\" (did you "
        "mean \"LevelSelection\"?)"},
       {"gameplay.json", R"("totalTask": 11)", R"("totalTask": 0)",
        "gameplay.json: GameManager: GameManager.totalTask: a level has at least one task, got 0"},

@@ -83,7 +83,7 @@ TEST(Scares, PitchRuleAndTiming) {
     scare.enemyScary = &figure;
     for (int i = 0; i < 3; ++i)
       scare.audioClips.push_back(
-          std::make_shared<AudioClip>(AudioClip{"Sting" + std::to_string(i), 0.5f, ""}));
+          std::make_shared<AudioClip>(AudioClip{"Sting" + std::to_string(i), 0.5f, "", ""}));
     g.w.Frames(1);
     SceneObject& player = g.player->Object();
     scare.OnTriggerEnter(player);
@@ -124,7 +124,7 @@ TEST(Scares, OneClipAndAnUntaggedPlayer) {
   volume.AddComponent<AudioSource>();
   auto& scare = volume.AddComponent<ScarePlayerTrigger>();
   scare.enemyScary = &figure;
-  scare.audioClips = {std::make_shared<AudioClip>(AudioClip{"Only", 0.5f, ""})};
+  scare.audioClips = {std::make_shared<AudioClip>(AudioClip{"Only", 0.5f, "", ""})};
   g.w.Frames(1);
   SceneObject& player = g.player->Object();
   player.SetTag("Untagged");

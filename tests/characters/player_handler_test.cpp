@@ -107,6 +107,35 @@ TEST_F(Probe, WithAnItemInHand) {
   EXPECT_EQ(p.currentObjectInHand.get(), &held);
 }
 
+TEST_F(Probe, TheCrosshairBrightensOnWhatCanBeUsedNow) {
+  Image& crosshair = g.w.scene().CreateObject("Crosshair").AddComponent<Image>();
+  PlayerHandler& p = *g.player;
+  p.crosshair = &crosshair;
+  p.crosshairDim = 0.3f;
+  p.crosshairBright = 1;
+  struct Case {
+    const char* what;
+    int layer;
+    bool carrying;
+    bool bright;
+  };
+  const Case cases[] = {
+      {"a door", 9, false, true},
+      {"an item, empty hands", 12, false, true},
+      {"an item, hands full", 12, true, false},
+      {"a lock, empty hands", 14, false, false},
+      {"a lock, carrying", 14, true, true},
+      {"a wall", 0, false, false},
+      {"a crouch marker", 15, false, false},
+      {"nothing", -1, false, false},
+  };
+  for (const Case& c : cases) {
+    p.haveItem = p.has_RedKey = c.carrying;
+    Show(c.layer < 0 ? nullptr : &Put(c.what, c.layer));
+    EXPECT_FLOAT_EQ(crosshair.color.a, c.bright ? 1.0f : 0.3f) << c.what;
+  }
+}
+
 TEST_F(Probe, HintsOfLockedAndUnlockedDoors) {
   SceneObject& locked = Put("Locked", 9, "It is locked.");
   SceneObject& open = Put("Open", 9, "Never shown.");

@@ -1,15 +1,20 @@
 # Plays the house to the end in a window on a virtual X display (Mesa's software renderer), the
 # autoplayer's hands going through the window's own events: the joystick and the look area by
 # touch, W/A/S/D and E/Enter on the keyboard, clicks of the mouse on the menu's buttons. It must
-# win. Variables: LOCKHOUSE, OUT, DRAW_EVERY.
+# win. Variables: LOCKHOUSE, OUT, DRAW_EVERY, and INPUT (gamepad: the hands are a virtual game
+# controller instead).
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 include(${CMAKE_CURRENT_LIST_DIR}/virtual_display.cmake)
 # The software renderer would take every core; four are plenty for a 1280x720 window.
 set(ENV{LP_NUM_THREADS} 4)
+set(input_option "")
+if(INPUT)
+  set(input_option --input ${INPUT})
+endif()
 execute_process(
   COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${LOCKHOUSE} run --mute --size 1280x720
-          --store ${OUT}/store.sqlite --autoplay --mode enemy --style careless --seed 1 --draw-every ${DRAW_EVERY}
+          --store ${OUT}/store.sqlite --autoplay --mode enemy --style careless --seed 1 --draw-every ${DRAW_EVERY} ${input_option}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(REGEX MATCH "Autoplay: mode [^\n]*" summary "${out}")
 message(STATUS "${summary}")

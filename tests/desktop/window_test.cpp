@@ -9,6 +9,8 @@
 #include "engine/ads/ad_networks.h"
 #include "engine/desktop/desktop.h"
 #include "engine/input/input_system.h"
+#include "platform/input.h"
+#include "platform/ui.h"
 #include "tests/support/test_world.h"
 
 namespace lh::test {
@@ -17,15 +19,27 @@ namespace {
 using desktop::FingerAction;
 using desktop::Key;
 
+// A 640 × 360 window's runtime.
+RuntimeConfig SmallWindow() {
+  RuntimeConfig c;
+  c.headless = false;
+  c.screenWidth = 640;
+  c.screenHeight = 360;
+  return c;
+}
+
+// The window for it, without sound.
+desktop::WindowOptions SmallWindowOptions() {
+  desktop::WindowOptions options;
+  options.width = 640;
+  options.height = 360;
+  options.sound = false;
+  return options;
+}
+
 // A canvas with one dialogue answer in the middle (Enter presses it), counting its presses.
 struct Dialogue {
-  TestWorld world{[] {
-    RuntimeConfig c;
-    c.headless = false;
-    c.screenWidth = 640;
-    c.screenHeight = 360;
-    return c;
-  }()};
+  TestWorld world{SmallWindow()};
   int presses = 0;
   Dialogue() {
     world.Start("Ui", [this](Scene& s) {
@@ -41,74 +55,267 @@ struct Dialogue {
 
 TEST(DesktopWindow, AnAdTakesEveryTouchClickAndKeyWhileItShows) {
   Dialogue d;
-  desktop::WindowOptions options;
-  options.width = 640;
-  options.height = 360;
-  options.sound = false;
-  const int rc = desktop::WithWindow(d.world.runtime, options, stderr, [&](desktop::Window& w) {
-    InputSystem* input = InputSystem::Of(d.world.engine());
-    SimulatedAdNetworks* ads = SimulatedAdNetworks::Of(d.world.engine());
-    if (!input || !ads) {
-      ADD_FAILURE() << "no input system or ad networks";
-      return 1;
-    }
-    const auto rect = w.ButtonRect("ObjectiveOKButton");
-    if (!rect) {
-      ADD_FAILURE() << "the answer is not on screen";
-      return 1;
-    }
-    const Vec2 button = rect->Centre();
-    const Vec2 stick{static_cast<float>(w.Width()) * 0.2f, static_cast<float>(w.Height()) * 0.3f};
-    // Without an ad: a click, a tap and Enter each press it; a thumb holds the joystick.
-    w.PushMouseButton(true, button);
-    w.PushMouseButton(false, button);
-    w.Step(false);
-    w.PushFinger(FingerAction::kDown, 7, button);
-    w.PushFinger(FingerAction::kUp, 7, button);
-    w.Step(false);
-    w.PushKey(Key::kEnter, true);
-    w.PushKey(Key::kEnter, false);
-    w.Step(false);
-    EXPECT_EQ(d.presses, 3);
-    w.PushFinger(FingerAction::kDown, 8, stick);
-    w.Step(false);
-    EXPECT_TRUE(w.JoystickHeld());
-    EXPECT_EQ(input->TouchCount(), 1);
+  const int rc =
+      desktop::WithWindow(d.world.runtime, SmallWindowOptions(), stderr, [&](desktop::Window& w) {
+        InputSystem* input = InputSystem::Of(d.world.engine());
+        SimulatedAdNetworks* ads = SimulatedAdNetworks::Of(d.world.engine());
+        if (!input || !ads) {
+          ADD_FAILURE() << "no input system or ad networks";
+          return 1;
+        }
+        const auto rect = w.ButtonRect("ObjectiveOKButton");
+        if (!rect) {
+          ADD_FAILURE() << "the answer is not on screen";
+          return 1;
+        }
+        const Vec2 button = rect->Centre();
+        const Vec2 stick{static_cast<float>(w.Width()) * 0.2f,
+                         static_cast<float>(w.Height()) * 0.3f};
+        // Without an ad: a click, a tap and Enter each press it; a thumb holds the joystick.
+        w.PushMouseButton(true, button);
+        w.PushMouseButton(false, button);
+        w.Step(false);
+        w.PushFinger(FingerAction::kDown, 7, button);
+        w.PushFinger(FingerAction::kUp, 7, button);
+        w.Step(false);
+        w.PushKey(Key::kEnter, true);
+        w.PushKey(Key::kEnter, false);
+        w.Step(false);
+        EXPECT_EQ(d.presses, 3);
+        w.PushFinger(FingerAction::kDown, 8, stick);
+        w.Step(false);
+        EXPECT_TRUE(w.JoystickHeld());
+        EXPECT_EQ(input->TouchCount(), 1);
 
-    // The ad opens: the thumb is let go, the game's touch cancelled, and nothing gets through.
-    ads->OpenPanel("AdMob", "interstitial", 1.0);
-    w.Step(false);
-    EXPECT_FALSE(w.JoystickHeld()) << "the thumb held when the ad opened";
-    w.PushFinger(FingerAction::kMotion, 8, stick + Vec2{50, 0});
-    w.PushMouseButton(true, button);
-    w.PushMouseButton(false, button);
-    w.PushFinger(FingerAction::kDown, 9, button);
-    w.PushFinger(FingerAction::kUp, 9, button);
-    w.PushKey(Key::kEnter, true);
-    w.PushKey(Key::kEnter, false);
-    w.PushFinger(FingerAction::kDown, 10, stick);  // lands on the ad, lifted after it closed
-    w.Step(false);
-    w.Step(false);
-    EXPECT_EQ(d.presses, 3) << "a press got through the ad";
-    EXPECT_FALSE(w.JoystickHeld());
-    EXPECT_EQ(input->TouchCount(), 0) << "the game still sees a finger under the ad";
+        // The ad opens: the thumb is let go, the game's touch cancelled, and nothing gets through.
+        ads->OpenPanel("AdMob", "interstitial", 1.0);
+        w.Step(false);
+        EXPECT_FALSE(w.JoystickHeld()) << "the thumb held when the ad opened";
+        w.PushFinger(FingerAction::kMotion, 8, stick + Vec2{50, 0});
+        w.PushMouseButton(true, button);
+        w.PushMouseButton(false, button);
+        w.PushFinger(FingerAction::kDown, 9, button);
+        w.PushFinger(FingerAction::kUp, 9, button);
+        w.PushKey(Key::kEnter, true);
+        w.PushKey(Key::kEnter, false);
+        w.PushFinger(FingerAction::kDown, 10, stick);  // lands on the ad, lifted after it closed
+        w.Step(false);
+        w.Step(false);
+        EXPECT_EQ(d.presses, 3) << "a press got through the ad";
+        EXPECT_FALSE(w.JoystickHeld());
+        EXPECT_EQ(input->TouchCount(), 0) << "the game still sees a finger under the ad";
 
-    // Closed, the ad gives the input back; the finger that landed on it stays its own.
-    while (ads->Panel().open) w.Step(false);
-    w.PushFinger(FingerAction::kMotion, 10, stick + Vec2{50, 0});
-    w.PushFinger(FingerAction::kUp, 8, stick);
-    w.Step(false);
-    EXPECT_FALSE(w.JoystickHeld());
-    EXPECT_EQ(input->TouchCount(), 0);
-    w.PushFinger(FingerAction::kUp, 10, stick);
-    w.PushKey(Key::kEnter, true);
-    w.PushKey(Key::kEnter, false);
-    w.PushFinger(FingerAction::kDown, 11, stick);
-    w.Step(false);
-    EXPECT_EQ(d.presses, 4);
-    EXPECT_TRUE(w.JoystickHeld());
-    return 0;
-  });
+        // Closed, the ad gives the input back; the finger that landed on it stays its own.
+        while (ads->Panel().open) w.Step(false);
+        w.PushFinger(FingerAction::kMotion, 10, stick + Vec2{50, 0});
+        w.PushFinger(FingerAction::kUp, 8, stick);
+        w.Step(false);
+        EXPECT_FALSE(w.JoystickHeld());
+        EXPECT_EQ(input->TouchCount(), 0);
+        w.PushFinger(FingerAction::kUp, 10, stick);
+        w.PushKey(Key::kEnter, true);
+        w.PushKey(Key::kEnter, false);
+        w.PushFinger(FingerAction::kDown, 11, stick);
+        w.Step(false);
+        EXPECT_EQ(d.presses, 4);
+        EXPECT_TRUE(w.JoystickHeld());
+        return 0;
+      });
+  EXPECT_EQ(rc, 0);
+}
+
+// A player under a pause dialogue with a slider on it, and an action button beside it.
+struct Paused {
+  TestWorld world{SmallWindow()};
+  int actions = 0;
+  SceneObject* player = nullptr;
+  SceneObject* dialogue = nullptr;
+  Slider* slider = nullptr;
+  Paused() {
+    world.Start("Ui", [this](Scene& s) {
+      player = &s.CreateObject("Player");
+      player->AddComponent<RigidbodyFirstPersonController>().camera = &player->CreateChild("Eye");
+      SceneObject& canvas = s.CreateObject("Canvas");
+      canvas.AddComponent<UiRect>().size = {1920, 1080};
+      SceneObject& use = canvas.CreateChild("performTask_BTN");
+      auto& useRect = use.AddComponent<UiRect>();
+      useRect.anchor = {1, 0};
+      useRect.offset = {-150, 150};
+      useRect.size = {180, 180};
+      use.AddComponent<Image>().sprite = "button";
+      use.AddComponent<Button>().onClick.push_back([this] { ++actions; });
+      dialogue = &canvas.CreateChild("pauseDialogue");
+      dialogue->AddComponent<UiRect>().size = {800, 600};
+      dialogue->AddComponent<Image>().sprite = "panel";
+      dialogue->AddComponent<Modal>();
+      SceneObject& resume = dialogue->CreateChild("ResumeButton");
+      auto& resumeRect = resume.AddComponent<UiRect>();
+      resumeRect.offset = {0, 150};
+      resumeRect.size = {300, 100};
+      resume.AddComponent<Image>().sprite = "button";
+      resume.AddComponent<Button>().onClick.push_back([this] { dialogue->SetActive(false); });
+      SceneObject& track = dialogue->CreateChild("MusicVolumeSlider");
+      auto& trackRect = track.AddComponent<UiRect>();
+      trackRect.offset = {0, -150};
+      trackRect.size = {600, 60};
+      slider = &track.AddComponent<Slider>();
+    });
+  }
+  float Yaw() const { return player->Forward().x; }
+};
+
+TEST(DesktopWindow, ADialogueHoldsTheViewAndTheButtonsBesideIt) {
+  Paused d;
+  const int rc =
+      desktop::WithWindow(d.world.runtime, SmallWindowOptions(), stderr, [&](desktop::Window& w) {
+        const Vec2 onDialogue{250, 200}, lookArea{560, 300}, use{590, 50};
+        // E, a click and a tap all miss the action button while the dialogue is up.
+        EXPECT_FALSE(w.KeyFor("performTask_BTN"));
+        EXPECT_FALSE(w.ButtonRect("performTask_BTN"));
+        w.PushKey(Key::kE, true);
+        w.PushKey(Key::kE, false);
+        w.PushMouseButton(true, use);
+        w.PushMouseButton(false, use);
+        w.Step(false);
+        EXPECT_EQ(d.actions, 0);
+
+        // Dragging, on the dialogue or beside it, turns nothing; a drag begun on the dialogue stays
+        // with it after Esc has closed it.
+        w.PushFinger(FingerAction::kDown, 1, lookArea);
+        w.PushFinger(FingerAction::kMotion, 1, lookArea + Vec2{60, 0});
+        w.PushFinger(FingerAction::kUp, 1, lookArea + Vec2{60, 0});
+        w.PushFinger(FingerAction::kDown, 2, onDialogue);
+        w.PushFinger(FingerAction::kMotion, 2, onDialogue + Vec2{40, 0});
+        w.Step(false);
+        w.Step(false);
+        EXPECT_FLOAT_EQ(d.Yaw(), 0);
+        EXPECT_EQ(w.KeyFor("ResumeButton"), Key::kEscape);
+        w.PushKey(Key::kEscape, true);
+        w.PushKey(Key::kEscape, false);
+        w.Step(false);
+        EXPECT_FALSE(d.dialogue->ActiveSelf());
+        w.PushFinger(FingerAction::kMotion, 2, onDialogue + Vec2{140, 0});
+        w.PushFinger(FingerAction::kUp, 2, onDialogue + Vec2{140, 0});
+        w.Step(false);
+        w.Step(false);
+        EXPECT_FLOAT_EQ(d.Yaw(), 0);
+
+        // Closed, the view turns and E reaches the button again.
+        w.PushFinger(FingerAction::kDown, 3, lookArea);
+        w.PushFinger(FingerAction::kMotion, 3, lookArea + Vec2{60, 0});
+        w.PushFinger(FingerAction::kUp, 3, lookArea + Vec2{60, 0});
+        w.PushKey(Key::kE, true);
+        w.PushKey(Key::kE, false);
+        w.Step(false);
+        w.Step(false);
+        EXPECT_GT(d.Yaw(), 0.1f);
+        EXPECT_EQ(d.actions, 1);
+
+        // A finger sets the dialogue's slider where it lands and as it drags, past the end too.
+        d.dialogue->SetActive(true);
+        w.Step(false);
+        w.PushFinger(FingerAction::kDown, 4, {270, 130});
+        w.Step(false);
+        EXPECT_NEAR(d.slider->value, 0.25f, 0.02f);
+        w.PushFinger(FingerAction::kMotion, 4, {600, 130});
+        w.PushFinger(FingerAction::kUp, 4, {600, 130});
+        w.Step(false);
+        EXPECT_FLOAT_EQ(d.slider->value, 1);
+        return 0;
+      });
+  EXPECT_EQ(rc, 0);
+}
+
+// A menu of three buttons in a column over a player, for the pad.
+struct PadMenu {
+  TestWorld world{SmallWindow()};
+  std::vector<std::string> pressed;
+  SceneObject* player = nullptr;
+  PadMenu() {
+    world.Start("Ui", [this](Scene& s) {
+      player = &s.CreateObject("Player");
+      player->AddComponent<RigidbodyFirstPersonController>().camera = &player->CreateChild("Eye");
+      SceneObject& canvas = s.CreateObject("Canvas");
+      canvas.AddComponent<UiRect>().size = {1920, 1080};
+      for (int i = 0; i < 3; ++i) {
+        const std::string name = "Item" + std::to_string(i);
+        SceneObject& b = canvas.CreateChild(name);
+        auto& r = b.AddComponent<UiRect>();
+        r.anchor = {0.2f, 0.5f};
+        r.offset = {0, 200.0f - 200.0f * static_cast<float>(i)};
+        r.size = {300, 120};
+        b.AddComponent<Image>().sprite = "button";
+        b.AddComponent<Button>().onClick.push_back([this, name] { pressed.push_back(name); });
+      }
+    });
+  }
+};
+
+TEST(DesktopWindow, AVirtualPadWalksLooksMovesTheFocusPressesAndRumbles) {
+  PadMenu d;
+  const int rc =
+      desktop::WithWindow(d.world.runtime, SmallWindowOptions(), stderr, [&](desktop::Window& w) {
+        std::string why;
+        if (!w.PlugVirtualPad(why)) {
+          ADD_FAILURE() << "no virtual pad: " << why;
+          return 1;
+        }
+        const auto tap = [&](desktop::PadButton b) {
+          w.SetPadButton(b, true);
+          w.Step(false);
+          w.SetPadButton(b, false);
+          w.Step(false);
+        };
+        w.Step(false);  // the pad arrives
+        // The d-pad shows the focus on the top button and moves it; A presses the focused one.
+        EXPECT_FALSE(w.PadFocus());
+        tap(desktop::PadButton::kDown);
+        EXPECT_EQ(w.PadFocus(), "Item0");
+        tap(desktop::PadButton::kDown);
+        tap(desktop::PadButton::kDown);
+        tap(desktop::PadButton::kDown);  // past the last: it stays
+        EXPECT_EQ(w.PadFocus(), "Item2");
+        tap(desktop::PadButton::kUp);
+        tap(desktop::PadButton::kA);
+        EXPECT_EQ(d.pressed, std::vector<std::string>{"Item1"});
+
+        // A resting stick inside the dead zone does nothing; tilted, it walks and turns.
+        auto* walker = d.player->GetComponent<RigidbodyFirstPersonController>();
+        w.SetPadStick(false, {0.1f, 0.1f});
+        w.SetPadStick(true, {0.12f, 0});
+        w.Step(false);
+        w.Step(false);
+        EXPECT_EQ(walker->MoveInput(), Vec2(0, 0));
+        EXPECT_FLOAT_EQ(d.player->Forward().x, 0);
+        w.SetPadStick(false, {0, 1});
+        w.SetPadStick(true, {1, 0});
+        w.Step(false);
+        w.Step(false);
+        EXPECT_NEAR(walker->MoveInput().y, 1, 1e-3f);
+        EXPECT_GT(d.player->Forward().x, 0.1f);
+        w.SetPadStick(false, {});
+        w.SetPadStick(true, {});
+
+        // The game's rumble reaches the pad.
+        d.world.engine().input->Rumble(1, 0.3f);
+        w.Step(false);
+        w.Step(false);
+        EXPECT_EQ(w.PadRumbles(), 1);
+
+        // Pulled out with its stick tilted, it walks no more; plugged in again, it plays on.
+        w.SetPadStick(false, {0, 1});
+        w.Step(false);
+        w.UnplugVirtualPad();
+        w.Step(false);
+        w.Step(false);
+        EXPECT_EQ(walker->MoveInput(), Vec2(0, 0));
+        EXPECT_TRUE(w.PlugVirtualPad(why)) << why;
+        w.SetPadStick(false, {0, 1});
+        w.Step(false);
+        w.Step(false);
+        EXPECT_NEAR(walker->MoveInput().y, 1, 1e-3f);
+        return 0;
+      });
   EXPECT_EQ(rc, 0);
 }
 

@@ -55,6 +55,8 @@ struct Gameplay {
       ui->loading = panel("loading", false);
       ui->adAlertPanelDescription = panel("adAlertPanelDescription", false);
       ui->taskCompleteAdAlertPanel = panel("taskCompleteAdAlertPanel", false);
+      ui->taskCompleteDoorText =
+          &ui->taskCompleteAdAlertPanel->CreateChild("DoorText").AddComponent<TextLabel>();
       ui->tipsPanel = panel("tipsPanel", false);
       ui->pickUpHand_BTN = panel("pickUpHand_BTN", false);
       ui->dropHand_BTN = panel("dropHand_BTN", false);
@@ -114,12 +116,12 @@ struct Gameplay {
           {"complete_AudioSource", &game->complete_AudioSource}};
       for (const auto& [name, field] : sources) {
         auto& a = sounds.CreateChild(name).AddComponent<AudioSource>();
-        a.clip = std::make_shared<AudioClip>(AudioClip{std::string(name) + "Clip", 1.0f, ""});
+        a.clip = std::make_shared<AudioClip>(AudioClip{std::string(name) + "Clip", 1.0f, "", ""});
         *field = &a;
       }
       for (std::size_t i = 0; i < music.size(); ++i)
         game->gamePlay_Clip.push_back(
-            std::make_shared<AudioClip>(AudioClip{"Music" + std::to_string(i), music[i], ""}));
+            std::make_shared<AudioClip>(AudioClip{"Music" + std::to_string(i), music[i], "", ""}));
       game->totalTask = 11;
       game->adTime_GhostMode = 20;
       if (tune) tune(*game);

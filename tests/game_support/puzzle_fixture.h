@@ -34,7 +34,10 @@ struct Puzzle {
     for (int i = 0; i < mainDoors; ++i)
       t.mainEnternceDoor_Two_Locks_DoorController.emplace_back(
           &MakeDoor(*house, "Main" + std::to_string(i)));
-    for (DoorController* d : Doors()) d->isLocked = true;
+    for (DoorController* d : Doors()) {
+      d->isLocked = true;
+      d->openedLine = d->Object().Name() + " is open.";
+    }
 
     SceneObject& shelf = Target("BookPlace", ObjectType::BookPlace);
     shelf.CreateChild("Gap");

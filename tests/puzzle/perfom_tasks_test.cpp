@@ -25,6 +25,7 @@ TEST(Tasks, SingleLockDoorsOpenAtOnceAndAnnounce) {
     EXPECT_TRUE(p.Opened(p.tasks->*c.door)) << c.name;
     EXPECT_EQ(p.g.game->currentTaskNumber, 1) << c.name;
     EXPECT_TRUE(p.g.ui->taskCompleteAdAlertPanel->ActiveSelf()) << c.name;
+    EXPECT_EQ(p.g.ui->taskCompleteDoorText->text, (p.tasks->*c.door)->openedLine) << c.name;
     EXPECT_FALSE(p.g.enemy->ActiveSelf()) << c.name << ": the enemy is switched off";
     EXPECT_EQ(p.g.Played("locks_Open_AudioSource"), c.lockSounds) << c.name;
   }
@@ -53,6 +54,7 @@ TEST(Tasks, UpperBigDoorOpensWithItsThirdLockInAnyOrder) {
       const bool last = i + 1 == order.size();
       EXPECT_EQ(p.Opened(p.tasks->upper_Three_Locks_DoorController), last) << i;
       EXPECT_EQ(p.g.enemy->ActiveSelf(), !last) << i;
+      EXPECT_EQ(p.g.ui->taskCompleteDoorText->text, last ? "UpperBigDoor is open." : "") << i;
       EXPECT_EQ(p.g.game->currentTaskNumber, static_cast<int>(i) + 1);
     }
     EXPECT_EQ(p.g.Played("locks_Open_AudioSource"), 2);
@@ -80,6 +82,7 @@ TEST(Tasks, DoorGroupsOpenEveryDoorOnceAndNeverAgain) {
   EXPECT_FALSE(p.Opened(p.tasks->mainEnternceDoor_Two_Locks_DoorController[1]));
   p.tasks->CutElectricWire();
   for (auto& d : p.tasks->mainEnternceDoor_Two_Locks_DoorController) EXPECT_TRUE(p.Opened(d));
+  EXPECT_EQ(p.g.ui->taskCompleteDoorText->text, "Main1 is open.");  // the panel names the door
   EXPECT_FALSE(p.tasks->electricParticleSystem->ActiveSelf());
   EXPECT_FALSE(p.tasks->electricWire->GetComponent<Rigidbody>()->IsKinematic());
   EXPECT_EQ(p.g.Played("wireCut_AudioSource"), 1);

@@ -40,7 +40,7 @@ struct Menu {
       modes.SetActive(false);
       auto& cash = main.CreateChild("playerCash").AddComponent<TextLabel>();
       auto& click = s.CreateObject("ButtonSound").AddComponent<AudioSource>();
-      click.clip = std::make_shared<AudioClip>(AudioClip{"Click", 0.2f, ""});
+      click.clip = std::make_shared<AudioClip>(AudioClip{"Click", 0.2f, "", ""});
       auto& controller = s.CreateObject("Menu");
       menu = &controller.AddComponent<SharedContentHandler>();
       menu->mainMenu_Panel = &main;
@@ -54,9 +54,14 @@ struct Menu {
       menu->deletePreferences = deletePreferences;
       mainMenu = &controller.AddComponent<MainMenuManeger>();
       levels = &controller.AddComponent<LevelSelection>();
+      levels->lockedLine = &list.CreateChild("LockedLine").AddComponent<TextLabel>();
+      levels->lockedText = "Locked.";
+      auto& rattle = s.CreateObject("LockedSound").AddComponent<AudioSource>();
+      rattle.clip = std::make_shared<AudioClip>(AudioClip{"Locked", 0.6f, "", ""});
+      levels->lockedSound = &rattle;
       for (int i = 0; i < buttonCount; ++i) {
         auto& b = list.CreateChild("LevelButton" + std::to_string(i));
-        b.CreateChild("Lock");
+        b.CreateChild("Lock").AddComponent<Button>().onClick = {[this] { levels->LockedLevel(); }};
         buttons.push_back(&b.AddComponent<Button>());
         levels->levels_BTN.emplace_back(buttons.back());
       }
@@ -95,6 +100,23 @@ TEST(LevelList, UnlockedCountDecidesWhichButtonsPlay) {
       EXPECT_FALSE(m.buttons[static_cast<std::size_t>(i)]->Press()) << "locked button " << i;
     }
   }
+}
+
+TEST(LevelList, ALockedTileAnswersAPressWithALineAndARattle) {
+  Menu m(8, [](PreferenceStore& s) {
+    s.SetInt(prefs::kOnce, 1);
+    s.SetInt(prefs::kTotalUnlockedLevels, 2);
+  });
+  m.menu->levelSelection_Panel->SetActive(true);
+  const auto lock = [&](int i) {
+    return m.buttons[static_cast<std::size_t>(i)]->Object().Child(0)->GetComponent<Button>();
+  };
+  EXPECT_FALSE(lock(1)->Press()) << "an unlocked tile shows no lock to press";
+  EXPECT_EQ(m.levels->lockedLine->text, "");
+  EXPECT_TRUE(lock(2)->Press());
+  EXPECT_EQ(m.levels->lockedLine->text, "Locked.");
+  EXPECT_TRUE(m.levels->lockedSound->IsPlaying());
+  EXPECT_EQ(m.store().GetInt(prefs::kSelectedLevelNumber, -1), -1) << "no level chosen";
 }
 
 TEST(LevelList, ChoosingALevelStoresItAsksTwoInterstitialsAndLoadsTheLevel) {

@@ -178,7 +178,7 @@ TEST(Animation, TimeScaleZeroHoldsAnimationButNotSound) {
     door = &s.CreateObject("Door");
     anim = &AddDoor(*door);
     creak = &door->AddComponent<AudioSource>();
-    creak->clip = std::make_shared<AudioClip>(AudioClip{"creak", 1.0f, ""});
+    creak->clip = std::make_shared<AudioClip>(AudioClip{"creak", 1.0f, "", ""});
   });
   anim->SetBool("Open", true);
   w.Seconds(0.1);

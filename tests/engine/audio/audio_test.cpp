@@ -13,7 +13,7 @@ namespace lh::test {
 namespace {
 
 AudioClipRef Clip(std::string name, float length) {
-  return std::make_shared<AudioClip>(AudioClip{std::move(name), length, ""});
+  return std::make_shared<AudioClip>(AudioClip{std::move(name), length, "", ""});
 }
 
 // A world with one source on "House/Hall/Speaker" playing a 1 s clip "music".

@@ -242,9 +242,9 @@ TEST(DesktopSound, PlaysClipFilesAndSaysWhichCannotBeRead) {
   auto audio = desktop::SdlAudio::Open(dir.path(), warnings, why);
   ASSERT_TRUE(audio) << why;
   const VoiceParams params;
-  audio->Start(1, AudioClip{"Tone", 5, "tone.wav"}, params);
-  audio->Start(2, AudioClip{"Gone", 1, "missing.wav"}, params);
-  audio->Start(3, AudioClip{"Silence", 1, ""}, params);
+  audio->Start(1, AudioClip{"Tone", 5, "tone.wav", ""}, params);
+  audio->Start(2, AudioClip{"Gone", 1, "missing.wav", ""}, params);
+  audio->Start(3, AudioClip{"Silence", 1, "", ""}, params);
   EXPECT_EQ(audio->Sounding(), 1u) << "only the clip with a readable file sounds";
   audio->Stop(1);
   EXPECT_EQ(audio->Sounding(), 0u);

@@ -152,6 +152,37 @@ TEST(Touch, QuickTapsAndBadFingersAreHandled) {
                                 }));
 }
 
+TEST(Touch, AFingerDownAgainAsItLiftsIsKeptWithItsMoves) {
+  // A quick second swipe: the finger lifts and lands again before the next frame, once after a
+  // frame of moving and once as a tap that began in the same frame.
+  for (const bool tap : {false, true}) {
+    TouchWorld tw;
+    tw.input().BeginTouch(0, {10, 10});
+    if (!tap) {
+      tw.NextFrame();
+      tw.input().MoveTouch(0, {20, 10});
+    }
+    tw.input().EndTouch(0);
+    tw.input().BeginTouch(0, {300, 40});
+    tw.input().MoveTouch(0, {320, 40});
+    std::vector<TouchPhase> phases;
+    std::vector<Vec2> positions;
+    for (int frame = 0; frame < 4; ++frame)
+      for (const Touch& t : tw.NextFrame()) {
+        phases.push_back(t.phase);
+        positions.push_back(t.position);
+      }
+    const std::vector<TouchPhase> expected =
+        tap ? std::vector<TouchPhase>{TouchPhase::kBegan, TouchPhase::kEnded, TouchPhase::kBegan,
+                                      TouchPhase::kStationary}
+            : std::vector<TouchPhase>{TouchPhase::kEnded, TouchPhase::kBegan,
+                                      TouchPhase::kStationary, TouchPhase::kStationary};
+    EXPECT_EQ(phases, expected) << (tap ? "tap" : "swipe");
+    EXPECT_EQ(positions.back(), Vec2(320, 40)) << (tap ? "tap" : "swipe");
+    EXPECT_TRUE(tw.w.log().Lines().empty()) << (tap ? "tap" : "swipe");
+  }
+}
+
 TEST(Screen, CursorStateAndCameraWidthOverHeight) {
   struct Case {
     int width, height;

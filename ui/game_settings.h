@@ -1,0 +1,67 @@
+#pragma once
+// The player's settings: look sensitivity and inverted look, music and effects volumes, and
+// captions. The settings panel's sliders and switches change them at once and keep them in the
+// store; every scene that has a settings panel reads them when it starts (with the defaults for
+// keys never written, and stored values outside their range brought into it) and applies them.
+
+#include <string>
+
+#include "platform/input.h"
+#include "platform/object_ref.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+
+namespace lh {
+
+struct PlayerSettings {
+  int lookSensitivity = 100;  // percent, 25..400
+  bool invertLook = false;
+  int musicVolume = 80;  // percent, 0..100
+  int effectsVolume = 80;
+  bool captions = false;
+
+  static constexpr int kMinLook = 25, kMaxLook = 400;
+  // From the store: defaults for absent keys, stored values clamped into range.
+  static PlayerSettings Read(const PreferenceStore& store);
+  void Write(PreferenceStore& store) const;
+};
+
+class GameSettings : public Component {
+ public:
+  Ref<Slider> lookSensitivitySlider;
+  Ref<Toggle> invertLookToggle;
+  Ref<Slider> musicVolumeSlider;
+  Ref<Slider> effectsVolumeSlider;
+  Ref<Toggle> captionsToggle;
+  // Each widget's line ("Look sensitivity: 100 %"); the texts before the value are scene data.
+  Ref<TextLabel> lookSensitivityText, invertLookText, musicVolumeText, effectsVolumeText,
+      captionsText;
+  std::string lookSensitivityLabel = "Look sensitivity", invertLookLabel = "Invert look",
+              musicVolumeLabel = "Music", effectsVolumeLabel = "Effects",
+              captionsLabel = "Captions", onText = "On", offText = "Off";
+  // The player's movement controller, in a scene that has one: its look sensitivity at 100 % is
+  // what the scene gives it.
+  Ref<RigidbodyFirstPersonController> player;
+
+  const PlayerSettings& Current() const { return settings_; }
+
+  // The widgets' handlers.
+  void LookSensitivityChanged();
+  void InvertLookChanged();
+  void MusicVolumeChanged();
+  void EffectsVolumeChanged();
+  void CaptionsChanged();
+
+ protected:
+  void Start() override;
+
+ private:
+  void Changed();  // keeps and applies the settings, and shows them
+  void Apply();
+  void ShowValues();
+
+  PlayerSettings settings_;
+  float baseLook_ = 2;
+};
+
+}  // namespace lh

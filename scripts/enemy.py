@@ -66,7 +66,7 @@ def enemy():
         animator,
         comp("EnemyController",
              agent="Enemy", animator="Enemy", lookAtTransform="Enemy/Face",
-             agentSpeed=3.5, agentRunningSpeed=6.5, idleTime=4, rayCastDistance=18,
+             agentSpeed=3.5, agentRunningSpeed=5.5, idleTime=4, rayCastDistance=18,
              attackDistance=2.2, distanceBTWPlayerandEnemy_X_Axis=15, graceAfterRevive=5,
              strikeRumble=0.9, strikeRumbleSeconds=0.6,
              patrolPoints=[{"patrolPoints": ["PatrolPoints/Set%d/P%d" % (s + 1, p)

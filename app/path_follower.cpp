@@ -133,7 +133,10 @@ bool PathFollower::Unstick(const Vec3& here, const Vec3& end, int attempt) {
                            runtime_.GetClock().Time() - lastDoorTime_ < 8.0;
   const DoorController* door = DoorAhead();
   if (walker_.Visible("doorOpenClose_BTN") && door && !door->isOpen && !pressedHere) {
-    walker_.Press("doorOpenClose_BTN");
+    // Out of the leaf's swing first, as a person steps back to pull a door open: one standing by
+    // the hinge would be shoved into the wall beside it.
+    StandClearOf(*door);
+    if (walker_.Visible("doorOpenClose_BTN")) walker_.Press("doorOpenClose_BTN");
     lastDoorPress_ = here;
     lastDoorTime_ = runtime_.GetClock().Time();
     Frames(60);
@@ -148,6 +151,51 @@ bool PathFollower::Unstick(const Vec3& here, const Vec3& end, int attempt) {
     Frames(20);
   }
   return false;
+}
+
+// Walks to a spot before the middle of a shut door's leaf, beyond the reach of its swing, and
+// looks at the leaf again.
+void PathFollower::StandClearOf(const DoorController& door) {
+  const SceneObject& leaf = door.Object();
+  const auto* box = leaf.GetComponent<BoxCollider>();
+  PlayerHandler* p = ThePlayer();
+  if (!box || !p || !p->rigidbodyFirstPersonController || !p->playerCamera) return;
+  const Vec3 hinge = leaf.Position();
+  const Vec3 along = leaf.Right();
+  const Vec3 across = leaf.Forward();
+  Vec3 rel = p->Object().Position() - hinge;
+  rel.y = 0;
+  const float side = Vec3::Dot(rel, across) >= 0 ? 1.0f : -1.0f;
+  const Vec3 middle = hinge + along * (box->size.x * 0.5f);
+  const Vec3 spot = middle + across * (side * (box->size.x * 0.5f + 1.6f));
+  AutoplayHands& hands = walker_.Hands();
+  const float sensitivity = p->rigidbodyFirstPersonController->lookSensitivity;
+  for (int f = 0; f < 90; ++f) {  // backing away, still facing the door
+    p = ThePlayer();
+    if (!p || walker_.Caught()) return;
+    Vec3 to = spot - p->Object().Position();
+    to.y = 0;
+    if (to.Length() < 0.3f) break;
+    const Vec3 ahead = Vec3{p->Object().Forward().x, 0, p->Object().Forward().z}.Normalized();
+    const Vec3 right = Vec3{p->Object().Right().x, 0, p->Object().Right().z}.Normalized();
+    const Vec3 step = to.Normalized();
+    hands.Move({Vec3::Dot(step, right), Vec3::Dot(step, ahead)});
+    walker_.Frame();
+  }
+  hands.Move({});
+  // Eyes on the leaf's middle, so that the view takes it up.
+  for (int f = 0; f < 20; ++f) {
+    p = ThePlayer();
+    if (!p || !p->playerCamera) return;
+    const Vec3 at = middle + Vec3{0, box->center.y, 0} - p->playerCamera->Position();
+    const float yaw = WrapDegrees(YawOf(at) - YawOf(p->Object().Forward()));
+    const float pitch = PitchOf(at) - PitchOf(p->playerCamera->Forward());
+    if (std::fabs(yaw) < 1 && std::fabs(pitch) < 1) break;
+    hands.Look({yaw / sensitivity, -pitch / sensitivity});
+    walker_.Frame();
+  }
+  walker_.Frame();
+  walker_.Frame();
 }
 
 // The mesh knows nothing of door leaves: a path may run through one that stands open. A person

@@ -65,6 +65,7 @@ class PathFollower {
   // Stopped short: opens the door ahead, or backs away; true when the player is near enough.
   bool Unstick(const Vec3& here, const Vec3& end, int attempt);
   bool GoRoundLeaf(const DoorController& door, const Vec3& here);
+  void StandClearOf(const DoorController& door);
   void Frames(int count);
 
   Runtime& runtime_;

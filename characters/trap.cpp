@@ -25,7 +25,7 @@ void Trap::OnTriggerEnter(SceneObject& other) {
   Object().SetActive(false);
 }
 
-TimedRoutine Trap::LetGo(float seconds, Ref<SceneObject> control, Ref<SceneObject> trap) {
+TimedRoutine Trap::LetGo(float seconds, Ref<SceneObject> control, Ref<SceneObject> trap) const {
   co_await WaitForSeconds{seconds};
   // Caught meanwhile, the revive gives the control back with the rest; shown under hidden
   // controls, it changes nothing on screen.

@@ -15,7 +15,8 @@ class Trap : public Component {
   void OnTriggerEnter(SceneObject& other) override;
 
  private:
-  static TimedRoutine LetGo(float seconds, Ref<SceneObject> control, Ref<SceneObject> trap);
+  // Uses nothing of the trap itself: it runs on the level controller, after the trap is off.
+  TimedRoutine LetGo(float seconds, Ref<SceneObject> control, Ref<SceneObject> trap) const;
 };
 
 }  // namespace lh

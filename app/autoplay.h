@@ -41,10 +41,11 @@ struct AutoplayLeg {
 bool ReadAutoplayRoad(const std::filesystem::path& file, std::vector<AutoplayLeg>& road,
                       std::string& error);
 
-// How the autoplayer plays. Careful: it takes the road's stretches in an order of its seed, pauses
-// and looks around now and then, and keeps out of the enemy's way: when it sees or hears the enemy
-// close, or hears that it has been spotted, it backs off along the way it came (or hides) and waits
-// until the enemy has gone. Careless: the road as written, straight on, whatever comes.
+// How the autoplayer plays. Both take the road's free stretches in an order of their seed.
+// Careful: it pauses and looks around now and then, and when the enemy is after it (the sting, or
+// the figure seen running) or face to face with it, it hides in a hiding place nearer to it than to
+// the enemy, else backs off out of the enemy's sight, and waits until the enemy has gone.
+// Careless: straight on, whatever comes.
 enum class AutoplayStyle { kCareful, kCareless };
 
 struct AutoplayOptions {

@@ -38,6 +38,13 @@ bool ControllerHands::Press(const std::string& name) {
   return b && b->Press();
 }
 
+void WatchedHands::Frame() {
+  inner_.Frame();
+  const Scene* scene = runtime_.ActiveScene();
+  if (!scene || scene->Name() != "GamePlay") return;
+  if (!each_(levelFrame_++)) gone_ = true;
+}
+
 // The first of the places (fractions of the screen) where a finger would land on no button.
 Vec2 WindowHands::Spot(const Vec2 (&candidates)[4]) const {
   const Vec2 size{static_cast<float>(window_.Width()), static_cast<float>(window_.Height())};

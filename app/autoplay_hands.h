@@ -5,6 +5,7 @@
 // touches, clicks and keys in the window's event queue, which the window takes as a person's.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/viewpoint.h"
@@ -61,6 +62,27 @@ class HandsOnWindow : public AutoplayHands {
 
  private:
   int drawEvery_;
+};
+
+// The controller's hands with a look at every frame of the level they play, after it has run:
+// for programs that measure or check a whole play-through. `each` is given the frame's number in
+// the level and answers whether to go on.
+class WatchedHands final : public AutoplayHands {
+ public:
+  WatchedHands(Runtime& runtime, std::function<bool(std::int64_t)> each)
+      : runtime_(runtime), inner_(runtime), each_(std::move(each)) {}
+  void Move(const Vec2& move) override { inner_.Move(move); }
+  void Look(const Vec2& look) override { inner_.Look(look); }
+  bool Press(const std::string& name) override { return inner_.Press(name); }
+  void Frame() override;
+  bool Gone() const override { return gone_; }
+
+ private:
+  Runtime& runtime_;
+  ControllerHands inner_;
+  std::function<bool(std::int64_t)> each_;
+  std::int64_t levelFrame_ = 0;
+  bool gone_ = false;
 };
 
 // A thumb on the joystick (put down where the joystick is drawn, moved out in proportion to the

@@ -52,7 +52,7 @@ bool EnemySense::InView(const Vec3& eye, const Vec3& forward, const Vec3& at) co
 }
 
 void EnemySense::Update() {
-  perceivedNow_ = seenNow_ = false;
+  perceivedNow_ = false;
   const double now = runtime_.GetClock().Time();
   const PlayerHandler* p = ThePlayer();
   Scene* scene = runtime_.ActiveScene();
@@ -60,7 +60,7 @@ void EnemySense::Update() {
   if (p && p->playerCamera && enemy && enemy->ActiveInHierarchy()) {
     const Vec3 at = enemy->Position();
     const Vec3 eye = p->playerCamera->Position();
-    seenNow_ = InView(eye, p->playerCamera->Forward(), at + Vec3{0, kChest, 0});
+    const bool seen = InView(eye, p->playerCamera->Forward(), at + Vec3{0, kChest, 0});
     const bool heard = Vec3::Distance(p->Object().Position(), at) < kHearingRange;
     // The sting: it has spotted the player (a player hears that, not where it is).
     const GameManager* game = GameManager::instance();
@@ -68,23 +68,19 @@ void EnemySense::Update() {
     const bool stingPlaying = sting && sting->IsPlaying();
     if (stingPlaying && !stingWasPlaying_) huntTime_ = now;
     stingWasPlaying_ = stingPlaying;
-    if (seenNow_) {
+    if (seen) {
       // Running, not walking its rounds: it is coming for someone.
       if (now - lastSeenTime_ > 0.5) {
         sample_ = at;
         sampleTime_ = now;
-        approaching_ = false;
       } else if (now - sampleTime_ >= 0.25) {
         if (Vec3::Distance(at, sample_) / (now - sampleTime_) > kRunningSpeed) huntTime_ = now;
-        // Coming this way: nearer the player than a moment ago.
-        const Vec3 me = p->Object().Position();
-        approaching_ = Vec3::Distance(at, me) < Vec3::Distance(sample_, me) - 0.2f;
         sample_ = at;
         sampleTime_ = now;
       }
       lastSeenTime_ = now;
     }
-    if (seenNow_ || heard) {
+    if (seen || heard) {
       perceivedNow_ = true;
       last_ = at;
       lastTime_ = now;

@@ -20,9 +20,8 @@ class EnemySense {
   // Looks and listens; once a frame.
   void Update();
 
-  // Seen or heard in this frame; seen in this frame.
+  // Seen or heard in this frame.
   bool Perceived() const { return perceivedNow_; }
-  bool Seen() const { return seenNow_; }
   // Ever perceived; where, and how many game seconds ago.
   bool EverPerceived() const { return lastTime_ > -1e8; }
   const Vec3& LastKnown() const { return last_; }
@@ -32,8 +31,6 @@ class EnemySense {
   float DistanceToLastKnown() const;
   // It spotted the player (the sting) or was seen running, not long ago.
   bool Hunted() const { return hunted_; }
-  // Seen coming nearer, when last seen.
-  bool Approaching() const { return approaching_; }
 
  private:
   bool InView(const Vec3& eye, const Vec3& forward, const Vec3& at) const;
@@ -47,9 +44,7 @@ class EnemySense {
   double sampleTime_ = -1e9;
   double huntTime_ = -1e9;  // the sting, or the enemy seen running
   bool perceivedNow_ = false;
-  bool seenNow_ = false;
   bool hunted_ = false;
-  bool approaching_ = false;
   bool stingWasPlaying_ = false;
 };
 

@@ -103,31 +103,6 @@ void BM_RenderMenu(benchmark::State& state) {
   RenderScene(state, "MainMenu", "wait 1\n");
 }
 
-// The headless hands of the autoplayer, with a look at every frame of the level it plays: `each`
-// answers whether to go on.
-class WatchedHands final : public app::AutoplayHands {
- public:
-  WatchedHands(Runtime& runtime, std::function<bool(std::int64_t)> each)
-      : runtime_(runtime), inner_(runtime), each_(std::move(each)) {}
-  void Move(const Vec2& move) override { inner_.Move(move); }
-  void Look(const Vec2& look) override { inner_.Look(look); }
-  bool Press(const std::string& name) override { return inner_.Press(name); }
-  void Frame() override {
-    inner_.Frame();
-    const Scene* scene = runtime_.ActiveScene();
-    if (!scene || scene->Name() != "GamePlay") return;
-    if (!each_(levelFrame_++)) gone_ = true;
-  }
-  bool Gone() const override { return gone_; }
-
- private:
-  Runtime& runtime_;
-  app::ControllerHands inner_;
-  std::function<bool(std::int64_t)> each_;
-  std::int64_t levelFrame_ = 0;
-  bool gone_ = false;
-};
-
 // Plays the road from the splash with a window open; `at` sees each frame of the level.
 bool PlayTheRoad(const std::function<bool(desktop::Window&, std::int64_t)>& at, std::string& why) {
   Runtime runtime(WindowConfig(), InstallEngineServices);
@@ -140,7 +115,7 @@ bool PlayTheRoad(const std::function<bool(desktop::Window&, std::int64_t)>& at, 
     return false;
   }
   const int rc = desktop::WithWindow(runtime, Quiet(), stderr, [&](desktop::Window& window) {
-    WatchedHands hands(runtime, [&](std::int64_t frame) { return at(window, frame); });
+    app::WatchedHands hands(runtime, [&](std::int64_t frame) { return at(window, frame); });
     app::Autoplayer player(runtime, hands, {false, app::AutoplayStyle::kCareless, 1}, road);
     player.Play(20 * 60);
     return 0;

@@ -207,26 +207,6 @@ TEST(HouseDrawing, EveryDoorwayJoinsTwoRoomsAndEveryRoomIsReached) {
   EXPECT_EQ(reached, (1u << rooms.size()) - 1);
 }
 
-// The autoplayer's headless hands, with a look at every frame of the level.
-class Watched final : public app::AutoplayHands {
- public:
-  Watched(Runtime& runtime, std::function<void()> each)
-      : runtime_(runtime), inner_(runtime), each_(std::move(each)) {}
-  void Move(const Vec2& move) override { inner_.Move(move); }
-  void Look(const Vec2& look) override { inner_.Look(look); }
-  bool Press(const std::string& name) override { return inner_.Press(name); }
-  void Frame() override {
-    inner_.Frame();
-    const Scene* s = runtime_.ActiveScene();
-    if (s && s->Name() == "GamePlay") each_();
-  }
-
- private:
-  Runtime& runtime_;
-  app::ControllerHands inner_;
-  std::function<void()> each_;
-};
-
 // Along the whole road through the house (the opening cut scene, every room, the closing scene),
 // a frame never asks for more than 60 draw calls: the shadow's, the screen's and the UI's one;
 // and what the player holds is drawn over the house without a shadow.
@@ -241,11 +221,12 @@ TEST(HouseDrawing, AtMostSixtyDrawCallsAlongTheRoad) {
   ASSERT_TRUE(runtime.StartScene("Splash"));
   desktop::FramePlan plan;
   desktop::UiLayout ui;
-  int frames = 0, planned = 0, most = 0, inRooms = 0;
-  Watched hands(runtime, [&] {
-    if (frames++ % 15 != 0) return;
+  int planned = 0, most = 0, inRooms = 0;
+  app::WatchedHands hands(runtime, [&](std::int64_t frame) {
+    if (frame % 15 != 0) return true;
     ui.Build(*runtime.ActiveScene(), 1280, 720);
-    if (!plan.Make(*runtime.ActiveScene(), ui, 1280, 720, runtime.GetClock().RealTime())) return;
+    if (!plan.Make(*runtime.ActiveScene(), ui, 1280, 720, runtime.GetClock().RealTime()))
+      return true;
     ++planned;
     if (plan.Batches().Rooms().Inside()) ++inRooms;
     // What the player holds casts no shadow and is drawn last, over the house.
@@ -254,8 +235,9 @@ TEST(HouseDrawing, AtMostSixtyDrawCallsAlongTheRoad) {
       EXPECT_FALSE(plan.colour[i - 1].batch->held && !plan.colour[i].batch->held);
     const int calls = static_cast<int>(plan.shadow.size() + plan.colour.size()) + 1;
     most = std::max(most, calls);
-    EXPECT_LE(calls, 60) << "at frame " << frames << " of the level, from (" << plan.eye.x << ", "
+    EXPECT_LE(calls, 60) << "at frame " << frame << " of the level, from (" << plan.eye.x << ", "
                          << plan.eye.y << ", " << plan.eye.z << ")";
+    return true;
   });
   app::Autoplayer player(runtime, hands, {false, app::AutoplayStyle::kCareless, 1}, road);
   ASSERT_TRUE(player.Play(20 * 60).won);

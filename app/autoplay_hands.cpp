@@ -199,6 +199,9 @@ bool PadHands::Press(const std::string& name) {
     if (!window_.ButtonRect(name)) return false;  // gone while the focus walked
   }
   if (!direct && window_.PadFocus() != name) return false;
+  // A pad's button is a state the window reads once a frame, not a queue of presses: a second
+  // press before the window saw A let go would be no press at all.
+  while (releaseA_ || aUpUnseen_) Frame();
   window_.SetPadButton(desktop::PadButton::kA, true);
   releaseA_ = true;
   return true;
@@ -212,6 +215,7 @@ void PadHands::Frame() {
   lookAsked_ = false;
   window_.SetPadStick(true, desktop::UnshapeStick(now * (1 / kFull)));
   Step();
+  aUpUnseen_ = releaseA_;
   if (releaseA_) window_.SetPadButton(desktop::PadButton::kA, false);
   releaseA_ = false;
 }

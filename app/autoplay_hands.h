@@ -130,6 +130,7 @@ class PadHands final : public HandsOnWindow {
   Vec2 look_{};             // the turn still owed
   bool lookAsked_ = false;  // a turn was asked for since the last frame
   bool releaseA_ = false;   // A is down for the frame that follows its press
+  bool aUpUnseen_ = false;  // A was let go after the last frame: the window has not seen it yet
 };
 
 }  // namespace lh::app

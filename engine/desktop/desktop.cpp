@@ -14,8 +14,8 @@
 #include "engine/ads/ad_networks.h"
 #include "engine/audio/audio_system.h"
 #include "engine/desktop/ad_card.h"
-#include "engine/desktop/notice_line.h"
 #include "engine/desktop/gamepad.h"
+#include "engine/desktop/notice_line.h"
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/sdl_audio.h"
 #include "engine/desktop/touch_controls.h"
@@ -221,6 +221,13 @@ class SdlWindow final : public Window {
     Layout();
     const UiItem* item = layout_.Find(name);
     if (!item || !item->button || layout_.ButtonAt(item->rect.Centre()) != item->button)
+      return std::nullopt;
+    return item->rect;
+  }
+  std::optional<ScreenRect> SliderRect(std::string_view name) override {
+    Layout();
+    const UiItem* item = layout_.Find(name);
+    if (!item || !item->slider || layout_.SliderAt(item->rect.Centre()) != item)
       return std::nullopt;
     return item->rect;
   }
@@ -560,12 +567,14 @@ class SdlWindow final : public Window {
     }
   }
 
-  // Buttons a finger could press now, in drawing order.
+  // Buttons a finger could press and sliders it could drag now, in drawing order.
   std::vector<const UiItem*> Pressable() {
     Layout();
     std::vector<const UiItem*> out;
     for (const UiItem& item : layout_.Items())
-      if (item.button && layout_.ButtonAt(item.rect.Centre()) == item.button) out.push_back(&item);
+      if ((item.button && layout_.ButtonAt(item.rect.Centre()) == item.button) ||
+          (item.slider && layout_.SliderAt(item.rect.Centre()) == &item))
+        out.push_back(&item);
     return out;
   }
   const UiItem* FocusItem() {
@@ -582,6 +591,7 @@ class SdlWindow final : public Window {
     Layout();
     const bool menu = !Player() || layout_.DialogueUp();
     if (const UiItem* focused = FocusItem()) {
+      if (!focused->button) return;  // a slider moves with the d-pad's left and right
       if (!menu) focus_.clear();
       focused->button->Press();
       return;
@@ -594,11 +604,16 @@ class SdlWindow final : public Window {
     MoveFocus({});
   }
 
-  // The d-pad: the nearest pressable button that way from the focused one (a wrong-way step
-  // counts twice its length), or the topmost, leftmost button when none has the focus.
+  // The d-pad: the nearest pressable button or slider that way from the focused one (a step aside
+  // counts twice its length), or the topmost, leftmost one when none has the focus.
   void MoveFocus(const Vec2& way) {
     const std::vector<const UiItem*> buttons = Pressable();
     const UiItem* from = FocusItem();
+    // Left and right on a focused slider move its knob a step (the ends stop it).
+    if (from && from->slider && way.y == 0 && way.x != 0) {
+      from->slider->SetValue(from->slider->value + way.x * kPadSliderStep);
+      return;
+    }
     const UiItem* best = nullptr;
     float bestScore = 0;
     for (const UiItem* item : buttons) {
@@ -608,9 +623,8 @@ class SdlWindow final : public Window {
       } else {
         const Vec2 d = item->rect.Centre() - from->rect.Centre();
         const float along = d.x * way.x + d.y * way.y;
-        const float across = std::fabs(d.x * way.y - d.y * way.x);
         if (item == from || along <= 1) continue;
-        score = along + across * 2;
+        score = along + CrossGap(from->rect, item->rect, way) * 2;
       }
       if (!best || score < bestScore) {
         best = item;
@@ -618,6 +632,15 @@ class SdlWindow final : public Window {
       }
     }
     if (best) focus_ = best->object->Name();
+  }
+
+  // How far apart two rectangles lie across a d-pad step's way: the gap between their extents
+  // (none when they overlap), so that a short switch below a long slider is straight below it.
+  static float CrossGap(const ScreenRect& a, const ScreenRect& b, const Vec2& way) {
+    const bool vertical = way.x == 0;
+    const float a0 = vertical ? a.x : a.y, a1 = a0 + (vertical ? a.w : a.h);
+    const float b0 = vertical ? b.x : b.y, b1 = b0 + (vertical ? b.w : b.h);
+    return std::max({0.0f, b0 - a1, a0 - b1});
   }
 
   // A frame round the focused button.

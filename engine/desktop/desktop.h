@@ -79,6 +79,8 @@ class Window {
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   virtual std::optional<ScreenRect> ButtonRect(std::string_view name) = 0;
+  // The track of the slider of that name where a finger can drag it now, if it is there.
+  virtual std::optional<ScreenRect> SliderRect(std::string_view name) = 0;
   virtual bool LandsFree(const Vec2& p) = 0;
   virtual float JoystickRadius() const = 0;
   virtual float LookPerPixel() const = 0;

@@ -9,6 +9,10 @@ namespace lh::desktop {
 // 2 degrees a unit (the curve makes small deflections slow).
 inline constexpr float kPadLookPerFrame = 3.0f;
 
+// How far one press of the d-pad's left or right moves a focused slider's knob along its track:
+// twenty presses from one end to the other.
+inline constexpr float kPadSliderStep = 0.05f;
+
 // How a stick's deflection becomes the game's: nothing inside the dead zone (a resting stick
 // drifts), then from 0 at its edge to 1 at full tilt along |t|^exponent, so that small
 // deflections aim finely and full tilt is full speed.

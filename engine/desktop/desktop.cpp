@@ -670,8 +670,8 @@ class SdlWindow final : public Window {
     if (!dialogue) look = look + pads_->RightStick() * kPadLookPerFrame;
   }
 
-  // Beside each caption line (the label "captions" shows them one a line), a small dial whose
-  // bright dot points where the sound came from: up is ahead, down behind.
+  // Just left of each caption line (the label "captions" shows them one a line, centred), a
+  // small dial whose bright dot points where the sound came from: up is ahead, down behind.
   void CaptionPointers(std::vector<Overlay>& overlays) const {
     const Audio* audio = runtime_.Engine().audio;
     const UiItem* item = layout_.Find("captions");
@@ -684,7 +684,11 @@ class SdlWindow final : public Window {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const Caption& c = lines[i];
       if (c.where.empty()) continue;
-      const Vec2 at{item->rect.x - r * 1.5f, top - lineH * (static_cast<float>(i) + 0.5f)};
+      const float width =
+          std::min(renderer_->TextWidth(c.Line(), item->label->fontSize * layout_.Scale()),
+                   item->rect.w * 0.96f);
+      const Vec2 at{item->rect.Centre().x - width / 2 - r * 1.5f,
+                    top - lineH * (static_cast<float>(i) + 0.5f)};
       overlays.push_back({at, r, {1, 1, 1, 0.35f * c.opacity}});
       overlays.push_back({at + c.pointer * (r * 0.75f), r * 0.35f, {1, 0.85f, 0.5f, c.opacity}});
     }

@@ -690,6 +690,10 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
   return stats;
 }
 
+float Renderer::TextWidth(std::string_view line, float pixelSize) const {
+  return gl_->atlas.Measure(line) * pixelSize / gl_->atlas.PixelSize();
+}
+
 Picture Renderer::ReadPixels(int width, int height) const {
   Picture p;
   p.width = width;

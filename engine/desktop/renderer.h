@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/scene.h"
@@ -51,6 +52,8 @@ class Renderer {
   // The card's parts, if any, go over everything else in their order.
   FrameStats Draw(const Scene& scene, const UiLayout& ui, int width, int height, double time,
                   const std::vector<Overlay>& overlays, const std::vector<CardPart>& card = {});
+  // How wide a line of text is drawn at `pixelSize` (before a label shrinks it to fit).
+  float TextWidth(std::string_view line, float pixelSize) const;
   // The pixels of the last frame drawn (before the swap).
   Picture ReadPixels(int width, int height) const;
   // The house's share of the screen's resolution in each direction (the UI is always sharp).

@@ -174,7 +174,14 @@ void PlayFirstMinutes(Game& g, desktop::Window& w) {
   h.Click("EnemyModeButton");
   h.Click("LevelButton0");
   h.Key(Key::kEnter, "ObjectiveOKButton");
-  ASSERT_TRUE(h.WaitFor("PauseButton")) << "the opening never ended";
+  // The opening's camera shows first, with the controls not drawn: a person waits for them.
+  const auto drawn = [&] {
+    const SceneObject* pause = app::FindByName(*g.runtime.ActiveScene(), "PauseButton");
+    const Image* image = pause ? pause->GetComponent<Image>() : nullptr;
+    return image && image->Enabled();
+  };
+  for (int i = 0; i < 1800 && !drawn(); ++i) w.Step(false);
+  ASSERT_TRUE(drawn() && h.WaitFor("PauseButton")) << "the opening never ended";
 
   // The look follows the sensitivity: the same drag turns sixteen times as far at 400 % as at
   // 25 %, the setting changed from the pause panel.

@@ -20,124 +20,115 @@ void Call(const F& callback, Args&&... args) {
   copy(std::forward<Args>(args)...);
 }
 
-class SimAdMobInterstitial final : public AdMobInterstitial,
-                                   public std::enable_shared_from_this<SimAdMobInterstitial> {
- public:
-  explicit SimAdMobInterstitial(SimulatedAdNetworks& sim) : sim_(sim) {}
+// What every simulated ad handle has: its networks, the object it is attached to (Audience
+// Network's handles need one; AdMob's has none), whether an ad is loaded, and the calls it posts,
+// which are dropped once the handle (or its object) is gone.
+template <class Self>
+class SimHandle : public std::enable_shared_from_this<Self> {
+ protected:
+  SimHandle(SimulatedAdNetworks& sim, bool needsOwner) : sim_(sim), needsOwner_(needsOwner) {}
 
-  void LoadAd(const AdRequest& /*request*/) override;
-  bool IsLoaded() const override { return loaded_; }
-  void Show() override {
-    if (!loaded_) return;
-    loaded_ = false;
-    const AdBehaviour& b = sim_.Settings().admob;
-    sim_.OpenPanel("AdMob", "interstitial", b.showSeconds);
-    sim_.Post(0, Keep(), {}, false, [this] { Call(OnAdOpening); });
-    sim_.Post(b.showSeconds, Keep(), {}, false, [this] { Call(OnAdClosed); });
+  // `call` `seconds` from now.
+  template <class F>
+  void At(double seconds, F call) {
+    sim_.Post(seconds, this->shared_from_this(), owner_, needsOwner_, std::move(call));
   }
+  // Fills (or fails) a load after the behaviour's delay: a fill marks the ad loaded and then
+  // reports `loaded`; a failure reports the behaviour's error to `failed`.
+  template <class Loaded, class Failed>
+  void Load(SimulatedAdNetworks::LoadKind kind, const AdBehaviour& b, Loaded loaded,
+            Failed failed) {
+    sim_.CountLoad(kind);
+    if (b.fill)
+      At(b.loadSeconds, [this, loaded] {
+        loaded_ = true;
+        loaded();
+      });
+    else
+      At(b.loadSeconds, [failed, error = b.error] { failed(error); });
+  }
+  // Takes the loaded ad and covers the screen with it: false when none is loaded.
+  bool Open(const AdBehaviour& b, const char* network, const char* kind) {
+    if (!loaded_) return false;
+    loaded_ = false;
+    sim_.OpenPanel(network, kind, b.showSeconds);
+    return true;
+  }
+  bool Loaded() const { return loaded_; }
+
+  SimulatedAdNetworks& sim_;
+  Ref<SceneObject> owner_;
 
  private:
-  std::shared_ptr<const void> Keep() const { return shared_from_this(); }
-  SimulatedAdNetworks& sim_;
+  const bool needsOwner_;
   bool loaded_ = false;
+};
+
+class SimAdMobInterstitial final : public AdMobInterstitial,
+                                   public SimHandle<SimAdMobInterstitial> {
+ public:
+  explicit SimAdMobInterstitial(SimulatedAdNetworks& sim) : SimHandle(sim, false) {}
+
+  void LoadAd(const AdRequest& /*request*/) override {
+    Load(
+        SimulatedAdNetworks::LoadKind::kAdMob, sim_.Settings().admob, [this] { Call(OnAdLoaded); },
+        [this](const std::string& e) { Call(OnAdFailedToLoad, e); });
+  }
+  bool IsLoaded() const override { return Loaded(); }
+  void Show() override {
+    const AdBehaviour& b = sim_.Settings().admob;
+    if (!Open(b, "AdMob", "interstitial")) return;
+    At(0, [this] { Call(OnAdOpening); });
+    At(b.showSeconds, [this] { Call(OnAdClosed); });
+  }
 };
 
 class SimAudienceInterstitial final : public AudienceInterstitialAd,
-                                      public std::enable_shared_from_this<SimAudienceInterstitial> {
+                                      public SimHandle<SimAudienceInterstitial> {
  public:
-  explicit SimAudienceInterstitial(SimulatedAdNetworks& sim) : sim_(sim) {}
+  explicit SimAudienceInterstitial(SimulatedAdNetworks& sim) : SimHandle(sim, true) {}
 
   void AttachTo(SceneObject& owner) override { owner_ = Ref<SceneObject>(owner); }
-  void LoadAd() override;
+  void LoadAd() override {
+    Load(
+        SimulatedAdNetworks::LoadKind::kAudienceInterstitial, sim_.Settings().audienceInterstitial,
+        [this] { Call(InterstitialAdDidLoad); },
+        [this](const std::string& e) { Call(InterstitialAdDidFailWithError, e); });
+  }
   bool Show() override {
-    if (!loaded_) return false;
-    loaded_ = false;
     const AdBehaviour& b = sim_.Settings().audienceInterstitial;
-    sim_.OpenPanel("Audience Network", "interstitial", b.showSeconds);
-    if (b.impression)
-      sim_.Post(0, Keep(), owner_, true, [this] { Call(InterstitialAdWillLogImpression); });
-    if (b.click)
-      sim_.Post(b.showSeconds / 2, Keep(), owner_, true, [this] { Call(InterstitialAdDidClick); });
-    sim_.Post(b.showSeconds, Keep(), owner_, true, [this] { Call(InterstitialAdDidClose); });
+    if (!Open(b, "Audience Network", "interstitial")) return false;
+    if (b.impression) At(0, [this] { Call(InterstitialAdWillLogImpression); });
+    if (b.click) At(b.showSeconds / 2, [this] { Call(InterstitialAdDidClick); });
+    At(b.showSeconds, [this] { Call(InterstitialAdDidClose); });
     return true;
   }
-
- private:
-  std::shared_ptr<const void> Keep() const { return shared_from_this(); }
-  SimulatedAdNetworks& sim_;
-  Ref<SceneObject> owner_;
-  bool loaded_ = false;
 };
 
-class SimAudienceRewardedVideo final
-    : public AudienceRewardedVideoAd,
-      public std::enable_shared_from_this<SimAudienceRewardedVideo> {
+class SimAudienceRewardedVideo final : public AudienceRewardedVideoAd,
+                                       public SimHandle<SimAudienceRewardedVideo> {
  public:
-  explicit SimAudienceRewardedVideo(SimulatedAdNetworks& sim) : sim_(sim) {}
+  explicit SimAudienceRewardedVideo(SimulatedAdNetworks& sim) : SimHandle(sim, true) {}
 
   void AttachTo(SceneObject& owner) override { owner_ = Ref<SceneObject>(owner); }
-  void LoadAd() override;
+  void LoadAd() override {
+    Load(
+        SimulatedAdNetworks::LoadKind::kAudienceRewarded, sim_.Settings().audienceRewardedVideo,
+        [this] { Call(RewardedVideoAdDidLoad); },
+        [this](const std::string& e) { Call(RewardedVideoAdDidFailWithError, e); });
+  }
   bool Show() override {
-    if (!loaded_) return false;
-    loaded_ = false;
     const AdBehaviour& b = sim_.Settings().audienceRewardedVideo;
-    sim_.OpenPanel("Audience Network", "rewarded video", b.showSeconds);
-    if (b.impression)
-      sim_.Post(0, Keep(), owner_, true, [this] { Call(RewardedVideoAdWillLogImpression); });
-    if (b.click)
-      sim_.Post(b.showSeconds / 2, Keep(), owner_, true, [this] { Call(RewardedVideoAdDidClick); });
-    sim_.Post(b.showSeconds, Keep(), owner_, true, [this] {
+    if (!Open(b, "Audience Network", "rewarded video")) return false;
+    if (b.impression) At(0, [this] { Call(RewardedVideoAdWillLogImpression); });
+    if (b.click) At(b.showSeconds / 2, [this] { Call(RewardedVideoAdDidClick); });
+    At(b.showSeconds, [this] {
       Call(RewardedVideoAdComplete);
       Call(RewardedVideoAdDidClose);
     });
     return true;
   }
-
- private:
-  std::shared_ptr<const void> Keep() const { return shared_from_this(); }
-  SimulatedAdNetworks& sim_;
-  Ref<SceneObject> owner_;
-  bool loaded_ = false;
 };
-
-// Fills (or fails) a load after the behaviour's delay: a fill sets the handle's flag and then
-// reports `loaded`; a failure reports the behaviour's error to `failed`.
-template <class Loaded, class Failed>
-void ScheduleLoad(SimulatedAdNetworks& sim, const AdBehaviour& b, std::shared_ptr<const void> keep,
-                  Ref<SceneObject> owner, bool needsOwner, bool& flag, Loaded loaded,
-                  Failed failed) {
-  if (b.fill)
-    sim.Post(b.loadSeconds, std::move(keep), std::move(owner), needsOwner, [&flag, loaded] {
-      flag = true;
-      loaded();
-    });
-  else
-    sim.Post(b.loadSeconds, std::move(keep), std::move(owner), needsOwner,
-             [failed, error = b.error] { failed(error); });
-}
-
-void SimAdMobInterstitial::LoadAd(const AdRequest& /*request*/) {
-  sim_.CountLoad(SimulatedAdNetworks::LoadKind::kAdMob);
-  ScheduleLoad(
-      sim_, sim_.Settings().admob, Keep(), {}, false, loaded_, [this] { Call(OnAdLoaded); },
-      [this](const std::string& e) { Call(OnAdFailedToLoad, e); });
-}
-
-void SimAudienceInterstitial::LoadAd() {
-  sim_.CountLoad(SimulatedAdNetworks::LoadKind::kAudienceInterstitial);
-  ScheduleLoad(
-      sim_, sim_.Settings().audienceInterstitial, Keep(), owner_, true, loaded_,
-      [this] { Call(InterstitialAdDidLoad); },
-      [this](const std::string& e) { Call(InterstitialAdDidFailWithError, e); });
-}
-
-void SimAudienceRewardedVideo::LoadAd() {
-  sim_.CountLoad(SimulatedAdNetworks::LoadKind::kAudienceRewarded);
-  ScheduleLoad(
-      sim_, sim_.Settings().audienceRewardedVideo, Keep(), owner_, true, loaded_,
-      [this] { Call(RewardedVideoAdDidLoad); },
-      [this](const std::string& e) { Call(RewardedVideoAdDidFailWithError, e); });
-}
 
 class SimAdMob final : public AdMob {
  public:

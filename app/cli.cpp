@@ -115,6 +115,19 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
       if (v) out = *v;
       return v != nullptr;
     };
+    // An option that is one of two words; `isSecond` says which.
+    const auto either = [&](const char* flag, const char* first, const char* second,
+                            bool& isSecond) {
+      std::string word;
+      if (!text(flag, word)) return false;
+      if (word != first && word != second) {
+        std::fprintf(err, "lockhouse run: %s is %s or %s, not \"%s\"\n", flag, first, second,
+                     word.c_str());
+        return false;
+      }
+      isSecond = word == second;
+      return true;
+    };
     if (a == "--help" || a == "-h") {
       o.help = true;
       return true;
@@ -168,22 +181,9 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
     } else if (a == "--autoplay") {
       o.autoplay = true;
     } else if (a == "--mode") {
-      std::string mode;
-      if (!text("--mode", mode)) return false;
-      if (mode != "enemy" && mode != "ghost") {
-        std::fprintf(err, "lockhouse run: --mode is enemy or ghost, not \"%s\"\n", mode.c_str());
-        return false;
-      }
-      o.ghost = mode == "ghost";
+      if (!either("--mode", "enemy", "ghost", o.ghost)) return false;
     } else if (a == "--style") {
-      std::string style;
-      if (!text("--style", style)) return false;
-      if (style != "careful" && style != "careless") {
-        std::fprintf(err, "lockhouse run: --style is careful or careless, not \"%s\"\n",
-                     style.c_str());
-        return false;
-      }
-      o.careless = style == "careless";
+      if (!either("--style", "careful", "careless", o.careless)) return false;
       o.styleGiven = true;
     } else if (a == "--ads") {
       if (!text("--ads", o.ads)) return false;
@@ -219,14 +219,7 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
         return false;
       }
     } else if (a == "--input") {
-      std::string input;
-      if (!text("--input", input)) return false;
-      if (input != "touch" && input != "gamepad") {
-        std::fprintf(err, "lockhouse run: --input is touch or gamepad, not \"%s\"\n",
-                     input.c_str());
-        return false;
-      }
-      o.gamepad = input == "gamepad";
+      if (!either("--input", "touch", "gamepad", o.gamepad)) return false;
     } else if (a == "--mute") {
       o.window.sound = false;
     } else if (a == "--frame-stats") {

@@ -201,9 +201,9 @@ bool PadHands::Press(const std::string& name) {
   if (!direct && window_.PadFocus() != name) return false;
   // A pad's button is a state the window reads once a frame, not a queue of presses: a second
   // press before the window saw A let go would be no press at all.
-  while (releaseA_ || aUpUnseen_) Frame();
+  while (a_ != ButtonA::kUp) Frame();
   window_.SetPadButton(desktop::PadButton::kA, true);
-  releaseA_ = true;
+  a_ = ButtonA::kDown;
   return true;
 }
 
@@ -215,9 +215,8 @@ void PadHands::Frame() {
   lookAsked_ = false;
   window_.SetPadStick(true, desktop::UnshapeStick(now * (1 / kFull)));
   Step();
-  aUpUnseen_ = releaseA_;
-  if (releaseA_) window_.SetPadButton(desktop::PadButton::kA, false);
-  releaseA_ = false;
+  if (a_ == ButtonA::kDown) window_.SetPadButton(desktop::PadButton::kA, false);
+  a_ = a_ == ButtonA::kDown ? ButtonA::kLetGo : ButtonA::kUp;
 }
 
 }  // namespace lh::app

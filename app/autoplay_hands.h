@@ -129,8 +129,9 @@ class PadHands final : public HandsOnWindow {
 
   Vec2 look_{};             // the turn still owed
   bool lookAsked_ = false;  // a turn was asked for since the last frame
-  bool releaseA_ = false;   // A is down for the frame that follows its press
-  bool aUpUnseen_ = false;  // A was let go after the last frame: the window has not seen it yet
+  // A: up; down for the frame that follows its press; or let go after the last frame, which the
+  // window sees in the next.
+  enum class ButtonA { kUp, kDown, kLetGo } a_ = ButtonA::kUp;
 };
 
 }  // namespace lh::app

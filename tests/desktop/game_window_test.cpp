@@ -20,6 +20,7 @@
 #include "platform/audio.h"
 #include "platform/services.h"
 #include "platform/ui.h"
+#include "tests/support/temp_dir.h"
 #include "ui/preference_keys.h"
 
 namespace lh::test {
@@ -31,21 +32,18 @@ using desktop::PadButton;
 
 constexpr int kWidth = 640, kHeight = 360;
 
-// The game in a runtime of the window's size, with a store of its own.
+// The game in a runtime of the window's size, with a fresh store of its own.
 struct Game {
-  std::filesystem::path store =
-      std::filesystem::temp_directory_path() / "lockhouse-game-window-test.sqlite";
-  Runtime runtime{Config(), InstallEngineServices};
+  TempDir dir;  // outlives the runtime, which keeps its store open
+  Runtime runtime{Config(dir / "store.sqlite"), InstallEngineServices};
 
   Game() {
     std::string why;
     EXPECT_TRUE(app::SetUpGame(runtime, app::DefaultContentDir(), why)) << why;
     EXPECT_TRUE(runtime.StartScene("Splash"));
   }
-  ~Game() { std::filesystem::remove(store); }
 
-  RuntimeConfig Config() {
-    std::filesystem::remove(store);
+  static RuntimeConfig Config(const std::filesystem::path& store) {
     RuntimeConfig c;
     c.headless = false;
     c.screenWidth = kWidth;
@@ -68,7 +66,6 @@ struct Game {
 // Hands on the window: steps until a button shows, clicks and drags with the mouse, taps the pad.
 struct Hands {
   desktop::Window& w;
-
   Runtime& runtime;
 
   // Until the button is on screen and no full-screen ad covers it (a person waits for an ad to

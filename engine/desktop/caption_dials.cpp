@@ -1,0 +1,27 @@
+#include "engine/desktop/caption_dials.h"
+
+#include <algorithm>
+
+namespace lh::desktop {
+
+void CaptionDials(const Audio* audio, const UiLayout& ui, const Renderer& renderer,
+                  std::vector<Overlay>& overlays) {
+  const UiItem* item = ui.Find("captions");
+  if (!audio || !item || !item->label || audio->Captions().empty()) return;
+  const auto& lines = audio->Captions();
+  const float lineH = item->label->fontSize * ui.Scale() * 1.25f;
+  const float top = item->rect.y + item->rect.h / 2 + lineH * static_cast<float>(lines.size()) / 2;
+  const float r = lineH * 0.4f;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Caption& c = lines[i];
+    if (c.where.empty()) continue;
+    const float width = std::min(renderer.TextWidth(c.Line(), item->label->fontSize * ui.Scale()),
+                                 item->rect.w * 0.96f);
+    const Vec2 at{item->rect.Centre().x - width / 2 - r * 1.5f,
+                  top - lineH * (static_cast<float>(i) + 0.5f)};
+    overlays.push_back({at, r, {1, 1, 1, 0.35f * c.opacity}});
+    overlays.push_back({at + c.pointer * (r * 0.75f), r * 0.35f, {1, 0.85f, 0.5f, c.opacity}});
+  }
+}
+
+}  // namespace lh::desktop

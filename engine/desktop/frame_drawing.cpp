@@ -1,0 +1,72 @@
+#include "engine/desktop/frame_drawing.h"
+
+#include <epoxy/gl.h>
+
+#include <chrono>
+
+#include "engine/desktop/ad_card.h"
+#include "engine/desktop/ad_cover.h"
+#include "engine/desktop/caption_dials.h"
+#include "engine/desktop/notice_line.h"
+
+namespace lh::desktop {
+
+bool FrameDrawing::Open(std::string& why) {
+  renderer_ = std::make_unique<Renderer>();
+  return renderer_->Init(why);
+}
+
+std::vector<CardPart> FrameDrawing::Cards(double now) {
+  Runtime& runtime = screen_.Game();
+  const AdPanel* ad = OpenAd(runtime);
+  const float scale = screen_.Laid().Scale();
+  std::vector<CardPart> parts =
+      ad ? AdCard(*ad, now, screen_.Width(), screen_.Height(), scale) : std::vector<CardPart>{};
+  if (!ad) pad_.FocusFrame(parts);
+  AddNoticeLine(runtime.App().Notice(), screen_.Width(), screen_.Laid().Scale(), parts);
+  return parts;
+}
+
+void FrameDrawing::Render(bool swap) {
+  Runtime& runtime = screen_.Game();
+  const Scene* s = runtime.ActiveScene();
+  if (!s) return;
+  const UiLayout& layout = screen_.Layout();
+  std::vector<Overlay> overlays;
+  if (const auto* f = input_.MoveFinger()) {
+    const float r = 110.0f * layout.Scale() * 1.5f;
+    overlays.push_back({f->origin, r, {1, 1, 1, 0.6f}});
+    overlays.push_back({f->last, r * 0.45f, {1, 0.8f, 0.7f, 0.9f}});
+  }
+  CaptionDials(runtime.Engine().audio, layout, *renderer_, overlays);
+  const auto t0 = std::chrono::steady_clock::now();
+  const double now = runtime.GetClock().RealTime();
+  const FrameStats st =
+      renderer_->Draw(*s, layout, screen_.Width(), screen_.Height(), now, overlays, Cards(now));
+  sound_.Hear(renderer_->ListenerPosition(), renderer_->ListenerRight());
+  if (swap)
+    SDL_GL_SwapWindow(screen_.Sdl());
+  else
+    glFinish();
+  if (stats_) {
+    if (swap) glFinish();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::fprintf(err_, "frame %s %.2f ms %d draw calls %d meshes %d remade\n", s->Name().c_str(),
+                 ms, st.drawCalls, st.meshes, st.remade);
+  }
+}
+
+FrameStats FrameDrawing::Still() {
+  Runtime& runtime = screen_.Game();
+  const Scene* s = runtime.ActiveScene();
+  if (!s) return {};
+  const UiLayout& layout = screen_.Layout();
+  const double now = runtime.GetClock().RealTime();
+  const FrameStats st =
+      renderer_->Draw(*s, layout, screen_.Width(), screen_.Height(), now, {}, Cards(now));
+  glFinish();
+  return st;
+}
+
+}  // namespace lh::desktop

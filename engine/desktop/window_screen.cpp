@@ -1,0 +1,41 @@
+#include "engine/desktop/window_screen.h"
+
+#include <algorithm>
+
+#include "engine/input/input_system.h"
+
+namespace lh::desktop {
+
+void WindowScreen::Resized() {
+  SDL_GL_GetDrawableSize(window_, &width_, &height_);
+  if (InputSystem* in = InputSystem::Of(runtime_.Engine())) in->SetScreenSize(width_, height_);
+}
+
+const UiLayout& WindowScreen::Layout() {
+  if (const Scene* s = runtime_.ActiveScene()) layout_.Build(*s, width_, height_);
+  return layout_;
+}
+
+bool WindowScreen::Pressable(const UiItem& item) const {
+  return (item.button && layout_.ButtonAt(item.rect.Centre()) == item.button) ||
+         (item.slider && layout_.SliderAt(item.rect.Centre()) == &item);
+}
+
+Vec2 WindowScreen::ToScreen(int x, int y) const {
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const float sx = static_cast<float>(width_) / static_cast<float>(std::max(1, ww));
+  const float sy = static_cast<float>(height_) / static_cast<float>(std::max(1, wh));
+  return {static_cast<float>(x) * sx, static_cast<float>(height_) - static_cast<float>(y) * sy};
+}
+
+RigidbodyFirstPersonController* WindowScreen::Player() const {
+  const Scene* s = runtime_.ActiveScene();
+  if (!s) return nullptr;
+  for (Component* c : s->CreatedComponents())
+    if (auto* p = dynamic_cast<RigidbodyFirstPersonController*>(c); p && p->IsActiveAndEnabled())
+      return p;
+  return nullptr;
+}
+
+}  // namespace lh::desktop

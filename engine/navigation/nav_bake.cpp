@@ -285,24 +285,14 @@ void FillSolids(const NavGeometry& g, const rcConfig& cfg, rcContext& ctx, rcHei
   }
 }
 
-}  // namespace
-
-NavGeometry CollectWithGates(const Scene& scene, Log& log, std::vector<NavGate*>* gates) {
-  NavGeometry g;
-  for (const auto& root : scene.Roots()) Collect(*root, g, log, gates);
-  if (gates)
-    for (NavGate* gate : *gates) g.gates.push_back(GateVolume(*gate));
-  return g;
-}
-
-std::vector<unsigned char> BakeTile(const NavGeometry& g, Log& log) {
+// The bounds of what can be walked on, with room around it for the agent: geometry beyond that
+// cannot change where the agent walks. False when nothing can be walked on.
+bool WalkableBounds(const NavGeometry& g, float bmin[3], float bmax[3]) {
   const int triangleCount = static_cast<int>(g.triangles.size() / 3);
-  // The grid covers what can be walked on, with room above it for the agent: geometry beyond that
-  // cannot change where the agent walks.
-  float bmin[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                   std::numeric_limits<float>::max()};
-  float bmax[3] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
-                   std::numeric_limits<float>::lowest()};
+  for (int k = 0; k < 3; ++k) {
+    bmin[k] = std::numeric_limits<float>::max();
+    bmax[k] = std::numeric_limits<float>::lowest();
+  }
   bool any = false;
   for (int t = 0; t < triangleCount; ++t) {
     if (!g.walkable[static_cast<std::size_t>(t)]) continue;
@@ -313,13 +303,18 @@ std::vector<unsigned char> BakeTile(const NavGeometry& g, Log& log) {
       rcVmax(bmax, v);
     }
   }
-  if (!any) return {};
+  if (!any) return false;
   const float pad = 2 * kCellSize;
   bmin[0] -= pad;
   bmin[2] -= pad;
   bmax[0] += pad;
   bmax[2] += pad;
+  return true;
+}
 
+// The grid over the bounds, and the agent in its cells: coarser cells (said in the log) when the
+// area is too large for the finest. `sink` is how far the finished mesh is lowered.
+rcConfig GridConfig(float bmin[3], float bmax[3], Log& log, float& sink) {
   rcConfig cfg{};
   const float side = std::max(bmax[0] - bmin[0], bmax[2] - bmin[2]);
   const float rise = bmax[1] - bmin[1] + kAgentClimb + kAgentHeight;
@@ -332,7 +327,7 @@ std::vector<unsigned char> BakeTile(const NavGeometry& g, Log& log) {
   // A flat surface ends up on the top of the cell it is in. With the lowest floor (and every
   // floor a whole number of cells above it) in the middle of a cell, lowering the finished mesh
   // by half a cell puts the agent's feet on the floor, within half a cell for any other height.
-  const float sink = 0.5f * cfg.ch;
+  sink = 0.5f * cfg.ch;
   bmin[1] -= (std::ceil(kAgentClimb / cfg.ch) + 1) * cfg.ch + sink;
   bmax[1] += kAgentHeight + 2 * cfg.ch;
   // A hair's tolerance keeps 0.4 / 0.05 from coming out as 7.999 cells.
@@ -350,91 +345,143 @@ std::vector<unsigned char> BakeTile(const NavGeometry& g, Log& log) {
   rcVcopy(cfg.bmin, bmin);
   rcVcopy(cfg.bmax, bmax);
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  return cfg;
+}
 
-  BakeContext ctx;
-  const auto fail = [&](const char* step) {
-    log.Write(std::string("Navigation: the mesh could not be baked (") + step + ")" +
-              (ctx.errors.empty() ? "" : ": " + ctx.errors));
-    return std::vector<unsigned char>{};
-  };
-
+// The walkable spans of the grid: the triangles rasterized, the solids filled, what the agent
+// cannot stand on filtered out, then compacted. Null on success, else the step that failed.
+const char* WalkableSpans(const NavGeometry& g, const rcConfig& cfg, rcContext& ctx,
+                          RcPtr<rcCompactHeightfield>& chf) {
   RcPtr<rcHeightfield> solid(rcAllocHeightfield());
   if (!solid ||
       !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return fail("height field");
+    return "height field";
   std::vector<unsigned char> areas(g.walkable.size());
   for (std::size_t t = 0; t < areas.size(); ++t)
     areas[t] = g.walkable[t] ? RC_WALKABLE_AREA : RC_NULL_AREA;
   if (!rcRasterizeTriangles(&ctx, g.vertices.data(), static_cast<int>(g.vertices.size() / 3),
-                            g.triangles.data(), areas.data(), triangleCount, *solid,
-                            cfg.walkableClimb))
-    return fail("rasterizing");
+                            g.triangles.data(), areas.data(),
+                            static_cast<int>(g.triangles.size() / 3), *solid, cfg.walkableClimb))
+    return "rasterizing";
   FillSolids(g, cfg, ctx, *solid);
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-  RcPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
+  chf.reset(rcAllocCompactHeightfield());
   if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-    return fail("compact height field");
-  solid.reset();
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("agent radius");
+    return "compact height field";
+  return nullptr;
+}
+
+// The spans made regions: eroded by the agent's radius, the gates' volumes marked as areas of
+// their own. Null on success, else the step that failed.
+const char* Regions(const NavGeometry& g, const rcConfig& cfg, rcContext& ctx,
+                    rcCompactHeightfield& chf) {
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, chf)) return "agent radius";
   for (const NavGeometry::Gate& gate : g.gates) {
     if (gate.footprint.size() < 3) continue;
     std::vector<float> outline;
     for (const Vec2& p : gate.footprint) outline.insert(outline.end(), {p.x, gate.minY, p.y});
     rcMarkConvexPolyArea(&ctx, outline.data(), static_cast<int>(gate.footprint.size()),
-                         gate.minY - kAgentClimb, gate.maxY, kGateArea, *chf);
+                         gate.minY - kAgentClimb, gate.maxY, kGateArea, chf);
   }
-  if (!rcBuildDistanceField(&ctx, *chf)) return fail("distance field");
-  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-    return fail("regions");
+  if (!rcBuildDistanceField(&ctx, chf)) return "distance field";
+  if (!rcBuildRegions(&ctx, chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return "regions";
+  return nullptr;
+}
 
+// The regions' outlines made polygons. Null on success, else the step that failed.
+const char* Polygons(const rcConfig& cfg, rcContext& ctx, rcCompactHeightfield& chf,
+                     RcPtr<rcPolyMesh>& polys) {
   RcPtr<rcContourSet> contours(rcAllocContourSet());
-  if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen,
+  if (!contours || !rcBuildContours(&ctx, chf, cfg.maxSimplificationError, cfg.maxEdgeLen,
                                     *contours, RC_CONTOUR_TESS_WALL_EDGES))
-    return fail("contours");
-  RcPtr<rcPolyMesh> polys(rcAllocPolyMesh());
-  if (!polys || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *polys))
-    return fail("polygons");
-  if (polys->npolys == 0) return {};  // nothing wide or high enough to walk
-  RcPtr<rcPolyMeshDetail> detail(rcAllocPolyMeshDetail());
-  if (!detail || !rcBuildPolyMeshDetail(&ctx, *polys, *chf, cfg.detailSampleDist,
-                                        cfg.detailSampleMaxError, *detail))
-    return fail("surface detail");
-  for (int i = 0; i < polys->npolys; ++i)
-    polys->flags[i] = polys->areas[i] != RC_NULL_AREA ? kWalkFlag : 0;
+    return "contours";
+  polys.reset(rcAllocPolyMesh());
+  if (!polys || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *polys)) return "polygons";
+  return nullptr;
+}
 
+// The polygons' surfaces (ramps and steps) and their flags. Null on success, else the step that
+// failed.
+const char* SurfaceDetail(const rcConfig& cfg, rcContext& ctx, const rcCompactHeightfield& chf,
+                          rcPolyMesh& polys, RcPtr<rcPolyMeshDetail>& detail) {
+  detail.reset(rcAllocPolyMeshDetail());
+  if (!detail || !rcBuildPolyMeshDetail(&ctx, polys, chf, cfg.detailSampleDist,
+                                        cfg.detailSampleMaxError, *detail))
+    return "surface detail";
+  for (int i = 0; i < polys.npolys; ++i)
+    polys.flags[i] = polys.areas[i] != RC_NULL_AREA ? kWalkFlag : 0;
+  return nullptr;
+}
+
+// Detour's tile of the polygons, lowered by `sink`. Null on success, else why it failed.
+const char* TileData(const rcConfig& cfg, float sink, const rcPolyMesh& polys,
+                     rcPolyMeshDetail& detail, std::vector<unsigned char>& tile) {
   dtNavMeshCreateParams params{};
-  params.verts = polys->verts;
-  params.vertCount = polys->nverts;
-  params.polys = polys->polys;
-  params.polyAreas = polys->areas;
-  params.polyFlags = polys->flags;
-  params.polyCount = polys->npolys;
-  params.nvp = polys->nvp;
-  params.detailMeshes = detail->meshes;
-  params.detailVerts = detail->verts;
-  params.detailVertsCount = detail->nverts;
-  params.detailTris = detail->tris;
-  params.detailTriCount = detail->ntris;
+  params.verts = polys.verts;
+  params.vertCount = polys.nverts;
+  params.polys = polys.polys;
+  params.polyAreas = polys.areas;
+  params.polyFlags = polys.flags;
+  params.polyCount = polys.npolys;
+  params.nvp = polys.nvp;
+  params.detailMeshes = detail.meshes;
+  params.detailVerts = detail.verts;
+  params.detailVertsCount = detail.nverts;
+  params.detailTris = detail.tris;
+  params.detailTriCount = detail.ntris;
   params.walkableHeight = kAgentHeight;
   params.walkableRadius = kAgentRadius;
   params.walkableClimb = kAgentClimb;
-  rcVcopy(params.bmin, polys->bmin);
-  rcVcopy(params.bmax, polys->bmax);
+  rcVcopy(params.bmin, polys.bmin);
+  rcVcopy(params.bmax, polys.bmax);
   params.bmin[1] -= sink;
   params.bmax[1] -= sink;
-  for (int i = 0; i < detail->nverts; ++i) detail->verts[i * 3 + 1] -= sink;
+  for (int i = 0; i < detail.nverts; ++i) detail.verts[i * 3 + 1] -= sink;
   params.cs = cfg.cs;
   params.ch = cfg.ch;
   params.buildBvTree = true;
   unsigned char* data = nullptr;
   int dataSize = 0;
   if (!dtCreateNavMeshData(&params, &data, &dataSize))
-    return fail("too many vertices for one navigation tile");
-  std::vector<unsigned char> tile(data, data + dataSize);
+    return "too many vertices for one navigation tile";
+  tile.assign(data, data + dataSize);
   dtFree(data);
+  return nullptr;
+}
+
+}  // namespace
+
+NavGeometry CollectWithGates(const Scene& scene, Log& log, std::vector<NavGate*>* gates) {
+  NavGeometry g;
+  for (const auto& root : scene.Roots()) Collect(*root, g, log, gates);
+  if (gates)
+    for (NavGate* gate : *gates) g.gates.push_back(GateVolume(*gate));
+  return g;
+}
+
+std::vector<unsigned char> BakeTile(const NavGeometry& g, Log& log) {
+  float bmin[3], bmax[3];
+  if (!WalkableBounds(g, bmin, bmax)) return {};
+  float sink = 0;
+  const rcConfig cfg = GridConfig(bmin, bmax, log, sink);
+  BakeContext ctx;
+  const auto fail = [&](const char* step) {
+    log.Write(std::string("Navigation: the mesh could not be baked (") + step + ")" +
+              (ctx.errors.empty() ? "" : ": " + ctx.errors));
+    return std::vector<unsigned char>{};
+  };
+  RcPtr<rcCompactHeightfield> chf;
+  if (const char* failed = WalkableSpans(g, cfg, ctx, chf)) return fail(failed);
+  if (const char* failed = Regions(g, cfg, ctx, *chf)) return fail(failed);
+  RcPtr<rcPolyMesh> polys;
+  if (const char* failed = Polygons(cfg, ctx, *chf, polys)) return fail(failed);
+  if (polys->npolys == 0) return {};  // nothing wide or high enough to walk
+  RcPtr<rcPolyMeshDetail> detail;
+  if (const char* failed = SurfaceDetail(cfg, ctx, *chf, *polys, detail)) return fail(failed);
+  std::vector<unsigned char> tile;
+  if (const char* failed = TileData(cfg, sink, *polys, *detail, tile)) return fail(failed);
   return tile;
 }
 

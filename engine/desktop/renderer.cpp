@@ -418,6 +418,14 @@ struct Renderer::Gl {
       baseline -= lineH;
     }
   }
+
+  // The steps of a frame (Renderer::Draw), each saying how many draw calls it made.
+  int DrawShadowMap();
+  int DrawHouse(int width, int height, float renderScale);
+  void SetBulbs(std::uint64_t lights, GLint uCount, GLint uPos, GLint uCol, GLint uRange);
+  void AddUi(const UiLayout& layout, const std::vector<Overlay>& overlays);
+  void AddCard(const std::vector<CardPart>& card);
+  int DrawUi(int width, int height);
 };
 
 Renderer::Renderer() = default;
@@ -493,117 +501,128 @@ bool Renderer::Init(std::string& error) {
   return true;
 }
 
-FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int height,
-                          double time, const std::vector<Overlay>& overlays,
-                          const std::vector<CardPart>& card) {
-  FrameStats stats;
-  Gl& g = *gl_;
-  FramePlan& plan = g.plan;
-  if (!plan.Make(scene, ui, width, height, time)) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
-    glClearColor(0.01f, 0.012f, 0.02f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-  } else {
-    g.Forget();
-    stats.meshes = plan.Batches().Meshes();
-    stats.remade = plan.Batches().Remade();
-    listenerPos_ = plan.eye;
-    listenerRight_ = plan.right;
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-    glViewport(0, 0, Gl::kShadowSize, Gl::kShadowSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    // Depths pushed back by their slope: no acne on the floors the light grazes, and no light
-    // leaking under a wall into the next room, as a large even bias would let in.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(2.0f, 4.0f);
-    glUseProgram(g.depth);
-    glUniformMatrix4fv(g.U(g.depth, "uViewProj"), 1, GL_FALSE, plan.lightVP.m.data());
-    const GLint depthModel = g.U(g.depth, "uModel");
-    for (const PlannedDraw& d : plan.shadow) {
-      const Gl::GpuBatch& gb = g.Upload(*d.key, *d.batch);
-      glBindVertexArray(gb.vao);
-      glUniformMatrix4fv(depthModel, 1, GL_FALSE, d.batch->model.m.data());
-      glDrawArrays(GL_TRIANGLES, 0, gb.count);
-      ++stats.drawCalls;
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    // The house is drawn at a fraction of the screen's resolution and scaled up, as phones do.
-    const int sw = std::max(1, static_cast<int>(static_cast<float>(width) * renderScale_));
-    const int sh = std::max(1, static_cast<int>(static_cast<float>(height) * renderScale_));
-    g.SceneTarget(sw, sh);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
-    glViewport(0, 0, sw, sh);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+namespace {
 
-    glUseProgram(g.scene);
-    const Vec3 eye = plan.eye, flashPos = plan.flashPos, fwd = plan.fwd;
-    glUniformMatrix4fv(g.U(g.scene, "uViewProj"), 1, GL_FALSE, plan.viewProj.m.data());
-    glUniformMatrix4fv(g.U(g.scene, "uLightVP"), 1, GL_FALSE, plan.lightVP.m.data());
-    glUniform3f(g.U(g.scene, "uCamPos"), eye.x, eye.y, eye.z);
-    glUniform3f(g.U(g.scene, "uFlashPos"), flashPos.x, flashPos.y, flashPos.z);
-    glUniform3f(g.U(g.scene, "uFlashDir"), fwd.x, fwd.y, fwd.z);
-    glUniform3f(g.U(g.scene, "uAmbient"), 0.05f, 0.05f, 0.075f);
-    glUniform3f(g.U(g.scene, "uFogColor"), 0.01f, 0.012f, 0.02f);
-    glUniform1f(g.U(g.scene, "uFogDensity"), 0.045f);
-    const GLint uCount = g.U(g.scene, "uLightCount"), uPos = g.U(g.scene, "uLightPos"),
-                uCol = g.U(g.scene, "uLightColor"), uRange = g.U(g.scene, "uLightRange");
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.shadowTex);
-    glUniform1i(g.U(g.scene, "uShadow"), 0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, g.materials);
-    glUniform1i(g.U(g.scene, "uMaterials"), 1);
-    const GLint uModel = g.U(g.scene, "uModel");
-    std::uint64_t lastSet = ~std::uint64_t{0};
-    bool overHouse = false;
-    for (const PlannedDraw& d : plan.colour) {
-      if (d.batch->held && !overHouse) {
-        glClear(GL_DEPTH_BUFFER_BIT);
-        overHouse = true;
-      }
-      if (d.lights != lastSet) {
-        float lp[12]{}, lc[12]{}, lr[4]{};
-        int count = 0;
-        for (; count < 4; ++count) {
-          const int k = static_cast<int>((d.lights >> (8 * count)) & 0xff) - 1;
-          if (k < 0) break;
-          const Bulb& bulb = plan.bulbs[static_cast<std::size_t>(k)];
-          for (int c = 0; c < 3; ++c) {
-            lp[count * 3 + c] = bulb.position[c];
-            lc[count * 3 + c] = bulb.colour[c];
-          }
-          lr[count] = bulb.range;
-        }
-        glUniform1i(uCount, count);
-        glUniform3fv(uPos, 4, lp);
-        glUniform3fv(uCol, 4, lc);
-        glUniform1fv(uRange, 4, lr);
-        lastSet = d.lights;
-      }
-      const Gl::GpuBatch& gb = g.Upload(*d.key, *d.batch);
-      glBindVertexArray(gb.vao);
-      glUniformMatrix4fv(uModel, 1, GL_FALSE, d.batch->model.m.data());
-      glDrawArrays(GL_TRIANGLES, 0, gb.count);
-      ++stats.drawCalls;
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+// The night's dark, where there is no camera to draw from.
+void ClearToNight(int width, int height) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glClearColor(0.01f, 0.012f, 0.02f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+}  // namespace
+
+// The flashlight's depth map of what casts shadows.
+int Renderer::Gl::DrawShadowMap() {
+  int calls = 0;
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Depths pushed back by their slope: no acne on the floors the light grazes, and no light
+  // leaking under a wall into the next room, as a large even bias would let in.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  glUseProgram(depth);
+  glUniformMatrix4fv(U(depth, "uViewProj"), 1, GL_FALSE, plan.lightVP.m.data());
+  const GLint depthModel = U(depth, "uModel");
+  for (const PlannedDraw& d : plan.shadow) {
+    const GpuBatch& gb = Upload(*d.key, *d.batch);
+    glBindVertexArray(gb.vao);
+    glUniformMatrix4fv(depthModel, 1, GL_FALSE, d.batch->model.m.data());
+    glDrawArrays(GL_TRIANGLES, 0, gb.count);
+    ++calls;
   }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  return calls;
+}
 
-  // The UI, in one batch.
-  g.uiVerts.clear();
+// The house lit, drawn at a fraction of the screen's resolution and scaled up, as phones do.
+int Renderer::Gl::DrawHouse(int width, int height, float renderScale) {
+  int calls = 0;
+  const int sw = std::max(1, static_cast<int>(static_cast<float>(width) * renderScale));
+  const int sh = std::max(1, static_cast<int>(static_cast<float>(height) * renderScale));
+  SceneTarget(sw, sh);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+  glViewport(0, 0, sw, sh);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  glUseProgram(scene);
+  const Vec3 eye = plan.eye, flashPos = plan.flashPos, fwd = plan.fwd;
+  glUniformMatrix4fv(U(scene, "uViewProj"), 1, GL_FALSE, plan.viewProj.m.data());
+  glUniformMatrix4fv(U(scene, "uLightVP"), 1, GL_FALSE, plan.lightVP.m.data());
+  glUniform3f(U(scene, "uCamPos"), eye.x, eye.y, eye.z);
+  glUniform3f(U(scene, "uFlashPos"), flashPos.x, flashPos.y, flashPos.z);
+  glUniform3f(U(scene, "uFlashDir"), fwd.x, fwd.y, fwd.z);
+  glUniform3f(U(scene, "uAmbient"), 0.05f, 0.05f, 0.075f);
+  glUniform3f(U(scene, "uFogColor"), 0.01f, 0.012f, 0.02f);
+  glUniform1f(U(scene, "uFogDensity"), 0.045f);
+  const GLint uCount = U(scene, "uLightCount"), uPos = U(scene, "uLightPos"),
+              uCol = U(scene, "uLightColor"), uRange = U(scene, "uLightRange");
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glUniform1i(U(scene, "uShadow"), 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, materials);
+  glUniform1i(U(scene, "uMaterials"), 1);
+  const GLint uModel = U(scene, "uModel");
+  std::uint64_t lastSet = ~std::uint64_t{0};
+  bool overHouse = false;
+  for (const PlannedDraw& d : plan.colour) {
+    if (d.batch->held && !overHouse) {
+      glClear(GL_DEPTH_BUFFER_BIT);
+      overHouse = true;
+    }
+    if (d.lights != lastSet) {
+      SetBulbs(d.lights, uCount, uPos, uCol, uRange);
+      lastSet = d.lights;
+    }
+    const GpuBatch& gb = Upload(*d.key, *d.batch);
+    glBindVertexArray(gb.vao);
+    glUniformMatrix4fv(uModel, 1, GL_FALSE, d.batch->model.m.data());
+    glDrawArrays(GL_TRIANGLES, 0, gb.count);
+    ++calls;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  return calls;
+}
+
+// The bulbs of a set (up to four indices into the plan's bulbs, a byte each, 0 ending it) into
+// the scene shader's light uniforms.
+void Renderer::Gl::SetBulbs(std::uint64_t lights, GLint uCount, GLint uPos, GLint uCol,
+                            GLint uRange) {
+  float lp[12]{}, lc[12]{}, lr[4]{};
+  int count = 0;
+  for (; count < 4; ++count) {
+    const int k = static_cast<int>((lights >> (8 * count)) & 0xff) - 1;
+    if (k < 0) break;
+    const Bulb& bulb = plan.bulbs[static_cast<std::size_t>(k)];
+    for (int c = 0; c < 3; ++c) {
+      lp[count * 3 + c] = bulb.position[c];
+      lc[count * 3 + c] = bulb.colour[c];
+    }
+    lr[count] = bulb.range;
+  }
+  glUniform1i(uCount, count);
+  glUniform3fv(uPos, 4, lp);
+  glUniform3fv(uCol, 4, lc);
+  glUniform1fv(uRange, 4, lr);
+}
+
+// The UI's widgets into the UI batch in their order, the touch controls' rings with the joystick.
+void Renderer::Gl::AddUi(const UiLayout& layout, const std::vector<Overlay>& overlays) {
   bool overlaysDrawn = false;
   const auto DrawOverlays = [&] {
     for (const Overlay& o : overlays)
-      g.Quad({o.centre.x - o.radius, o.centre.y - o.radius, o.radius * 2, o.radius * 2}, 0, 0, 1, 1,
-             o.color, 4);
+      Quad({o.centre.x - o.radius, o.centre.y - o.radius, o.radius * 2, o.radius * 2}, 0, 0, 1, 1,
+           o.color, 4);
   };
   // A lock badge covers its whole tile, the tile's own label too: it waits until the last item
   // under its tile is drawn.
@@ -620,11 +639,11 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
   };
   const auto FlushBadges = [&](const SceneObject* next) {
     while (!badges.empty() && !Under(next, badges.back().tile)) {
-      g.Quad(badges.back().rect, 0, 0, 1, 1, badges.back().tint, 6);
+      Quad(badges.back().rect, 0, 0, 1, 1, badges.back().tint, 6);
       badges.pop_back();
     }
   };
-  for (const UiItem& item : ui.Items()) {
+  for (const UiItem& item : layout.Items()) {
     FlushBadges(item.object);
     if (item.image) {
       const std::string& s = item.image->sprite;
@@ -645,7 +664,7 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
       if (kind == 6 && item.object->Parent() && c.a > 0.004f)
         badges.push_back({item.rect, tint, item.object->Parent()});
       else if (c.a > 0.004f)
-        g.Quad(item.rect, 0, 0, 1, 1, tint, kind);
+        Quad(item.rect, 0, 0, 1, 1, tint, kind);
       // The finger's rings belong to the joystick: they go where it goes in the UI's order, under
       // any panel shown over the controls.
       if (kind == 4 && !overlaysDrawn) {
@@ -656,36 +675,67 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     if (item.slider) {  // the knob, where the value is along the track
       const float d = item.rect.h * 1.3f;
       const float x = item.rect.x + item.slider->value * item.rect.w;
-      g.Quad({x - d / 2, item.rect.y + item.rect.h / 2 - d / 2, d, d}, 0, 0, 1, 1,
-             {1, 0.85f, 0.6f, 1}, 4);
+      Quad({x - d / 2, item.rect.y + item.rect.h / 2 - d / 2, d, d}, 0, 0, 1, 1,
+           {1, 0.85f, 0.6f, 1}, 4);
     }
     if (item.label && !item.label->text.empty())
-      g.Text(item.label->text, item.rect, item.label->fontSize * ui.Scale(), item.label->color);
+      Text(item.label->text, item.rect, item.label->fontSize * layout.Scale(), item.label->color);
   }
   FlushBadges(nullptr);
   if (!overlaysDrawn) DrawOverlays();
+}
+
+// The card's parts over everything, in their order.
+void Renderer::Gl::AddCard(const std::vector<CardPart>& card) {
   for (const CardPart& part : card) {
     if (part.text.empty())
-      g.Quad(part.rect, 0, 0, 1, 1, part.color, 0);
+      Quad(part.rect, 0, 0, 1, 1, part.color, 0);
     else
-      g.Text(part.text, part.rect, part.textPixels, part.color);
+      Text(part.text, part.rect, part.textPixels, part.color);
   }
-  if (!g.uiVerts.empty()) {
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(g.ui);
-    glUniform2f(g.U(g.ui, "uScreen"), static_cast<float>(width), static_cast<float>(height));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.font);
-    glUniform1i(g.U(g.ui, "uFont"), 0);
-    glBindVertexArray(g.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.uiVerts.size() * sizeof(float)),
-                 g.uiVerts.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.uiVerts.size() / 11));
-    ++stats.drawCalls;
+}
+
+// The UI batch onto the screen in one draw call, if it holds anything.
+int Renderer::Gl::DrawUi(int width, int height) {
+  if (uiVerts.empty()) return 0;
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(ui);
+  glUniform2f(U(ui, "uScreen"), static_cast<float>(width), static_cast<float>(height));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, font);
+  glUniform1i(U(ui, "uFont"), 0);
+  glBindVertexArray(uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts.size() * sizeof(float)),
+               uiVerts.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVerts.size() / 11));
+  return 1;
+}
+
+FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int height,
+                          double time, const std::vector<Overlay>& overlays,
+                          const std::vector<CardPart>& card) {
+  FrameStats stats;
+  Gl& g = *gl_;
+  FramePlan& plan = g.plan;
+  if (!plan.Make(scene, ui, width, height, time)) {
+    ClearToNight(width, height);
+  } else {
+    g.Forget();
+    stats.meshes = plan.Batches().Meshes();
+    stats.remade = plan.Batches().Remade();
+    listenerPos_ = plan.eye;
+    listenerRight_ = plan.right;
+    stats.drawCalls += g.DrawShadowMap();
+    stats.drawCalls += g.DrawHouse(width, height, renderScale_);
   }
+  // The UI, in one batch.
+  g.uiVerts.clear();
+  g.AddUi(ui, overlays);
+  g.AddCard(card);
+  stats.drawCalls += g.DrawUi(width, height);
   glBindVertexArray(0);
   return stats;
 }

@@ -12,6 +12,8 @@ constexpr const char* kFrontSight = "StartRayCast_Coroutine";
 constexpr const char* kBackSight = "StartRayCast_Coroutine_Back";
 constexpr const char* kFollow = "FollowPlayer";
 constexpr const char* kGiveUp = "CheckDistanceBTW_Enemy_And_Target";
+// Units a chase must close on its target in ten seconds to count as getting anywhere.
+constexpr float kProgress = 1.0f;
 
 void Play(const Ref<AudioSource>& source) {
   if (source) source->Play();
@@ -202,15 +204,28 @@ TimedRoutine EnemyController::FollowPlayer() {
 }
 
 TimedRoutine EnemyController::CheckDistanceBTW_Enemy_And_Target() {
+  const float before = target ? Vec3::Distance(target->Position(), Object().Position()) : 0.0f;
   co_await WaitForSeconds{10};
   const float distance = target ? Vec3::Distance(target->Position(), Object().Position()) : 0.0f;
-  if (distance > distanceBTWPlayerandEnemy_X_Axis) {
+  // A target it cannot walk up to, and ten seconds of chase that brought it no nearer: it has lost
+  // the target as surely as one that got away.
+  const bool stuck = distance > before - kProgress && !CanReach(*target);
+  if (distance > distanceBTWPlayerandEnemy_X_Axis || (target && stuck)) {
     StopRoutines(kFollow);
     isPlayerDetected = false;
     GoIdle();
     co_return;
   }
   StartRoutine(CheckDistanceBTW_Enemy_And_Target(), kGiveUp);
+}
+
+bool EnemyController::CanReach(const SceneObject& what) const {
+  Navigation* navigation = Engine().navigation;
+  // Off the mesh it walks nowhere at all, toward any target: nothing to judge by, so it goes on.
+  if (!navigation || !navigation->HasMesh() || !OnMesh()) return true;
+  std::vector<Vec3> corners;
+  return navigation->FindPath(Object().Position(), what.Position(), corners) && !corners.empty() &&
+         Vec3::Distance(corners.back(), what.Position()) < attackDistance;
 }
 
 void EnemyController::GoToPlayerCustom(SceneObject& targetPos, bool value) {
@@ -241,6 +256,8 @@ void EnemyController::SetDestinationAfter_Drop(const SceneObject& position) {
 
 void EnemyController::Strike() {
   StopAllRoutines();
+  // That stopped any idle pause under way: nothing is left to end it, so the enemy is not idle.
+  isIdle = false;
   Engine().log->Write("Attacking Player");
   if (Input* input = Engine().input) input->Rumble(strikeRumble, strikeRumbleSeconds);
   isPlayerDetected = false;

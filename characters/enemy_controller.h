@@ -92,6 +92,8 @@ class EnemyController : public Component {
   void Strike();
   bool OnMesh() const { return agent && agent->IsOnNavMesh(); }
   bool InGrace() const;
+  // A path leads to within striking distance of `what`.
+  bool CanReach(const SceneObject& what) const;
 
   double graceEndsAt_ = -1;  // game time
 };

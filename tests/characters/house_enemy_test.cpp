@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/game_support/stock_house.h"
 
 namespace lh::test {
@@ -21,6 +23,67 @@ TEST(HouseEnemy, PatrolsWhenTheObjectiveIsConfirmedOnTheLevelsFirstFrame) {
     h.w.Seconds(4);
     EXPECT_GT(Walked(h, start), 3.0f) << "OK pressed after " << framesBeforeOk << " frames";
   }
+}
+
+// The longest the enemy stood within a unit of one place over `seconds`, sampled every 0.25 s.
+double LongestStand(StockHouse& h, double seconds) {
+  double longest = 0, since = 0;
+  Vec3 anchor = h.Get("Enemy").Position();
+  for (double t = 0; t < seconds; t += 0.25) {
+    h.w.Seconds(0.25);
+    const Vec3 now = h.Get("Enemy").Position();
+    if (Vec3::Distance(now, anchor) > 1.0f) {
+      anchor = now;
+      since = t;
+    }
+    longest = std::max(longest, t - since);
+  }
+  return longest;
+}
+
+TEST(HouseEnemy, AfterAReviveFromAStrikeDuringAnIdlePauseItWalksOn) {
+  StockHouse h;
+  h.Begin();
+  h.w.Seconds(2);
+  EnemyController& enemy = h.enemy();
+  enemy.GoIdle();  // as an idle waypoint does
+  h.w.Seconds(1);
+  // The player walks into it while it stands: it strikes from the pause.
+  h.playerObject().SetPosition(enemy.Object().Position() + Vec3{1.0f, 1.8f, 0});
+  enemy.GoToPlayerCustom(h.playerObject(), true);
+  h.w.Frames(3);
+  ASSERT_TRUE(h.game().isGameOver) << "no strike";
+  h.w.Seconds(7);
+  h.game().WatchVideo();
+  h.w.Seconds(6);  // the video, then the game again
+  ASSERT_FALSE(h.game().isGameOver) << "not revived";
+  EXPECT_FALSE(enemy.isIdle);
+  // Idle pauses of its patrol last idleTime; beyond that plus five seconds it is frozen.
+  EXPECT_LT(LongestStand(h, 60), enemy.idleTime + 5);
+}
+
+TEST(HouseEnemy, AChaseAfterAPlayerItCannotReachEndsAndItWalksOn) {
+  StockHouse h;
+  h.Begin();
+  h.w.Seconds(1);
+  EnemyController& enemy = h.enemy();
+  // The player stands in the office behind the red padlock's door, still locked; the enemy in the
+  // corridor outside, well within the distance at which a chase goes on.
+  h.playerObject().SetPosition({16, 7.8f, 15});
+  ASSERT_TRUE(enemy.agent->Warp({19, 6, 21}));
+  h.w.Frames(2);
+  enemy.GoToPlayerCustom(h.playerObject(), true);
+  double ended = -1;
+  for (double t = 0; t < 25 && ended < 0; t += 0.5) {
+    h.w.Seconds(0.5);
+    if (!enemy.isPlayerDetected) ended = t;
+  }
+  EXPECT_GE(ended, 0) << "still chasing after 25 s";
+  EXPECT_FALSE(h.game().isGameOver);
+  EXPECT_LT(Vec3::Distance(h.playerObject().Position(), enemy.Object().Position()),
+            enemy.distanceBTWPlayerandEnemy_X_Axis)
+      << "it should have given up because it got nowhere, not because the player got away";
+  EXPECT_LT(LongestStand(h, 30), enemy.idleTime + 5);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(Outcome, NoVideoAnywhere) {
   EXPECT_TRUE(g.ui->noAdsAvailablePanel->ActiveSelf());
 }
 
-TEST(Outcome, AStrikeDuringAnIdlePauseLeavesTheEnemyIdleAfterTheRevive) {
+TEST(Outcome, AStrikeDuringAnIdlePauseLeavesTheEnemyFreeToPatrolAfterTheRevive) {
   Hunt h;
   UseAds(h.g, true);
   h.enemy->GoIdle();
@@ -103,12 +103,13 @@ TEST(Outcome, AStrikeDuringAnIdlePauseLeavesTheEnemyIdleAfterTheRevive) {
   h.enemy->GoToPlayerCustom(*h.player, true);  // a held chase
   h.g.w.Frames(1);
   EXPECT_TRUE(h.g.game->isGameOver);
-  EXPECT_TRUE(h.enemy->isIdle) << "the strike stopped the pause that would have cleared it";
+  EXPECT_FALSE(h.enemy->isIdle) << "the strike stopped the pause: nothing would end it";
   h.g.w.Seconds(7);
   h.g.game->WatchVideo();
   h.g.game->WatchVideo();
   EXPECT_FALSE(h.g.game->isGameOver);
-  EXPECT_TRUE(h.enemy->isIdle);
+  EXPECT_FALSE(h.enemy->isIdle);
+  EXPECT_FALSE(h.agent->IsStopped()) << "sent on its patrol";
 }
 
 TEST(Outcome, TheEnemyComesBackFiveSecondsAfterTheControlInEnemyModeOnly) {

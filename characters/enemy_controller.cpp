@@ -47,6 +47,7 @@ void EnemyController::Initialize() {
   waitForSeconds_Back = WaitForSeconds{0.5f};
   if (agent) agent->SetAutoBraking(false);
   currentPatrolPoints = patrolPoints.empty() ? nullptr : &patrolPoints[0];
+  doorways_.Find(doorGroups);
   // The enemy belongs to the part of the house its patrols walk: a re-placement (switched off by a
   // task and brought back) never puts it on a patch it could not walk from.
   if (agent) {
@@ -118,7 +119,19 @@ void EnemyController::OnTriggerEnter(SceneObject& other) {
   }
 }
 
+void EnemyController::KeepToDoors() {
+  const GameManager* game = GameManager::instance();
+  if (isIdle || !OnMesh() || (game && game->isGameOver)) {
+    doorways_.Forget();  // it stands for its own reasons, and goes on when they end
+    return;
+  }
+  const EnemyDoorways::Step step = doorways_.Walk(Object(), *agent, agent->radius, doorClearAngle,
+                                                  doorPatience, Engine().clock->Time());
+  if (step == EnemyDoorways::Step::kGaveUp && !isPlayerDetected) GoToDestination();
+}
+
 void EnemyController::Update() {
+  KeepToDoors();
   if (!isIdle && !isPlayerDetected && OnMesh() && !agent->PathPending() &&
       agent->RemainingDistance() < 0.5f)
     GoToDestination();

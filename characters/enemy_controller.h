@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "characters/enemy_doorways.h"
 #include "platform/animation.h"
 #include "platform/input.h"
 #include "platform/navigation.h"
@@ -40,6 +41,12 @@ class EnemyController : public Component {
   // Seconds after a revive in which the enemy neither spots nor strikes the player.
   float graceAfterRevive = 5;
   std::vector<LevelPatrolPoints> patrolPoints;
+  // The doors it keeps to (every door under these objects): it goes through a doorway only once
+  // the leaf stands `doorClearAngle` degrees open, and turns back after `doorPatience` seconds
+  // before one that will not open.
+  std::vector<Ref<SceneObject>> doorGroups;
+  float doorClearAngle = 75;
+  float doorPatience = 4;
   Ref<SceneObject> rayCastPosition_Right, rayCastPosition_Middle, rayCastPosition_Left;
   Ref<SceneObject> rayCastPosition_Back_Right, rayCastPosition_Back_Middle,
       rayCastPosition_Back_Left;
@@ -92,10 +99,13 @@ class EnemyController : public Component {
   void Strike();
   bool OnMesh() const { return agent && agent->IsOnNavMesh(); }
   bool InGrace() const;
+  // Keeps the walk to the doors: holds it before a leaf in its way.
+  void KeepToDoors();
   // A path leads to within striking distance of `what`.
   bool CanReach(const SceneObject& what) const;
 
   double graceEndsAt_ = -1;  // game time
+  EnemyDoorways doorways_;
 };
 
 }  // namespace lh

@@ -7,6 +7,7 @@ from make_content import comp, figure, label, obj, rect
 
 U = 6.0  # the upper floor
 SIGHT_MASK = [0, 9, 10, 14]
+RADIUS = 0.4  # the enemy's body, as wide as the agent the navigation mesh is baked for
 
 # Eight patrol sets of four points, one per part of the house; zone "N" selects set N.
 PATROLS = [
@@ -60,9 +61,11 @@ def enemy():
             {"from": "Run", "to": "Idle", "conditions": [{"parameter": "Idle"}], "duration": 0.2},
         ])
     return obj("Enemy", [
-        comp("CapsuleCollider", height=3.5, radius=0.6, center=[0, 1.75, 0]),
+        # Its body and its agent are of one width: the paths it is given fit its body.
+        comp("CapsuleCollider", height=3.5, radius=RADIUS, center=[0, 1.75, 0]),
         comp("Rigidbody", isKinematic=True, useGravity=False, mass=90),
-        comp("NavAgent", speed=3.5, acceleration=12, angularSpeed=360, autoBraking=False),
+        comp("NavAgent", speed=3.5, acceleration=12, angularSpeed=360, autoBraking=False,
+             radius=RADIUS),
         animator,
         comp("EnemyController",
              agent="Enemy", animator="Enemy", lookAtTransform="Enemy/Face",
@@ -72,6 +75,7 @@ def enemy():
              patrolPoints=[{"patrolPoints": ["PatrolPoints/Set%d/P%d" % (s + 1, p)
                                              for p in range(len(points))]}
                            for s, points in enumerate(PATROLS)],
+             doorGroups=["Doors", "Hiding"], doorClearAngle=75, doorPatience=4,
              isBackRayCast=True, detectionLayer=SIGHT_MASK, runWhileFollow=True, **fields),
     ], [figure(), obj("Face", [], position=(0, 3.0, 0.5))] +
        [obj(name, [], position=(0, 3.0, 0.1), rotation=[0, yaw, 0]) for name, yaw in probes],

@@ -64,7 +64,30 @@ void EnemyController::SetDestinationAtStart() {
 }
 
 void EnemyController::GiveGraceAfterRevive() {
-  graceEndsAt_ = Engine().clock->Time() + graceAfterRevive;
+  const double now = Engine().clock->Time();
+  graceEndsAt_ = now + graceAfterRevive;
+  // A fresh start: it begins again on the far patrol of the revive point nearest the player.
+  GameManager* game = GameManager::instance();
+  if (!game || !game->playerHandler) return;
+  const Vec3 player = game->playerHandler->Object().Position();
+  const RevivePatrol* chosen = nullptr;
+  for (const RevivePatrol& r : revivePatrols)
+    if (r.point && r.patrol >= 0 && static_cast<std::size_t>(r.patrol) < patrolPoints.size() &&
+        (!chosen || Vec3::Distance(r.point->Position(), player) <
+                        Vec3::Distance(chosen->point->Position(), player)))
+      chosen = &r;
+  if (!chosen) return;
+  revivePatrol_ = &patrolPoints[static_cast<std::size_t>(chosen->patrol)];
+  revivePatrolEndsAt_ = now + revivePatrolSeconds;
+  destinationPoint = 0;
+  const auto& points = revivePatrol_->patrolPoints;
+  if (agent && !points.empty() && points[0] && agent->Warp(points[0]->Position()))
+    destinationPoint = 1;
+}
+
+const LevelPatrolPoints* EnemyController::Patrol() const {
+  return revivePatrol_ && Engine().clock->Time() < revivePatrolEndsAt_ ? revivePatrol_
+                                                                       : currentPatrolPoints;
 }
 
 bool EnemyController::InGrace() const {
@@ -72,9 +95,9 @@ bool EnemyController::InGrace() const {
 }
 
 void EnemyController::GoToDestination() {
-  if (!isPlayerDetected && OnMesh() && currentPatrolPoints &&
-      !currentPatrolPoints->patrolPoints.empty()) {
-    const auto& points = currentPatrolPoints->patrolPoints;
+  const LevelPatrolPoints* patrol = Patrol();
+  if (!isPlayerDetected && OnMesh() && patrol && !patrol->patrolPoints.empty()) {
+    const auto& points = patrol->patrolPoints;
     // A smaller set than the index we were at: carry on from the same place in the new set.
     const int count = static_cast<int>(points.size());
     destinationPoint = ((destinationPoint % count) + count) % count;
@@ -132,6 +155,7 @@ void EnemyController::KeepToDoors() {
 
 void EnemyController::Update() {
   KeepToDoors();
+  Sound();
   if (!isIdle && !isPlayerDetected && OnMesh() && !agent->PathPending() &&
       agent->RemainingDistance() < 0.5f)
     GoToDestination();

@@ -6,6 +6,7 @@
 
 #include "characters/enemy_doorways.h"
 #include "platform/animation.h"
+#include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/navigation.h"
 #include "platform/object_ref.h"
@@ -21,6 +22,13 @@ class DoorController;
 // One patrol set: the points the enemy walks in order.
 struct LevelPatrolPoints {
   std::vector<Ref<SceneObject>> patrolPoints;
+};
+
+// Where the enemy goes when the player is revived at `point`: patrol set `patrol` (an index of
+// patrolPoints), from its first point, for revivePatrolSeconds, whatever zone the player is in.
+struct RevivePatrol {
+  Ref<SceneObject> point;
+  int patrol = 0;
 };
 
 class EnemyController : public Component {
@@ -47,6 +55,12 @@ class EnemyController : public Component {
   std::vector<Ref<SceneObject>> doorGroups;
   float doorClearAngle = 75;
   float doorPatience = 4;
+  // What the player hears of it: its steps while it moves (the running ones when it runs faster
+  // than it walks), a breath as it comes through a doorway, and the chase's music while it hunts.
+  Ref<AudioSource> stepsAudioSource, breathAudioSource, chaseMusic;
+  AudioClipRef walkSteps, runSteps;
+  std::vector<RevivePatrol> revivePatrols;
+  float revivePatrolSeconds = 30;
   Ref<SceneObject> rayCastPosition_Right, rayCastPosition_Middle, rayCastPosition_Left;
   Ref<SceneObject> rayCastPosition_Back_Right, rayCastPosition_Back_Middle,
       rayCastPosition_Back_Left;
@@ -101,11 +115,18 @@ class EnemyController : public Component {
   bool InGrace() const;
   // Keeps the walk to the doors: holds it before a leaf in its way.
   void KeepToDoors();
+  // Steps, breath and chase music, as it goes now (enemy_sounds.cpp).
+  void Sound();
+  // The patrol it walks now: the revive's for a while after one, else the one the zones chose.
+  const LevelPatrolPoints* Patrol() const;
   // A path leads to within striking distance of `what`.
   bool CanReach(const SceneObject& what) const;
 
   double graceEndsAt_ = -1;  // game time
   EnemyDoorways doorways_;
+  const LevelPatrolPoints* revivePatrol_ = nullptr;
+  double revivePatrolEndsAt_ = -1;  // game time
+  bool hunting_ = false;            // the chase music is on
 };
 
 }  // namespace lh

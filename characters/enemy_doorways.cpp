@@ -50,11 +50,11 @@ bool EnemyDoorways::Clear(const EnemyDoorway& d, float clearAngle) {
   return animator && animator->GetBool("Open") && d.OpenAngle() >= clearAngle;
 }
 
-const EnemyDoorway* EnemyDoorways::Blocking(const Vec3& at, const Vec3& heading, float radius,
-                                            float clearAngle) const {
+const EnemyDoorway* EnemyDoorways::Across(const Vec3& at, const Vec3& heading, float radius,
+                                          float clearAngle) const {
   const float reach = radius + kReachBeyondBody;
   for (const EnemyDoorway& d : doorways_) {
-    if (!d.door || d.door->isLocked || Clear(d, clearAngle)) continue;
+    if (!d.door || (clearAngle >= 0 && (d.door->isLocked || Clear(d, clearAngle)))) continue;
     if (!d.door || !d.door->Object().ActiveInHierarchy()) continue;
     const Vec3 p = d.Local(at);
     if (std::abs(p.y) > 3 || std::abs(p.z) > reach) continue;  // another floor, or not near
@@ -69,6 +69,15 @@ const EnemyDoorway* EnemyDoorways::Blocking(const Vec3& at, const Vec3& heading,
 EnemyDoorways::Step EnemyDoorways::Walk(const SceneObject& body, NavAgent& agent, float radius,
                                         float clearAngle, float patience, double now) {
   const Vec3 at = body.Position();
+  if (passing_) {
+    const Vec3 p = passing_->Local(at);
+    if (p.z * passingSide_ < 0) {
+      passed_ = true;
+      passing_ = nullptr;
+    } else if (std::abs(p.z) > 2 * (radius + kReachBeyondBody)) {
+      passing_ = nullptr;  // turned away
+    }
+  }
   if (held_) {
     const Vec3 dest = held_->Local(agent.Destination());
     const bool stillAcross = dest.z * heldSide_ < 0;
@@ -94,7 +103,12 @@ EnemyDoorways::Step EnemyDoorways::Walk(const SceneObject& body, NavAgent& agent
   heading.y = 0;
   if (heading.Length() < 0.05f) return Step::kFree;
   heading = heading.Normalized();
-  const EnemyDoorway* ahead = Blocking(at, heading, radius, clearAngle);
+  if (!passing_)
+    if (const EnemyDoorway* across = Across(at, heading, radius, -1)) {
+      passing_ = across;
+      passingSide_ = across->Local(at).z > 0 ? 1.0f : -1.0f;
+    }
+  const EnemyDoorway* ahead = Across(at, heading, radius, clearAngle);
   if (!ahead) return Step::kFree;
   held_ = ahead;
   heldSide_ = ahead->Local(at).z > 0 ? 1.0f : -1.0f;

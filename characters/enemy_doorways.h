@@ -4,6 +4,7 @@
 // shut door (as it does one it sees) and goes on once the leaf stands open far enough; a door
 // that starts to shut as it comes is waited out and opened again.
 
+#include <utility>
 #include <vector>
 
 #include "platform/math.h"
@@ -44,18 +45,24 @@ class EnemyDoorways {
   // The enemy stopped for its own reasons (an idle pause, a strike): the hold is forgotten, the
   // agent left as the enemy set it.
   void Forget() { held_ = nullptr; }
+  // The body went through a doorway since the last call.
+  bool TakePassed() { return std::exchange(passed_, false); }
 
  private:
   // A doorway the body is about to pass through along `heading` (unit, over the floor) whose leaf
-  // is not clear of it, if any.
-  const EnemyDoorway* Blocking(const Vec3& at, const Vec3& heading, float radius,
-                               float clearAngle) const;
+  // is not clear of it (`clearAngle` negative: any doorway), if any.
+  const EnemyDoorway* Across(const Vec3& at, const Vec3& heading, float radius,
+                             float clearAngle) const;
   static bool Clear(const EnemyDoorway& d, float clearAngle);
 
   std::vector<EnemyDoorway> doorways_;
   const EnemyDoorway* held_ = nullptr;
   float heldSide_ = 0;  // which side of the leaf's plane the body waits on
   double heldSince_ = 0;
+  // The doorway it is going through, and on which side of it it came.
+  const EnemyDoorway* passing_ = nullptr;
+  float passingSide_ = 0;
+  bool passed_ = false;
 };
 
 }  // namespace lh

@@ -28,6 +28,10 @@ void DescribeFields(StructFields<LevelPatrolPoints>& f) {
   f.Field("patrolPoints", &LevelPatrolPoints::patrolPoints);
 }
 
+void DescribeFields(StructFields<RevivePatrol>& f) {
+  f.Field("point", &RevivePatrol::point).Field("patrol", &RevivePatrol::patrol);
+}
+
 namespace {
 
 void RegisterMenus(Registry& r) {
@@ -305,6 +309,13 @@ void RegisterCharacters(Registry& r) {
       .Field("doorGroups", &EnemyController::doorGroups)
       .Field("doorClearAngle", &EnemyController::doorClearAngle)
       .Field("doorPatience", &EnemyController::doorPatience)
+      .Field("stepsAudioSource", &EnemyController::stepsAudioSource)
+      .Field("breathAudioSource", &EnemyController::breathAudioSource)
+      .Field("chaseMusic", &EnemyController::chaseMusic)
+      .Field("walkSteps", &EnemyController::walkSteps)
+      .Field("runSteps", &EnemyController::runSteps)
+      .Field("revivePatrols", &EnemyController::revivePatrols)
+      .Field("revivePatrolSeconds", &EnemyController::revivePatrolSeconds)
       .Field("rayCastPosition_Right", &EnemyController::rayCastPosition_Right)
       .Field("rayCastPosition_Middle", &EnemyController::rayCastPosition_Middle)
       .Field("rayCastPosition_Left", &EnemyController::rayCastPosition_Left)

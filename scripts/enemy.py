@@ -21,6 +21,14 @@ PATROLS = [
     [(7, 0, 6), (7, 0, 20), (3, 0, 5), (10, 0, 25)],                # 8 hall, laundry
 ]
 
+# How its steps and breath carry: loud, and far (they are what a player listens for).
+STEPS = {"volume": 1.0}
+BREATH = {"volume": 0.8}
+
+# Where the enemy starts again when the player is revived at each revive point (a child of the
+# player spawn parent): the patrol set (1-8) that keeps it farthest from that point by path.
+REVIVE_PATROLS = [("Bedroom", 6), ("SecretRoom", 7), ("Kitchen", 3)]
+
 # Zone volumes (centre, size) where the player walks.
 ZONES = [
     ((7, U + 2, 21), (13.4, 4, 17.4)),
@@ -76,8 +84,17 @@ def enemy():
                                              for p in range(len(points))]}
                            for s, points in enumerate(PATROLS)],
              doorGroups=["Doors", "Hiding"], doorClearAngle=75, doorPatience=4,
+             stepsAudioSource="Enemy/Steps", breathAudioSource="Enemy/Breath",
+             chaseMusic="Enemy/ChaseMusic", walkSteps="EnemyWalk", runSteps="EnemyRun",
+             revivePatrols=[{"point": "PlayerSpawnPoint/" + point, "patrol": patrol - 1}
+                            for point, patrol in REVIVE_PATROLS],
+             revivePatrolSeconds=30,
              isBackRayCast=True, detectionLayer=SIGHT_MASK, runWhileFollow=True, **fields),
-    ], [figure(), obj("Face", [], position=(0, 3.0, 0.5))] +
+    ], [figure(), obj("Face", [], position=(0, 3.0, 0.5)),
+        obj("Steps", [comp("AudioSource", clip="EnemyWalk", **STEPS)], position=(0, 0.3, 0)),
+        obj("Breath", [comp("AudioSource", clip="EnemyBreath", **BREATH)], position=(0, 3.0, 0.3)),
+        obj("ChaseMusic", [comp("AudioSource", clip="ChaseMusic", loop=True, spatial=False,
+                                music=True)])] +
        [obj(name, [], position=(0, 3.0, 0.1), rotation=[0, yaw, 0]) for name, yaw in probes],
        position=(30, 0, 22), layer=11)
 

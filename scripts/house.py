@@ -484,8 +484,16 @@ CAPTIONS = {"doorOpen": "A door creaks open", "doorClose": "A door shuts",
             "Scare0": "A scream", "Scare1": "Something falls", "Scare2": "Footsteps run past"}
 
 
+# The enemy's own sounds, by which a player tells where it is and whether it hunts: (clip, seconds,
+# caption). A stride pair of walking (3.5 a second, a stride every 0.8 s), three strides running,
+# the breath as it comes into a room, and the chase's music.
+ENEMY_CLIPS = [("EnemyWalk", 1.6, "Heavy footsteps"), ("EnemyRun", 1.2, "Heavy footsteps, running"),
+               ("EnemyBreath", 1.4, "A rattling breath"), ("ChaseMusic", 9.6, "It is hunting you")]
+
+
 def clips():
     table_ = [{"name": s + "_Clip", "length": CLIP_LENGTHS[s]} for s in SOURCES]
+    table_ += [{"name": n, "length": l, "caption": c} for n, l, c in ENEMY_CLIPS]
     table_ += [{"name": "Music%d" % i, "length": l} for i, l in enumerate((42.0, 37.5, 51.0))]
     table_ += [{"name": "Scare%d" % i, "length": 1.2} for i in range(3)]
     for c in table_:

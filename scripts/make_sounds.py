@@ -170,6 +170,42 @@ def make(name, seconds):
         s.add(0, out, 0.35)
         s.add(0, noise(seconds, 0.5, 0.95, rng), 0.4)
         s.add(0, thump(40, 0.6, 0.2), 0.8)
+    elif name in ("EnemyWalk", "EnemyRun"):
+        # Heavy bare feet on boards: a low thud, the board's give and a scuff, one per stride;
+        # the clip is one stride pair, played again and again while it moves.
+        strides = 2 if name == "EnemyWalk" else 3
+        for k in range(strides):
+            at = k * seconds / strides + rng.uniform(0, 0.02)
+            hard = 1.0 if name == "EnemyRun" else 0.8
+            s.add(at, thump(rng.uniform(48, 58), 0.45, 0.11), hard)
+            s.add(at, noise(0.12, 0.04, 0.25, rng), 0.5 * hard)
+            s.add(at + 0.05, creak(0.18, rng), 0.08)
+            s.add(at + 0.1, noise(0.15, 0.05, 0.6, rng, attack=0.03), 0.15)
+    elif name == "EnemyBreath":
+        # A long wet breath in and out, low and close.
+        n = n_of(seconds)
+        lp = 0.0
+        out = []
+        for i in range(n):
+            t = i / RATE
+            lp += 0.15 * (rng.uniform(-1, 1) - lp)
+            swell = math.sin(math.pi * min(1.0, t / (seconds * 0.45))) if t < seconds * 0.45 else \
+                0.8 * math.sin(math.pi * (t - seconds * 0.5) / (seconds * 0.5)) if t > seconds * 0.5 else 0
+            out.append((lp * 2.5 + 0.3 * math.sin(TAU * 70 * t) * lp) * max(0.0, swell))
+        s.add(0, out, 0.9)
+    elif name == "ChaseMusic":
+        # The hunt: a driving low pulse at 150 a minute under a rising, grinding cluster; the loop
+        # is seamless (whole bars, every partial whole in the loop).
+        beat = 60 / 150
+        at = 0.0
+        while at < seconds - 0.01:
+            s.add(at, thump(45, 0.35, 0.1), 0.9)
+            s.add(at + beat / 2, thump(45, 0.2, 0.05), 0.4)
+            at += beat
+        n = n_of(seconds)
+        for f in (110, 116.5, 155.6):
+            s.add(0, [math.sin(TAU * f * i / RATE) * (0.5 + 0.5 * math.sin(TAU * i / n)) ** 2
+                      for i in range(n)], 0.07)
     elif name == "gamePlay_Clip":
         # A seamless one-second drone: every partial fits the loop a whole number of times.
         for f, g in ((55, 0.3), (82, 0.15), (110, 0.08), (111, 0.08)):

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/navigation.h"
 #include "tests/game_support/stock_house.h"
 
 namespace lh::test {
@@ -84,6 +85,43 @@ TEST(HouseEnemy, AChaseAfterAPlayerItCannotReachEndsAndItWalksOn) {
             enemy.distanceBTWPlayerandEnemy_X_Axis)
       << "it should have given up because it got nowhere, not because the player got away";
   EXPECT_LT(LongestStand(h, 30), enemy.idleTime + 5);
+}
+
+}  // namespace
+}  // namespace lh::test
+
+namespace lh::test {
+namespace {
+
+TEST(HouseEnemy, AReviveSendsItOnAPatrolThatKeepsItAwayFromTheRevivePoint) {
+  // Progress chooses the revive point: the bedroom, the secret room, the kitchen.
+  for (const int tasks : {0, 4, 8}) {
+    StockHouse h;
+    h.Begin();
+    h.game().currentTaskNumber = tasks;
+    h.w.Seconds(3);
+    EnemyController& enemy = h.enemy();
+    SceneObject& player = h.playerObject();
+    player.SetPosition(enemy.Object().Position() + Vec3{1.0f, 1.8f, 0});
+    enemy.GoToPlayerCustom(player, false);
+    h.w.Frames(3);
+    ASSERT_TRUE(h.game().isGameOver) << tasks;
+    h.w.Seconds(7);
+    h.game().WatchVideo();
+    h.w.Seconds(5.5);  // the video
+    ASSERT_FALSE(h.game().isGameOver) << tasks;
+    const Vec3 feet = player.Position() - Vec3{0, 1.8f, 0};
+    const std::size_t sightings = h.w.log().Count("Player Detected");
+    Navigation& nav = *h.w.engine().navigation;
+    float nearest = 1e9f;
+    for (double t = 0; t < 30; t += 0.25) {
+      h.w.Seconds(0.25);
+      const float path = nav.PathLength(enemy.Object().Position(), feet);
+      if (path >= 0) nearest = std::min(nearest, path);  // none: a locked door between
+    }
+    EXPECT_GE(nearest, 20.0f) << "revived after " << tasks << " tasks";
+    EXPECT_EQ(h.w.log().Count("Player Detected"), sightings) << "a still player was found";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+// What a player hears of the enemy in the stock house: its steps, walking and running, the breath
+// as it comes through a doorway, the chase's music while it hunts.
+
+#include <gtest/gtest.h>
+
+#include "tests/game_support/stock_house.h"
+
+namespace lh::test {
+namespace {
+
+// Sounds started on the source at `path` with `clip` since `from` (real seconds).
+int Started(StockHouse& h, const std::string& path, const std::string& clip, double from = 0) {
+  int n = 0;
+  for (const SoundEvent& e : AudioSystem::Of(h.w.engine())->Events())
+    n += e.source == path && e.clip == clip && e.realTime >= from ? 1 : 0;
+  return n;
+}
+
+TEST(HouseEnemySounds, StepsAsItWalksRunningStepsAndMusicWhileItHuntsSilenceWhenItStrikes) {
+  StockHouse h;
+  h.Begin();
+  h.w.Seconds(8);
+  EnemyController& enemy = h.enemy();
+  // Walking its patrol: one stride pair after another (1.6 s each), heard from where it is.
+  EXPECT_GE(Started(h, "Enemy/Steps", "EnemyWalk"), 4);
+  EXPECT_EQ(Started(h, "Enemy/Steps", "EnemyRun"), 0);
+  EXPECT_FALSE(enemy.chaseMusic->IsPlaying());
+
+  // It hunts the player from across the stair hall.
+  SceneObject& player = h.playerObject();
+  ASSERT_TRUE(enemy.agent->Warp({26, 0, 24}));
+  player.SetPosition({37, 1.8f, 24});
+  enemy.GoToPlayerCustom(player, false);
+  const double huntFrom = h.w.engine().clock->RealTime();
+  h.w.Seconds(0.5);
+  EXPECT_TRUE(enemy.chaseMusic->IsPlaying());
+  EXPECT_GE(Started(h, "Enemy/Steps", "EnemyRun", huntFrom), 1);
+
+  // The strike ends the hunt: no steps, no music.
+  h.w.Seconds(6);
+  ASSERT_TRUE(h.game().isGameOver);
+  EXPECT_FALSE(enemy.chaseMusic->IsPlaying());
+  EXPECT_FALSE(enemy.stepsAudioSource->IsPlaying());
+}
+
+TEST(HouseEnemySounds, ItBreathesAsItComesThroughADoorway) {
+  StockHouse h;
+  h.Begin();
+  h.playerObject().SetTag("Untagged");  // out of its sight: the walk is all patrol
+  int doorways = 0;
+  for (int s = 0; s < 90 && doorways == 0; ++s) {
+    h.w.Seconds(1);
+    doorways = Started(h, "Enemy/Breath", "EnemyBreath");
+  }
+  EXPECT_GT(doorways, 0) << "no doorway in 90 s of patrol";
+  // Between doorways it keeps its breath.
+  const int before = Started(h, "Enemy/Breath", "EnemyBreath");
+  h.enemy().GoIdle();
+  h.w.Seconds(3);
+  EXPECT_EQ(Started(h, "Enemy/Breath", "EnemyBreath"), before);
+}
+
+}  // namespace
+}  // namespace lh::test

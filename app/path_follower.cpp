@@ -17,6 +17,7 @@ namespace {
 constexpr float kCornerReach = 0.6f;   // a corner on the way counts as passed this close
 constexpr float kArrivalReach = 0.4f;  // the last one as reached
 constexpr float kNearEnough = 1.2f;    // a stop this close to the end is an arrival
+constexpr float kSameFloor = 3.5f;     // the body stands this far above the floor at most
 constexpr double kStuckSeconds = 1.0;  // no headway for this long is a stop
 constexpr int kAttempts = 8;
 
@@ -87,9 +88,11 @@ PathFollower::Leg PathFollower::Follow(const std::vector<Vec3>& corners, const s
     SceneObject& body = p->Object();
     if (walker_.Caught()) return Leg::kCaught;
     Vec3 to = corners[next] - body.Position();
+    const float up = to.y;
     to.y = 0;
     const bool last = next + 1 == corners.size();
-    if (to.Length() < (last ? kArrivalReach : kCornerReach)) {
+    // Reached over the floor plan, on its floor (not from a landing above it).
+    if (to.Length() < (last ? kArrivalReach : kCornerReach) && std::fabs(up) < kSameFloor) {
       ++next;
       continue;
     }
@@ -124,9 +127,11 @@ PathFollower::Leg PathFollower::Follow(const std::vector<Vec3>& corners, const s
 
 bool PathFollower::Unstick(const Vec3& here, const Vec3& end, int attempt) {
   // Close to where the last arrival fell short: near enough to see it from.
+  // (On the same floor: a landing above it is not near it.)
   Vec3 left = end - here;
+  const float up = left.y;
   left.y = 0;
-  if (left.Length() < kNearEnough) return true;
+  if (left.Length() < kNearEnough && std::fabs(up) < kSameFloor) return true;
   // A shut door is opened; an open one is not the trouble (its button would shut it), nor is a
   // door just opened here.
   const bool pressedHere = Vec3::Distance(here, lastDoorPress_) < 2.0f &&

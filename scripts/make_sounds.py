@@ -182,17 +182,13 @@ def make(name, seconds):
             s.add(at + 0.05, creak(0.18, rng), 0.08)
             s.add(at + 0.1, noise(0.15, 0.05, 0.6, rng, attack=0.03), 0.15)
     elif name == "EnemyBreath":
-        # A long wet breath in and out, low and close.
-        n = n_of(seconds)
-        lp = 0.0
-        out = []
-        for i in range(n):
-            t = i / RATE
-            lp += 0.15 * (rng.uniform(-1, 1) - lp)
-            swell = math.sin(math.pi * min(1.0, t / (seconds * 0.45))) if t < seconds * 0.45 else \
-                0.8 * math.sin(math.pi * (t - seconds * 0.5) / (seconds * 0.5)) if t > seconds * 0.5 else 0
-            out.append((lp * 2.5 + 0.3 * math.sin(TAU * 70 * t) * lp) * max(0.0, swell))
-        s.add(0, out, 0.9)
+        # A long wet breath in, a pause, and out: low noise under two swells.
+        def swell(t):
+            if t < seconds * 0.45:
+                return math.sin(math.pi * t / (seconds * 0.45))
+            return 0.8 * max(0.0, math.sin(math.pi * (t - seconds * 0.5) / (seconds * 0.5)))
+        air = noise(seconds, 10, 0.15, rng)
+        s.add(0, [2.5 * v * swell(i / RATE) for i, v in enumerate(air)], 0.9)
     elif name == "ChaseMusic":
         # The hunt: a driving low pulse at 150 a minute under a rising, grinding cluster; the loop
         # is seamless (whole bars, every partial whole in the loop).

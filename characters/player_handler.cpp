@@ -73,9 +73,11 @@ void PlayerHandler::Start() {
 }
 
 void PlayerHandler::Update() {
-  // The captions tell where sounds come from as this view sees them.
-  if (Audio* audio = Engine().audio; audio && playerCamera)
+  // The player hears from the camera, as the captions tell it; walls and doors muffle sounds.
+  if (Audio* audio = Engine().audio; audio && playerCamera) {
     audio->SetListener(playerCamera->Position(), playerCamera->Forward(), Vec3::Up());
+    audio->SetOccluders(LayerBit(0) | LayerBit(kDoorLayer));
+  }
   const bool usable = RayCast();
   if (crosshair) crosshair->color.a = usable ? crosshairBright : crosshairDim;
 }

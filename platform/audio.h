@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/object_ref.h"
 #include "platform/scene_object.h"
 
 namespace lh {
@@ -32,6 +33,12 @@ class AudioSource final : public Component {
   bool playOnAwake = false;
   bool spatial = true;  // heard from the object's position
   bool music = false;   // in the music's mix; else in the effects'
+  // How a spatial source fades with distance (units), the same for every backend: full volume
+  // within `referenceDistance`, then gain = ref / (ref + rolloff × (d − ref)), held from
+  // `maxDistance` on (inverse distance, clamped).
+  float referenceDistance = 3;
+  float rolloff = 1.5f;
+  float maxDistance = 60;
 
   // Each does nothing on a source that is disabled or whose object is inactive, and logs (once)
   // when there is no clip to play.
@@ -56,6 +63,10 @@ class AudioSource final : public Component {
     float volumeScale = 1;
     bool oneShot = false;
   };
+  // Whether a wall or closed door stands between this source and the listener, as last probed.
+  bool occluded_ = false;
+  double probedAt_ = -1e9;
+  Vec3 probedFrom_{};  // where the source stood then
   void Begin(const AudioClipRef& clip, float volumeScale, bool oneShot);
   std::vector<Voice> voices_;  // the clip (at most one voice) and the one-shots, oldest first
   bool listed_ = false;        // in the audio system's list of sounding sources
@@ -84,6 +95,23 @@ struct Caption {
   std::string Line() const { return where.empty() ? text : text + " (" + where + ")"; }
 };
 
+// One voice as the listener hears it now (Audio::Audible).
+struct AudibleVoice {
+  Ref<SceneObject> object;  // the source's object
+  std::string clip;
+  bool music = false;
+  bool oneShot = false;
+  // The gain at the listener: the source's and the one-shot's volumes, the mix's volume, the fall
+  // with distance and the drop behind a wall. 1 is the clip at full volume within reach.
+  float loudness = 0;
+  float distance = 0;     // units to the listener; 0 for a sound with no place
+  bool occluded = false;  // a wall or closed door between: quieter and duller
+  // Towards the sound in the listener's frame, by its heading (looking up or down changes
+  // nothing): x right, y up, z ahead; unit length; zero for a sound with no place, one at the
+  // listener, or with 3D sound off.
+  Vec3 direction{};
+};
+
 // The two mixes a source plays in; each has a volume from 0 to 1 that the player sets.
 enum class AudioMix { kMusic, kEffects };
 
@@ -103,6 +131,14 @@ class Audio {
   // `up` is the world's up: above and below are told by it, the sides by the view's heading.
   virtual void SetListener(const Vec3& position, const Vec3& forward, const Vec3& up) = 0;
   virtual const std::vector<Caption>& Captions() const = 0;
+  // What blocks sound between a source and the listener: shapes on these layers (walls, doors)
+  // muffle it. None until the game sets them.
+  virtual void SetOccluders(std::uint32_t layerMask) = 0;
+  // Every voice sounding now as the listener hears it, in the order the voices began: what a
+  // player's ears have to go by. Empty during the global pause. The same figures whether or not a
+  // device plays them (headless runs included): walls are probed by rays through the physics
+  // world a few times a second per source, and when a sound starts.
+  virtual std::vector<AudibleVoice> Audible() const = 0;
 };
 
 }  // namespace lh

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics.h"
+
 namespace lh {
 
 // ---- AudioSource ----
@@ -151,14 +153,85 @@ void AudioSystem::SetMixVolume(AudioMix mix, float volume) {
 VoiceParams AudioSystem::ParamsOf(const AudioSource& source,
                                   const AudioSource::Voice& voice) const {
   const float mix = MixVolume(source.music ? AudioMix::kMusic : AudioMix::kEffects);
-  return {source.Object().Position(), source.volume * voice.volumeScale * mix, source.pitch,
-          source.loop && !voice.oneShot, source.spatial};
+  return {source.Object().Position(),
+          std::max(0.0f, source.volume * voice.volumeScale * mix),
+          source.pitch,
+          source.loop && !voice.oneShot,
+          source.spatial,
+          source.referenceDistance,
+          source.rolloff,
+          source.maxDistance,
+          source.spatial && source.occluded_};
+}
+
+float DistanceGain(float distance, float referenceDistance, float rolloff, float maxDistance) {
+  const float ref = std::max(referenceDistance, 1e-3f);
+  const float d = std::clamp(distance, ref, std::max(ref, maxDistance));
+  return ref / (ref + std::max(0.0f, rolloff) * (d - ref));
+}
+
+namespace {
+// A hit this close to the source is the thing the source sits on (a door's own leaf, the
+// drawer's front, the enemy's body), not a wall between.
+constexpr float kSourceReach = 0.75f;
+}  // namespace
+
+void AudioSystem::ProbeWalls(AudioSource& source, bool starting) {
+  const double now = clock_.RealTime();
+  const Vec3 at = source.Object().Position();
+  const bool moved = starting && Vec3::Distance(at, source.probedFrom_) > kSourceReach;
+  if (now - source.probedAt_ < kOcclusionProbeSeconds && !moved) return;
+  source.probedAt_ = now;
+  source.probedFrom_ = at;
+  source.occluded_ = false;
+  Physics* physics = services_.physics;
+  if (!physics || !occluders_ || !source.spatial) return;
+  const Vec3 to = at - listener_.position;
+  const float distance = to.Length();
+  if (distance <= kSourceReach) return;
+  RaycastHit hit;
+  source.occluded_ =
+      physics->Raycast(listener_.position, to / distance, distance - kSourceReach, occluders_, hit);
+}
+
+std::vector<AudibleVoice> AudioSystem::Audible() const {
+  std::vector<AudibleVoice> heard;
+  if (paused_) return heard;
+  const Vec3 up = listener_.up.Normalized();
+  const Vec3 ahead = (listener_.forward - up * Vec3::Dot(listener_.forward, up)).Normalized();
+  const Vec3 right = Vec3::Cross(up, ahead).Normalized();
+  for (const Ref<AudioSource>& ref : sounding_) {
+    const AudioSource* source = ref.get();
+    if (!source) continue;
+    for (const AudioSource::Voice& voice : source->voices_) {
+      const VoiceParams p = ParamsOf(*source, voice);
+      AudibleVoice a;
+      a.object = &source->Object();
+      a.clip = voice.clip->name;
+      a.music = source->music;
+      a.oneShot = voice.oneShot;
+      a.loudness = p.volume;
+      if (p.spatial) {
+        const Vec3 d = p.position - listener_.position;
+        a.distance = d.Length();
+        a.loudness *= DistanceGain(a.distance, p.referenceDistance, p.rolloff, p.maxDistance);
+        if (p.occluded) a.loudness *= kOccludedGain;
+        a.occluded = p.occluded;
+        if (a.distance > 1e-3f)
+          a.direction =
+              Vec3{Vec3::Dot(d, right), Vec3::Dot(d, up), Vec3::Dot(d, ahead)} / a.distance;
+      }
+      heard.push_back(std::move(a));
+    }
+  }
+  return heard;
 }
 
 void AudioSystem::Start(AudioSource& source, AudioSource::Voice& voice) {
   voice.id = nextVoice_++;
   voice.startFrame = clock_.FrameCount();
   voice.played = 0;
+  ProbeWalls(source, true);  // a door's sound moved to the door is heard from there at once
   const VoiceParams params = ParamsOf(source, voice);
   if (record_)
     events_.push_back({source.Object().Path(), voice.clip->name, clock_.RealTime(), voice.oneShot,
@@ -185,6 +258,7 @@ void AudioSystem::FrameStep() {
     if (!source) continue;
     auto& voices = source->voices_;
     if (!paused_) {
+      ProbeWalls(*source, false);
       // A pitch of 0 or below holds the voice where it is.
       const double rate = source->pitch > 0 ? static_cast<double>(source->pitch) : 0.0;
       for (std::size_t v = 0; v < voices.size();) {
@@ -214,7 +288,7 @@ void AudioSystem::FrameStep() {
 }
 
 void InstallAudio(Runtime& runtime) {
-  auto& audio = runtime.AddSystem<AudioSystem>(runtime.GetClock());
+  auto& audio = runtime.AddSystem<AudioSystem>(runtime.GetClock(), runtime.Engine());
   audio.RecordEvents(runtime.Config().recordSounds);
   runtime.MutableServices().audio = &audio;
 }

@@ -19,11 +19,23 @@ namespace lh {
 // How a voice is to be heard right now.
 struct VoiceParams {
   Vec3 position{};
-  float volume = 1;
+  float volume = 1;  // the source's, the one-shot's and the mix's together
   float pitch = 1;
   bool loop = false;
   bool spatial = true;
+  float referenceDistance = 3, rolloff = 1.5f, maxDistance = 60;  // the source's fall
+  bool occluded = false;  // a wall or closed door between it and the listener
 };
+
+// The fall of a spatial voice's gain at `distance` from the listener (inverse distance, clamped:
+// OpenAL's AL_INVERSE_DISTANCE_CLAMPED with the same figures).
+float DistanceGain(float distance, float referenceDistance, float rolloff, float maxDistance);
+// What a wall or closed door between leaves of a voice: its gain, and of that what stays above
+// the low-pass's corner (the backend's EFX filter; the gain alone elsewhere).
+constexpr float kOccludedGain = 0.35f;
+constexpr float kOccludedHighGain = 0.15f;
+// Real seconds between two wall probes of one sounding source.
+constexpr double kOcclusionProbeSeconds = 0.25;
 
 // Where sound leaves the engine. Voice ids are unique for the runtime's life.
 class AudioBackend {
@@ -48,7 +60,8 @@ Caption PlaceCaption(const Vec3& at, const Vec3& forward, const Vec3& up, const 
 
 class AudioSystem final : public System, public Audio {
  public:
-  explicit AudioSystem(const Clock& clock) : clock_(clock) {}
+  // `services` gives the physics world, for walls between a source and the listener.
+  AudioSystem(const Clock& clock, const Services& services) : clock_(clock), services_(services) {}
 
   // The runtime's audio system; null when the installed audio service is not one.
   static AudioSystem* Of(const Services& services);
@@ -63,6 +76,8 @@ class AudioSystem final : public System, public Audio {
     listener_ = {position, forward, up};
   }
   const std::vector<Caption>& Captions() const override { return captions_; }
+  void SetOccluders(std::uint32_t layerMask) override { occluders_ = layerMask; }
+  std::vector<AudibleVoice> Audible() const override;
   static constexpr double kCaptionSeconds = 3;
   static constexpr float kNearDistance = 10;  // units: about five metres
   float MixVolume(AudioMix mix) const override {
@@ -85,8 +100,13 @@ class AudioSystem final : public System, public Audio {
   void Start(AudioSource& source, AudioSource::Voice& voice);
   void Stop(const AudioSource::Voice& voice);
   VoiceParams ParamsOf(const AudioSource& source, const AudioSource::Voice& voice) const;
+  // Casts the ray from the listener to the source when its last probe is old enough, or (with
+  // `starting`) when the source has been moved since.
+  void ProbeWalls(AudioSource& source, bool starting);
 
   const Clock& clock_;
+  const Services& services_;
+  std::uint32_t occluders_ = 0;
   bool paused_ = false;
   float musicVolume_ = 1, effectsVolume_ = 1;
   // Captions: the sounds they tell of, and what they say now.

@@ -14,7 +14,10 @@ void RegisterAudioTypes(Registry& registry) {
       .Field("pitch", &AudioSource::pitch)
       .Field("loop", &AudioSource::loop)
       .Field("playOnAwake", &AudioSource::playOnAwake)
-      .Field("spatial", &AudioSource::spatial);
+      .Field("spatial", &AudioSource::spatial)
+      .Field("referenceDistance", &AudioSource::referenceDistance)
+      .Field("rolloff", &AudioSource::rolloff)
+      .Field("maxDistance", &AudioSource::maxDistance);
 }
 
 }  // namespace lh

@@ -60,6 +60,13 @@ void InstallEngineServices(Runtime& runtime) {
   InstallNavigation(runtime);
   InstallAnimation(runtime);
   InstallAudio(runtime);
+  // Listening for walls sees the world as the last step left it, and so never shifts the game.
+  auto* world = dynamic_cast<PhysicsWorld*>(runtime.Engine().physics);
+  if (AudioSystem* audio = AudioSystem::Of(runtime.Engine()); audio && world)
+    audio->SetWallRay([world](const Vec3& origin, const Vec3& direction, float maxDistance,
+                              std::uint32_t layerMask, RaycastHit& hit) {
+      return world->RaycastAsStepped(origin, direction, maxDistance, layerMask, hit);
+    });
   InstallInput(runtime);
   InstallAdNetworks(runtime);
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics.h"
-
 namespace lh {
 
 // ---- AudioSource ----
@@ -184,14 +182,13 @@ void AudioSystem::ProbeWalls(AudioSource& source, bool starting) {
   source.probedAt_ = now;
   source.probedFrom_ = at;
   source.occluded_ = false;
-  Physics* physics = services_.physics;
-  if (!physics || !occluders_ || !source.spatial) return;
+  if (!wallRay_ || !occluders_ || !source.spatial) return;
   const Vec3 to = at - listener_.position;
   const float distance = to.Length();
   if (distance <= kSourceReach) return;
   RaycastHit hit;
   source.occluded_ =
-      physics->Raycast(listener_.position, to / distance, distance - kSourceReach, occluders_, hit);
+      wallRay_(listener_.position, to / distance, distance - kSourceReach, occluders_, hit);
 }
 
 std::vector<AudibleVoice> AudioSystem::Audible() const {
@@ -288,7 +285,7 @@ void AudioSystem::FrameStep() {
 }
 
 void InstallAudio(Runtime& runtime) {
-  auto& audio = runtime.AddSystem<AudioSystem>(runtime.GetClock(), runtime.Engine());
+  auto& audio = runtime.AddSystem<AudioSystem>(runtime.GetClock());
   audio.RecordEvents(runtime.Config().recordSounds);
   runtime.MutableServices().audio = &audio;
 }

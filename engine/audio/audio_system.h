@@ -8,11 +8,13 @@
 // none, an audible backend plugs in through AudioBackend.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/core/runtime.h"
 #include "platform/audio.h"
+#include "platform/physics.h"
 
 namespace lh {
 
@@ -60,8 +62,13 @@ Caption PlaceCaption(const Vec3& at, const Vec3& forward, const Vec3& up, const 
 
 class AudioSystem final : public System, public Audio {
  public:
-  // `services` gives the physics world, for walls between a source and the listener.
-  AudioSystem(const Clock& clock, const Services& services) : clock_(clock), services_(services) {}
+  explicit AudioSystem(const Clock& clock) : clock_(clock) {}
+
+  // A ray through the world for the walls between a source and the listener (Physics::Raycast's
+  // arguments); without one nothing muffles. It must leave the simulation as it is.
+  using WallRay = std::function<bool(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                     std::uint32_t layerMask, RaycastHit& hit)>;
+  void SetWallRay(WallRay ray) { wallRay_ = std::move(ray); }
 
   // The runtime's audio system; null when the installed audio service is not one.
   static AudioSystem* Of(const Services& services);
@@ -105,7 +112,7 @@ class AudioSystem final : public System, public Audio {
   void ProbeWalls(AudioSource& source, bool starting);
 
   const Clock& clock_;
-  const Services& services_;
+  WallRay wallRay_;
   std::uint32_t occluders_ = 0;
   bool paused_ = false;
   float musicVolume_ = 1, effectsVolume_ = 1;

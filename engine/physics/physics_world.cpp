@@ -65,10 +65,20 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                            std::uint32_t layerMask, RaycastHit& hit) {
+  return Cast(origin, direction, maxDistance, layerMask, hit, true);
+}
+
+bool PhysicsWorld::RaycastAsStepped(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                    std::uint32_t layerMask, RaycastHit& hit) {
+  return Cast(origin, direction, maxDistance, layerMask, hit, false);
+}
+
+bool PhysicsWorld::Cast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                        std::uint32_t layerMask, RaycastHit& hit, bool flush) {
   hit = RaycastHit{};
   const Vec3 dir = direction.Normalized();
   if (dir == Vec3{} || !Finite(origin) || !(maxDistance > 0)) return false;
-  core_->Flush();
+  if (flush) core_->Flush();
   const float length = std::min(maxDistance, kMaxRayDistance);
   const btVector3 from = ToBt(origin);
   const btVector3 to = from + ToBt(dir) * length;

@@ -54,6 +54,12 @@ class PhysicsWorld final : public System, public Physics {
   void FixedStep(double dt) override;
   void SceneEnding(Scene& scene) override;
 
+  // Raycast on the world as the last step or query left it: changes made since (a new or
+  // reshaped collider, a body switched) are not seen yet, and the query builds none of them, so
+  // it never shifts what the simulation does (the audio's wall probes).
+  bool RaycastAsStepped(const Vec3& origin, const Vec3& direction, float maxDistance,
+                        std::uint32_t layerMask, RaycastHit& hit);
+
   // The same closest-hit query on bare Bullet (no layers, no start-inside rule), the yardstick
   // the benchmark holds Raycast against. True on a hit.
   bool RaycastBulletOnly(const Vec3& origin, const Vec3& direction, float maxDistance);
@@ -69,6 +75,8 @@ class PhysicsWorld final : public System, public Physics {
   class Core;
 
  private:
+  bool Cast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t layerMask,
+            RaycastHit& hit, bool flush);
   std::unique_ptr<Core> core_;
 };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/audio/audio_system.h"
+#include "engine/physics/physics_world.h"
 #include "platform/physics.h"
 #include "tests/support/test_world.h"
 
@@ -18,22 +19,6 @@ constexpr int kDoorLayer = 9;
 AudioClipRef Clip(std::string name, float length) {
   return std::make_shared<AudioClip>(AudioClip{std::move(name), length, "", ""});
 }
-
-// Counts the rays the audio casts, and lets the world answer them.
-class CountingPhysics final : public Physics {
- public:
-  explicit CountingPhysics(Physics& world) : world_(world) {}
-  bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-               std::uint32_t layerMask, RaycastHit& hit) override {
-    ++rays;
-    return world_.Raycast(origin, direction, maxDistance, layerMask, hit);
-  }
-  Vec3 Gravity() const override { return world_.Gravity(); }
-  int rays = 0;
-
- private:
-  Physics& world_;
-};
 
 // The listener at the origin looking along +Z (its right is +X); a wall at z = 6 spanning x in
 // [-4, 4], and beside it a door on the door layer for x in [4, 6]; a crate on a layer that does
@@ -59,6 +44,7 @@ struct Room {
     });
     audio().SetListener({0, 0, 0}, {0, 0, 1}, Vec3::Up());
     audio().SetOccluders(LayerBit(0) | LayerBit(kDoorLayer));
+    w.Frames(1);  // a physics step builds the walls
   }
   AudioSystem& audio() { return *AudioSystem::Of(w.engine()); }
   // Plays the source at `at` and lets a frame go by.
@@ -175,15 +161,19 @@ TEST(Audible, WallsAndClosedDoorsBetweenMuffleAndAnOpenDoorLetsItThrough) {
 
 TEST(Audible, WallsAreProbedAFewTimesASecondNotEveryFrame) {
   Room r;
-  Physics* world = r.w.engine().physics;
-  CountingPhysics counting(*world);
-  r.w.engine().physics = &counting;
+  auto* world = dynamic_cast<PhysicsWorld*>(r.w.engine().physics);
+  ASSERT_NE(world, nullptr);
+  int rays = 0;
+  r.audio().SetWallRay([&](const Vec3& origin, const Vec3& direction, float maxDistance,
+                           std::uint32_t layerMask, RaycastHit& hit) {
+    ++rays;
+    return world->RaycastAsStepped(origin, direction, maxDistance, layerMask, hit);
+  });
   r.HearAt({0, 0, 10});
   for (int i = 0; i < 10; ++i) r.source->PlayOneShot(Clip("knock", 0.1f));  // a burst of sounds
   r.w.Seconds(2);
-  r.w.engine().physics = world;
-  EXPECT_GE(counting.rays, 2);  // it keeps listening for doors opening
-  EXPECT_LE(counting.rays, 1 + static_cast<int>(2 / kOcclusionProbeSeconds) + 1);
+  EXPECT_GE(rays, 2);  // it keeps listening for doors opening
+  EXPECT_LE(rays, 1 + static_cast<int>(2 / kOcclusionProbeSeconds) + 1);
 }
 
 TEST(Audible, NothingDuringThePauseAndNothingOnceStopped) {

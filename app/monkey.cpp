@@ -26,7 +26,6 @@
 namespace lh::app {
 namespace {
 
-constexpr int kMaxTasks = 11;
 constexpr const char* kUnlocked = "TotalUnlockedLevels";
 
 // Counts the scenes that start, so the monkey knows a restart from the same scene going on.
@@ -45,20 +44,8 @@ void ForEachObject(Scene& scene, const std::function<void(SceneObject&)>& f) {
   for (const auto& root : scene.Roots()) ForEachObject(*root, f);
 }
 
-// The carry flags set, one bit each.
-unsigned CarryMask(const PlayerHandler& p) {
-  unsigned mask = 0, bit = 1;
-  for (const bool f :
-       {p.has_SecretBook, p.has_Hammer, p.has_SilverKey, p.has_OldKey, p.has_GoldenKey,
-        p.has_RedKey, p.has_GreenKey, p.has_BlueKey, p.has_Ax, p.has_BoltCutter, p.has_KeyCode}) {
-    if (f) mask |= bit;
-    bit <<= 1;
-  }
-  return mask;
-}
-
 int CarryFlags(const PlayerHandler& p) {
-  return std::popcount(CarryMask(p));
+  return std::popcount(p.CarryMask());
 }
 
 class Monkey {
@@ -215,7 +202,7 @@ class Monkey {
     // empty-handed, so the probe offers other items: one more kind may then be carried.
     if (name == "performTask_BTN" && (game = GameManager::instance()) && game->playerHandler &&
         game->currentTaskNumber == task)
-      kept_ |= CarryMask(*game->playerHandler);
+      kept_ |= game->playerHandler->CarryMask();
   }
 
   // The in-level action buttons (pick up, drop, use, open), when one is on screen.
@@ -290,9 +277,9 @@ class Monkey {
     }
     if (GameManager* game = GameManager::instance()) {
       const int task = game->currentTaskNumber;
-      if (task < 0 || task > kMaxTasks)
+      if (task < 0 || task > game->totalTask)
         Break("the task count is " + std::to_string(task) + ", outside 0.." +
-              std::to_string(kMaxTasks));
+              std::to_string(game->totalTask));
       else if (task < lastTask_)
         Break("the task count fell from " + std::to_string(lastTask_) + " to " +
               std::to_string(task) + " within one scene");
@@ -300,7 +287,7 @@ class Monkey {
       report_.tasksSeen = std::max<std::int64_t>(report_.tasksSeen, task);
       if (game->playerHandler) {
         const int carried = CarryFlags(*game->playerHandler);
-        const int beyondKept = std::popcount(CarryMask(*game->playerHandler) & ~kept_);
+        const int beyondKept = std::popcount(game->playerHandler->CarryMask() & ~kept_);
         if (beyondKept > 1)
           Break("the player carries " + std::to_string(carried) + " kinds of item at once (" +
                 std::to_string(carried - beyondKept) +

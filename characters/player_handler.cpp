@@ -1,5 +1,6 @@
 #include "characters/player_handler.h"
 
+#include <iterator>
 #include <string>
 
 #include "characters/enemy_controller.h"
@@ -30,19 +31,11 @@ struct Carried {
   bool PlayerHandler::*flag;
   Ref<SceneObject> PlayerHandler::*model;
 };
-constexpr Carried kCarried[] = {
-    {ObjectType::Book, &PlayerHandler::has_SecretBook, &PlayerHandler::gb_SecretBook},
-    {ObjectType::KeyCode, &PlayerHandler::has_KeyCode, &PlayerHandler::gb_KeyCode},
-    {ObjectType::RedKey, &PlayerHandler::has_RedKey, &PlayerHandler::gb_RedKey},
-    {ObjectType::GoldenKey, &PlayerHandler::has_GoldenKey, &PlayerHandler::gb_GoldenKey},
-    {ObjectType::SilverKey, &PlayerHandler::has_SilverKey, &PlayerHandler::gb_SilverKey},
-    {ObjectType::Hammer, &PlayerHandler::has_Hammer, &PlayerHandler::gb_Hammer},
-    {ObjectType::GreenKey, &PlayerHandler::has_GreenKey, &PlayerHandler::gb_GreenKey},
-    {ObjectType::BlueKey, &PlayerHandler::has_BlueKey, &PlayerHandler::gb_BlueKey},
-    {ObjectType::Ax, &PlayerHandler::has_Ax, &PlayerHandler::gb_Ax},
-    {ObjectType::OldKey, &PlayerHandler::has_OldKey, &PlayerHandler::gb_OldKey},
-    {ObjectType::BoltCutter, &PlayerHandler::has_BoltCutter, &PlayerHandler::gb_BoltCutter},
-};
+#define LH_CARRIED_ROW(Item, Kind, ...) \
+  {ObjectType::Kind, &PlayerHandler::has_##Item, &PlayerHandler::gb_##Item},
+constexpr Carried kCarried[] = {LH_CARRIED_ITEMS(LH_CARRIED_ROW)};
+#undef LH_CARRIED_ROW
+static_assert(std::size(kCarried) <= 32, "the carry mask has a bit for each carried item");
 
 const Carried* Find(int objectType) {
   for (const Carried& c : kCarried)
@@ -63,8 +56,16 @@ Ref<SceneObject>* PlayerHandler::HandModel(int objectType) {
 }
 
 bool PlayerHandler::AnyCarryFlag() const {
-  return has_SecretBook || has_Hammer || has_SilverKey || has_OldKey || has_GoldenKey ||
-         has_RedKey || has_GreenKey || has_BlueKey || has_Ax || has_BoltCutter || has_KeyCode;
+  return CarryMask() != 0;
+}
+
+std::uint32_t PlayerHandler::CarryMask() const {
+  std::uint32_t mask = 0, bit = 1;
+  for (const Carried& c : kCarried) {
+    if (this->*(c.flag)) mask |= bit;
+    bit <<= 1;
+  }
+  return mask;
 }
 
 void PlayerHandler::Start() {

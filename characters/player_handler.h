@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "level/carried_items.h"
 #include "platform/input.h"
 #include "platform/math.h"
 #include "platform/object_ref.h"
@@ -31,12 +32,13 @@ class PlayerHandler : public Component {
   Ref<Image> crosshair;
   float crosshairDim = 0.35f, crosshairBright = 1;
 
-  bool has_SecretBook = false, has_Hammer = false, has_SilverKey = false, has_OldKey = false,
-       has_GoldenKey = false, has_RedKey = false, has_GreenKey = false, has_BlueKey = false,
-       has_Ax = false, has_BoltCutter = false, has_KeyCode = false;
-
-  Ref<SceneObject> gb_SecretBook, gb_KeyCode, gb_RedKey, gb_GreenKey, gb_BlueKey, gb_GoldenKey,
-      gb_SilverKey, gb_OldKey, gb_Hammer, gb_Ax, gb_BoltCutter;
+  // For each carried item of the record (level/carried_items.h): whether it is held, and its
+  // model in the hand.
+#define LH_CARRY_MEMBERS(Item, ...) \
+  bool has_##Item = false;          \
+  Ref<SceneObject> gb_##Item;
+  LH_CARRIED_ITEMS(LH_CARRY_MEMBERS)
+#undef LH_CARRY_MEMBERS
 
   Ref<SceneObject> currentObjectInHand;
   Ref<SceneObject> secondaryItem;
@@ -50,6 +52,8 @@ class PlayerHandler : public Component {
   bool* CarryFlag(int objectType);
   Ref<SceneObject>* HandModel(int objectType);
   bool AnyCarryFlag() const;
+  // The carry flags set, one bit each in the record's order.
+  std::uint32_t CarryMask() const;
 
   // Crouching and standing keep the feet where they are. Standing up needs the room for it: under
   // the bed the player stays down.

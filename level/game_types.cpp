@@ -32,6 +32,12 @@ void DescribeFields(StructFields<RevivePatrol>& f) {
   f.Field("point", &RevivePatrol::point).Field("patrol", &RevivePatrol::patrol);
 }
 
+void DescribeFields(StructFields<DoorGroup>& f) {
+  f.Field("name", &DoorGroup::name)
+      .Field("doors", &DoorGroup::doors)
+      .Field("locks", &DoorGroup::locks);
+}
+
 namespace {
 
 void RegisterMenus(Registry& r) {
@@ -159,31 +165,12 @@ void RegisterLevel(Registry& r) {
       .Field("cutScene", &LevelHandler::cutScene)
       .Field("waitAtStartCutScene", &LevelHandler::waitAtStartCutScene)
       .Field("cutSceneTime", &LevelHandler::cutSceneTime);
-  r.Enum<ObjectType>({{"Book", ObjectType::Book},
-                      {"Ax", ObjectType::Ax},
-                      {"Door", ObjectType::Door},
-                      {"Hammer", ObjectType::Hammer},
-                      {"BoltCutter", ObjectType::BoltCutter},
-                      {"SilverKey", ObjectType::SilverKey},
-                      {"GoldenKey", ObjectType::GoldenKey},
-                      {"BookPlace", ObjectType::BookPlace},
-                      {"KeyCode", ObjectType::KeyCode},
-                      {"Chain", ObjectType::Chain},
-                      {"GoldenLock", ObjectType::GoldenLock},
-                      {"SilverLock", ObjectType::SilverLock},
-                      {"Planks", ObjectType::Planks},
-                      {"ElectricCable", ObjectType::ElectricCable},
-                      {"KeyPadPanel", ObjectType::KeyPadPanel},
-                      {"RedKey", ObjectType::RedKey},
-                      {"RedLock", ObjectType::RedLock},
-                      {"WoodenPlankLock", ObjectType::WoodenPlankLock},
-                      {"GreenKey", ObjectType::GreenKey},
-                      {"GreenLock", ObjectType::GreenLock},
-                      {"BlueKey", ObjectType::BlueKey},
-                      {"BlueLock", ObjectType::BlueLock},
-                      {"OldKey", ObjectType::OldKey},
-                      {"OldLock", ObjectType::OldLock},
-                      {"ElectricBox", ObjectType::ElectricBox}});
+#define LH_KIND_NAMES(Item, Kind, KindValue, Target, TargetValue, ...) \
+  {#Kind, ObjectType::Kind}, {#Target, ObjectType::Target},
+#define LH_OTHER_KIND_NAME(Kind, KindValue) {#Kind, ObjectType::Kind},
+  r.Enum<ObjectType>({LH_CARRIED_ITEMS(LH_KIND_NAMES) LH_OTHER_OBJECT_KINDS(LH_OTHER_KIND_NAME)});
+#undef LH_KIND_NAMES
+#undef LH_OTHER_KIND_NAME
   r.Add<InteractableObjects>("InteractableObjects")
       .Field("objectType", &InteractableObjects::objectType)
       .Field("hint", &InteractableObjects::hint)
@@ -240,26 +227,12 @@ void RegisterPuzzle(Registry& r) {
       .Handler("DoorOpen", &DoorController::DoorOpen)
       .Handler("DoorClose", &DoorController::DoorClose);
   r.Add<HiddenTrigger>("HiddenTrigger").Field("doorController", &HiddenTrigger::doorController);
+#define LH_TARGET_FIELD(Item, Kind, KindValue, Target, TargetValue, targetField, ...) \
+  .Field(#targetField, &PerfomTasks::targetField)
   r.Add<PerfomTasks>("PerfomTasks")
-      .Field("shelfBookDoorController", &PerfomTasks::shelfBookDoorController)
-      .Field("keyPadDoorController", &PerfomTasks::keyPadDoorController)
-      .Field("redLockDoorController", &PerfomTasks::redLockDoorController)
-      .Field("upper_Three_Locks_DoorController", &PerfomTasks::upper_Three_Locks_DoorController)
-      .Field("down_Three_Locks_DoorController", &PerfomTasks::down_Three_Locks_DoorController)
-      .Field("mainEnternceDoor_Two_Locks_DoorController",
-             &PerfomTasks::mainEnternceDoor_Two_Locks_DoorController)
-      .Field("shelfRealBook", &PerfomTasks::shelfRealBook)
-      .Field("keyPadGameObject", &PerfomTasks::keyPadGameObject)
-      .Field("redLock", &PerfomTasks::redLock)
-      .Field("greenLock", &PerfomTasks::greenLock)
-      .Field("blueLock", &PerfomTasks::blueLock)
-      .Field("goldenLock", &PerfomTasks::goldenLock)
-      .Field("silverLock", &PerfomTasks::silverLock)
-      .Field("woodenPlankLockParent", &PerfomTasks::woodenPlankLockParent)
-      .Field("chainLock", &PerfomTasks::chainLock)
-      .Field("oldLock", &PerfomTasks::oldLock)
-      .Field("electricParticleSystem", &PerfomTasks::electricParticleSystem)
+      .Field("doorGroups", &PerfomTasks::doorGroups) LH_CARRIED_ITEMS(LH_TARGET_FIELD)
       .Field("electricWire", &PerfomTasks::electricWire);
+#undef LH_TARGET_FIELD
 }
 
 void RegisterCharacters(Registry& r) {
@@ -280,17 +253,9 @@ void RegisterCharacters(Registry& r) {
       .Field("crosshair", &PlayerHandler::crosshair)
       .Field("crosshairDim", &PlayerHandler::crosshairDim)
       .Field("crosshairBright", &PlayerHandler::crosshairBright)
-      .Field("gb_SecretBook", &PlayerHandler::gb_SecretBook)
-      .Field("gb_KeyCode", &PlayerHandler::gb_KeyCode)
-      .Field("gb_RedKey", &PlayerHandler::gb_RedKey)
-      .Field("gb_GreenKey", &PlayerHandler::gb_GreenKey)
-      .Field("gb_BlueKey", &PlayerHandler::gb_BlueKey)
-      .Field("gb_GoldenKey", &PlayerHandler::gb_GoldenKey)
-      .Field("gb_SilverKey", &PlayerHandler::gb_SilverKey)
-      .Field("gb_OldKey", &PlayerHandler::gb_OldKey)
-      .Field("gb_Hammer", &PlayerHandler::gb_Hammer)
-      .Field("gb_Ax", &PlayerHandler::gb_Ax)
-      .Field("gb_BoltCutter", &PlayerHandler::gb_BoltCutter)
+#define LH_HAND_MODEL_FIELD(Item, ...) .Field("gb_" #Item, &PlayerHandler::gb_##Item)
+          LH_CARRIED_ITEMS(LH_HAND_MODEL_FIELD)
+#undef LH_HAND_MODEL_FIELD
       .Handler("SetPeekCameraPortraitPosition", &PlayerHandler::SetPeekCameraPortraitPosition);
   r.Add<EnemyController>("EnemyController")
       .Field("agent", &EnemyController::agent)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "level/carried_items.h"
 #include "platform/object_ref.h"
 #include "platform/scene_object.h"
 
@@ -13,32 +14,16 @@ class DoorController;
 
 class InteractableObjects : public Component {
  public:
+  // The kinds, with the numbers scene tools know them by: every carried item and its target
+  // (level/carried_items.h), and the rest.
   enum class ObjectType : std::int32_t {
-    Book = 0,
-    Ax = 1,
-    Door = 2,
-    Hammer = 3,
-    BoltCutter = 4,
-    SilverKey = 5,
-    GoldenKey = 6,
-    BookPlace = 7,
-    KeyCode = 8,
-    Chain = 9,
-    GoldenLock = 10,
-    SilverLock = 11,
-    Planks = 12,
-    ElectricCable = 13,
-    KeyPadPanel = 14,
-    RedKey = 15,
-    RedLock = 16,
-    WoodenPlankLock = 17,
-    GreenKey = 18,
-    GreenLock = 19,
-    BlueKey = 20,
-    BlueLock = 21,
-    OldKey = 22,
-    OldLock = 23,
-    ElectricBox = 24,
+#define LH_ITEM_KINDS(Item, Kind, KindValue, Target, TargetValue, ...) \
+  Kind = KindValue, Target = TargetValue,
+    LH_CARRIED_ITEMS(LH_ITEM_KINDS)
+#undef LH_ITEM_KINDS
+#define LH_OTHER_KIND(Kind, KindValue) Kind = KindValue,
+        LH_OTHER_OBJECT_KINDS(LH_OTHER_KIND)
+#undef LH_OTHER_KIND
   };
 
   ObjectType objectType = ObjectType::Book;

@@ -1,4 +1,4 @@
-// How a level ends and goes on: the win after the eleventh task, the revive offer after a catch,
+// How a level ends and goes on: the win after the last task, the revive offer after a catch,
 // the revive itself, and bringing the enemy back after a door-opening task.
 
 #include "ads/ad_network_script.h"
@@ -9,14 +9,9 @@
 #include "ui/ui_manager.h"
 
 namespace lh {
-namespace {
-
-constexpr int kWinningTaskCount = 11;
-
-}  // namespace
-
 void GameManager::Update() {
-  if (!isGameOver && currentTaskNumber == kWinningTaskCount) {
+  // The last of the scene's tasks wins the level (a level has at least one).
+  if (!isGameOver && totalTask > 0 && currentTaskNumber == totalTask) {
     isGameOver = true;
     StartRoutine(WaitBeforeCutScene(3), "WaitBeforeCutScene");
   }

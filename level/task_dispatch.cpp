@@ -21,20 +21,11 @@ struct DispatchRow {
   void (PerfomTasks::*task)();
 };
 
-// Tried in this order; the first row whose target kind and flag match runs.
-constexpr DispatchRow kDispatch[] = {
-    {ObjectType::BookPlace, ObjectType::Book, &PerfomTasks::EnableShelfBookSecret},
-    {ObjectType::KeyPadPanel, ObjectType::KeyCode, &PerfomTasks::OpenKeyPadDoor},
-    {ObjectType::RedLock, ObjectType::RedKey, &PerfomTasks::OpenRedKeyDoor},
-    {ObjectType::GoldenLock, ObjectType::GoldenKey, &PerfomTasks::GoldenKeyLockOpen},
-    {ObjectType::SilverLock, ObjectType::SilverKey, &PerfomTasks::SilverKeyLockOpen},
-    {ObjectType::WoodenPlankLock, ObjectType::Hammer, &PerfomTasks::WoodenPlankLockOpen},
-    {ObjectType::GreenLock, ObjectType::GreenKey, &PerfomTasks::GreenKeyLockOpen},
-    {ObjectType::BlueLock, ObjectType::BlueKey, &PerfomTasks::BlueKeyLockOpen},
-    {ObjectType::Chain, ObjectType::Ax, &PerfomTasks::ChainLockOpen},
-    {ObjectType::ElectricBox, ObjectType::BoltCutter, &PerfomTasks::CutElectricWire},
-    {ObjectType::OldLock, ObjectType::OldKey, &PerfomTasks::OldKeyLockOpen},
-};
+// Tried in the record's order; the first row whose target kind and flag match runs.
+#define LH_DISPATCH_ROW(Item, Kind, KindValue, Target, TargetValue, targetField, Task, ...) \
+  {ObjectType::Target, ObjectType::Kind, &PerfomTasks::Task},
+constexpr DispatchRow kDispatch[] = {LH_CARRIED_ITEMS(LH_DISPATCH_ROW)};
+#undef LH_DISPATCH_ROW
 
 }  // namespace
 

@@ -24,12 +24,35 @@ bool Drop(SceneObject& o) {
   return true;
 }
 
-// Plays one of the level controller's sources from where the task happens (`at`, when given), so
-// that it is heard, and captioned, from there.
-bool PlaySound(Ref<AudioSource> GameManager::*source, const SceneObject* at = nullptr) {
+bool RemoveMarker(SceneObject& o) {
+  auto* marker = o.GetComponent<InteractableObjects>();
+  if (!marker) return false;
+  o.RemoveComponent(*marker);
+  return true;
+}
+
+// The level controller's source each way of giving way plays, or none.
+Ref<AudioSource> GameManager::*Sound(TargetWay way) {
+  switch (way) {
+    case TargetWay::kShelf:
+      return nullptr;
+    case TargetWay::kKeypad:
+    case TargetWay::kPadlock:
+      return &GameManager::locks_Open_AudioSource;
+    case TargetWay::kPlanks:
+      return &GameManager::planksDrop_AudioSource;
+    case TargetWay::kWire:
+      return &GameManager::wireCut_AudioSource;
+  }
+  return nullptr;
+}
+
+// Plays one of the level controller's sources from where the task happens, so that it is heard,
+// and captioned, from there.
+bool PlaySound(Ref<AudioSource> GameManager::*source, const SceneObject& at) {
   GameManager* game = GameManager::instance();
   if (!game || !(game->*source)) return false;
-  if (at) (game->*source)->Object().SetPosition(at->Position());
+  (game->*source)->Object().SetPosition(at.Position());
   (game->*source)->Play();
   return true;
 }
@@ -38,6 +61,68 @@ bool PlaySound(Ref<AudioSource> GameManager::*source, const SceneObject* at = nu
 
 void PerfomTasks::Awake() {
   SingleInstance<PerfomTasks>::Register(*this);
+}
+
+DoorGroup* PerfomTasks::Group(std::string_view name) {
+  for (DoorGroup& g : doorGroups)
+    if (g.name == name) return &g;
+  return nullptr;
+}
+
+#define LH_TASK_METHOD(Item, Kind, KindValue, Target, TargetValue, targetField, Task, Way, Group) \
+  void PerfomTasks::Task() {                                                                      \
+    Perform(TargetWay::Way, targetField, Group);                                                  \
+  }
+LH_CARRIED_ITEMS(LH_TASK_METHOD)
+#undef LH_TASK_METHOD
+
+void PerfomTasks::Perform(TargetWay way, const Ref<SceneObject>& target, std::string_view name) {
+  if (!target || !GiveWay(way, *target)) return;
+  DoorGroup* group = Group(name);
+  if (!group) return;
+  ++group->opened;
+  if (auto sound = Sound(way); sound && !PlaySound(sound, *target)) return;
+  CountTask();
+  CheckDoorGroup(*group);
+}
+
+bool PerfomTasks::GiveWay(TargetWay way, SceneObject& target) {
+  switch (way) {
+    case TargetWay::kShelf: {
+      if (!DisableCollision(target)) return false;
+      SceneObject* gap = target.Child(0);
+      SceneObject* book = target.Child(1);
+      if (!gap || !book) return false;
+      gap->SetActive(false);
+      book->SetActive(true);
+      return true;
+    }
+    case TargetWay::kKeypad:
+      return DisableCollision(target);
+    case TargetWay::kPadlock:
+      return ReleaseLock(target);
+    case TargetWay::kPlanks:
+      target.SetLayer(0);
+      if (!DisableCollision(target) || !RemoveMarker(target)) return false;
+      for (int i = 0; i < target.ChildCount(); ++i)
+        if (!Drop(*target.Child(i))) return false;
+      return true;
+    case TargetWay::kWire:
+      target.SetActive(false);
+      return electricWire && Drop(*electricWire);
+  }
+  return false;
+}
+
+bool PerfomTasks::ReleaseLock(SceneObject& lock) {
+  lock.SetLayer(0);
+  return RemoveMarker(lock) && Drop(lock);
+}
+
+void PerfomTasks::CheckDoorGroup(const DoorGroup& group) {
+  if (group.opened != group.locks) return;
+  for (const auto& door : group.doors)
+    if (!OpenDoor(door) || !Announce(door)) return;
 }
 
 bool PerfomTasks::OpenDoor(const Ref<DoorController>& door) {
@@ -63,133 +148,8 @@ bool PerfomTasks::Announce(const Ref<DoorController>& door) {
   return true;
 }
 
-bool PerfomTasks::ReleaseLock(const Ref<SceneObject>& lock) {
-  if (!lock) return false;
-  lock->SetLayer(0);
-  auto* marker = lock->GetComponent<InteractableObjects>();
-  if (!marker) return false;
-  lock->RemoveComponent(*marker);
-  return Drop(*lock);
-}
-
-bool PerfomTasks::PlayLocksOpen(const SceneObject* at) {
-  return PlaySound(&GameManager::locks_Open_AudioSource, at);
-}
-
 void PerfomTasks::CountTask() {
   if (GameManager* game = GameManager::instance()) game->IncrementTaskNumberAndSave();
-}
-
-void PerfomTasks::EnableShelfBookSecret() {
-  if (!OpenDoor(shelfBookDoorController) || !shelfRealBook || !DisableCollision(*shelfRealBook))
-    return;
-  SceneObject* gap = shelfRealBook->Child(0);
-  SceneObject* book = shelfRealBook->Child(1);
-  if (!gap || !book) return;
-  gap->SetActive(false);
-  book->SetActive(true);
-  CountTask();
-  Announce(shelfBookDoorController);
-}
-
-void PerfomTasks::OpenKeyPadDoor() {
-  if (!OpenDoor(keyPadDoorController) || !keyPadGameObject ||
-      !DisableCollision(*keyPadGameObject) || !PlayLocksOpen(keyPadGameObject.get()))
-    return;
-  CountTask();
-  Announce(keyPadDoorController);
-}
-
-void PerfomTasks::OpenRedKeyDoor() {
-  if (!OpenDoor(redLockDoorController) || !ReleaseLock(redLock) || !PlayLocksOpen(redLock.get()))
-    return;
-  CountTask();
-  Announce(redLockDoorController);
-}
-
-void PerfomTasks::UpperLock(const Ref<SceneObject>& lock) {
-  if (!ReleaseLock(lock)) return;
-  ++upperBigDoorLocksNumbers;
-  if (!PlayLocksOpen(lock.get())) return;
-  CountTask();
-  CheckUpperBigDoorTotalLocks();
-}
-
-void PerfomTasks::GoldenKeyLockOpen() {
-  UpperLock(goldenLock);
-}
-void PerfomTasks::SilverKeyLockOpen() {
-  UpperLock(silverLock);
-}
-
-void PerfomTasks::WoodenPlankLockOpen() {
-  if (!woodenPlankLockParent) return;
-  SceneObject& planks = *woodenPlankLockParent;
-  planks.SetLayer(0);
-  if (!DisableCollision(planks)) return;
-  auto* marker = planks.GetComponent<InteractableObjects>();
-  if (!marker) return;
-  planks.RemoveComponent(*marker);
-  for (int i = 0; i < planks.ChildCount(); ++i)
-    if (!Drop(*planks.Child(i))) return;
-  ++upperBigDoorLocksNumbers;
-  if (!PlaySound(&GameManager::planksDrop_AudioSource, &planks)) return;
-  CountTask();
-  CheckUpperBigDoorTotalLocks();
-}
-
-void PerfomTasks::CheckUpperBigDoorTotalLocks() {
-  if (upperBigDoorLocksNumbers != 3) return;
-  if (OpenDoor(upper_Three_Locks_DoorController)) Announce(upper_Three_Locks_DoorController);
-}
-
-void PerfomTasks::LowerLock(const Ref<SceneObject>& lock) {
-  if (!ReleaseLock(lock)) return;
-  ++downBigDoorLockNumbers;
-  if (!PlayLocksOpen(lock.get())) return;
-  CountTask();
-  CheckDownBigDoorTotalLocks();
-}
-
-void PerfomTasks::GreenKeyLockOpen() {
-  LowerLock(greenLock);
-}
-void PerfomTasks::BlueKeyLockOpen() {
-  LowerLock(blueLock);
-}
-void PerfomTasks::ChainLockOpen() {
-  LowerLock(chainLock);
-}
-
-void PerfomTasks::CheckDownBigDoorTotalLocks() {
-  if (downBigDoorLockNumbers != 3) return;
-  for (const auto& door : down_Three_Locks_DoorController)
-    if (!OpenDoor(door) || !Announce(door)) return;
-}
-
-void PerfomTasks::OldKeyLockOpen() {
-  if (!ReleaseLock(oldLock)) return;
-  ++mainEnterenceDoorLockNumber;
-  if (!PlayLocksOpen(oldLock.get())) return;
-  CountTask();
-  ChecMainEnternceDoorTotalLocks();
-}
-
-void PerfomTasks::CutElectricWire() {
-  if (!electricParticleSystem) return;
-  electricParticleSystem->SetActive(false);
-  if (!PlaySound(&GameManager::wireCut_AudioSource, electricParticleSystem.get()) ||
-      !electricWire || !Drop(*electricWire))
-    return;
-  ++mainEnterenceDoorLockNumber;
-  CountTask();
-  ChecMainEnternceDoorTotalLocks();
-}
-
-void PerfomTasks::ChecMainEnternceDoorTotalLocks() {
-  if (mainEnterenceDoorLockNumber != 2) return;
-  for (const auto& door : mainEnternceDoor_Two_Locks_DoorController)
-    if (!OpenDoor(door) || !Announce(door)) return;
 }
 
 }  // namespace lh

@@ -3,6 +3,7 @@
 Plan and item chain: docs/house.md. Units: the player stands 3.5 tall; a storey is 6 high.
 """
 import math
+from collections import namedtuple
 
 from make_content import (bind, button, comp, label, mesh, obj, panel, rect, settings_fields,
                           settings_panel, sound_file)
@@ -310,7 +311,7 @@ def furniture():
         box("CounterTop", (19, 1.7, 29.1), (2.4, 0.3, 1.6), walkable=False),
         obj("KitchenDrawerFrame", [], [drawer], position=(19, 1.1, 29.1)),
     ]
-    return obj("Furniture", children=things)
+    return obj("Furniture", children=things + placed_items()[0])
 
 
 def locks_and_doors():
@@ -374,38 +375,67 @@ def locks_and_doors():
         hiding_place("Closet", "Hiding", (34, 0, 27.0), 180),
     ]
     name_opened_doors(doors)
-    return obj("Doors", children=doors), obj("Locks", children=locks), obj("Hiding", children=hiding)
+    return (obj("Doors", children=doors), obj("Locks", children=locks + placed_items()[1]),
+            obj("Hiding", children=hiding))
 
 
 def puzzle_manager():
-    L = "Locks"
+    fields = {i.field: i.target for i in ITEMS}
     return obj("Puzzle", [comp(
         "PerfomTasks",
-        shelfBookDoorController="Doors/ShelfDoor/Leaf",
-        keyPadDoorController="Doors/KeypadDoor/Leaf",
-        redLockDoorController="Doors/RedLockDoor/Leaf",
-        upper_Three_Locks_DoorController="Doors/UpperBigDoor/Leaf",
-        down_Three_Locks_DoorController=["Doors/LowerDoors/West/Leaf", "Doors/LowerDoors/East/Leaf"],
-        mainEnternceDoor_Two_Locks_DoorController=["Doors/MainEntrance/Left/Leaf",
-                                                   "Doors/MainEntrance/Right/Leaf"],
-        shelfRealBook="Furniture/BookPlace",
-        keyPadGameObject="Furniture/KeyPadPanel",
-        redLock=L + "/RedLock", greenLock=L + "/GreenLock", blueLock=L + "/BlueLock",
-        goldenLock=L + "/GoldenLock", silverLock=L + "/SilverLock",
-        woodenPlankLockParent=L + "/WoodenPlanks", chainLock=L + "/ChainLock",
-        oldLock=L + "/OldLock", electricParticleSystem=L + "/ElectricBox/Sparks",
-        electricWire=L + "/ElectricBox/Wire")])
+        doorGroups=[{"name": name, "doors": doors,
+                     "locks": sum(1 for i in ITEMS if i.group == name)}
+                    for name, doors in DOOR_GROUPS.items()],
+        electricWire="Locks/ElectricBox/Wire", **fields)])
 
 
 # ---------------------------------------------------------------- the player
 
-ITEMS = ["SecretBook", "KeyCode", "RedKey", "GreenKey", "BlueKey", "GoldenKey", "SilverKey",
-         "OldKey", "Hammer", "Ax", "BoltCutter"]
+class Item(namedtuple("Item", "name target field group place", defaults=(None,))):
+    """One carried item: its scene name, the scene path of what it is used on, the PerfomTasks
+    field that names that target, and the door group its task counts toward. `place` lays out a
+    key and its padlock where the house has no room of its own for them: (where the key lies, its
+    hint, where the padlock hangs, its hint)."""
 
 
-KEY_COLOURS = {"RedKey": (0.7, 0.1, 0.08), "GreenKey": (0.1, 0.55, 0.15), "BlueKey": (0.1, 0.2, 0.7),
-               "GoldenKey": (0.85, 0.68, 0.2), "SilverKey": (0.75, 0.75, 0.78),
-               "OldKey": (0.45, 0.35, 0.2)}
+# The scene's side of the item record (level/carried_items.h), in its order. Each item's own
+# object and its target are laid out with the rooms above.
+ITEMS = [
+    Item("SecretBook", "Furniture/BookPlace", "shelfRealBook", "ShelfDoor"),
+    Item("KeyCode", "Furniture/KeyPadPanel", "keyPadGameObject", "KeypadDoor"),
+    Item("RedKey", "Locks/RedLock", "redLock", "RedLockDoor"),
+    Item("GoldenKey", "Locks/GoldenLock", "goldenLock", "UpperBigDoor"),
+    Item("SilverKey", "Locks/SilverLock", "silverLock", "UpperBigDoor"),
+    Item("Hammer", "Locks/WoodenPlanks", "woodenPlankLockParent", "UpperBigDoor"),
+    Item("GreenKey", "Locks/GreenLock", "greenLock", "LowerDoors"),
+    Item("BlueKey", "Locks/BlueLock", "blueLock", "LowerDoors"),
+    Item("Ax", "Locks/ChainLock", "chainLock", "LowerDoors"),
+    Item("BoltCutter", "Locks/ElectricBox/Sparks", "electricParticleSystem", "MainEntrance"),
+    Item("OldKey", "Locks/OldLock", "oldLock", "MainEntrance"),
+]
+
+# The doors of each door group, which open together when the last of the group's locks (its
+# items' tasks) is opened.
+DOOR_GROUPS = {
+    "ShelfDoor": ["Doors/ShelfDoor/Leaf"],
+    "KeypadDoor": ["Doors/KeypadDoor/Leaf"],
+    "RedLockDoor": ["Doors/RedLockDoor/Leaf"],
+    "UpperBigDoor": ["Doors/UpperBigDoor/Leaf"],
+    "LowerDoors": ["Doors/LowerDoors/West/Leaf", "Doors/LowerDoors/East/Leaf"],
+    "MainEntrance": ["Doors/MainEntrance/Left/Leaf", "Doors/MainEntrance/Right/Leaf"],
+}
+
+
+def placed_items():
+    """The keys and padlocks that ITEMS lays out itself."""
+    keys, padlocks = [], []
+    for i in ITEMS:
+        if i.place:
+            key_at, key_hint, lock_at, lock_hint = i.place
+            keys.append(item(i.name, i.name, key_at, key_hint))
+            lock = i.target.split("/")[-1]
+            padlocks.append(padlock(lock, lock, lock_at, lock_hint))
+    return keys, padlocks
 
 
 def hand_model(name):
@@ -421,8 +451,8 @@ WALK = {"forward": 6, "backward": 4, "strafe": 4.5, "crouch": 3}
 
 def player():
     # Low and to the right of the view, turned up to show its face.
-    hand_models = [obj("gb_" + n, hand_model(n), active=False, position=(0.55, -0.6, 1.5),
-                       rotation=[-40, -20, 0]) for n in ITEMS]
+    hand_models = [obj("gb_" + i.name, hand_model(i.name), active=False,
+                       position=(0.55, -0.6, 1.5), rotation=[-40, -20, 0]) for i in ITEMS]
     camera = obj("PlayerCamera", [comp("Camera", fieldOfView=60)], [
         obj("PeekCamera", [], position=(0, 0, 0)),
         obj("Hand", [], hand_models),
@@ -438,8 +468,8 @@ def player():
                    crouchSpeed=WALK["crouch"], standSpeed=WALK["forward"], standJumpForce=0,
                    crosshair="Canvas/playerControls/Crosshair", crosshairDim=0.35,
                    crosshairBright=1.0)
-    for n in ITEMS:
-        handler["gb_" + n] = "Player/PlayerCamera/Hand/gb_" + n
+    for i in ITEMS:
+        handler["gb_" + i.name] = "Player/PlayerCamera/Hand/gb_" + i.name
     return obj("Player", [
         comp("CapsuleCollider", height=3.5, radius=0.4),  # the width the house's paths allow
         comp("Rigidbody", mass=70, freezeRotation=True),
@@ -668,7 +698,7 @@ def game_manager():
              EndingCutScene="EndingCutScene",
              traps="traps",
              gamePlay_Clip=["Music0", "Music1", "Music2"],
-             totalTask=11,
+             totalTask=len(ITEMS),  # the last task wins
              adTime_GhostMode=60,
              isTemp=False,
              **fields),

@@ -39,7 +39,12 @@ TEST(Monkey, StopsAtTheFirstBrokenRuleAndSaysWhich) {
        "carries 2 kinds of item"},
       {[](GameManager&, PlayerHandler& p, PreferenceStore&) { p.has_Hammer = true; }, ""},
       {[](GameManager& g, PlayerHandler&, PreferenceStore&) { g.currentTaskNumber = 12; },
-       "the task count is 12"},
+       "the task count is 12, outside 0..11"},
+      {[](GameManager& g, PlayerHandler&, PreferenceStore&) {
+         g.totalTask = 12;  // a house of twelve tasks may count to twelve
+         g.currentTaskNumber = 12;
+       },
+       ""},
       {[](GameManager& g, PlayerHandler&, PreferenceStore&) { g.currentTaskNumber = -1; },
        "the task count is -1"},
       {[](GameManager& g, PlayerHandler&, PreferenceStore& s) {
@@ -53,6 +58,7 @@ TEST(Monkey, StopsAtTheFirstBrokenRuleAndSaysWhich) {
     w.Start("Level", [&](Scene& scene) {
       SceneObject& o = scene.CreateObject("Player");
       auto& game = o.AddComponent<GameManager>();
+      game.totalTask = 11;
       auto& player = o.AddComponent<PlayerHandler>();
       game.playerHandler = Ref<PlayerHandler>(&player);
       o.AddComponent<Saboteur>().fault = cases[i].first;
@@ -85,6 +91,7 @@ TEST(Monkey, TaskCountAndUnlockedLevelsMayNotFall) {
       SceneObject& o = scene.CreateObject("Player");
       auto& game = o.AddComponent<GameManager>();
       game.currentTaskNumber = 4;
+      game.totalTask = 11;
       auto& player = o.AddComponent<PlayerHandler>();
       game.playerHandler = Ref<PlayerHandler>(&player);
       o.AddComponent<Saboteur>().fault = [f](GameManager& g, PlayerHandler&, PreferenceStore& s) {

@@ -2,6 +2,7 @@
 // The task executor with every lock, door group and puzzle piece of the house, on top of the
 // small gameplay scene.
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,16 +25,20 @@ struct Puzzle {
     SceneObject& manager = s.CreateObject("Puzzle");
     PerfomTasks& t = manager.AddComponent<PerfomTasks>();
     tasks = &t;
-    t.shelfBookDoorController = &MakeDoor(*house, "ShelfDoor");
-    t.keyPadDoorController = &MakeDoor(*house, "KeypadDoor");
-    t.redLockDoorController = &MakeDoor(*house, "RedLockDoor");
-    t.upper_Three_Locks_DoorController = &MakeDoor(*house, "UpperBigDoor");
-    for (int i = 0; i < lowerDoors; ++i)
-      t.down_Three_Locks_DoorController.emplace_back(
-          &MakeDoor(*house, "Lower" + std::to_string(i)));
-    for (int i = 0; i < mainDoors; ++i)
-      t.mainEnternceDoor_Two_Locks_DoorController.emplace_back(
-          &MakeDoor(*house, "Main" + std::to_string(i)));
+    // The house's door groups: each single door with its one lock, and the doors that several
+    // locks hold shut.
+    const auto group = [&](const std::string& name, int doors, int locks) {
+      DoorGroup made{name, {}, locks};
+      for (int i = 0; i < doors; ++i)
+        made.doors.emplace_back(&MakeDoor(*house, doors == 1 ? name : name + std::to_string(i)));
+      t.doorGroups.push_back(std::move(made));
+    };
+    group("ShelfDoor", 1, 1);
+    group("KeypadDoor", 1, 1);
+    group("RedLockDoor", 1, 1);
+    group("UpperBigDoor", 1, 3);
+    group("LowerDoors", lowerDoors, 3);
+    group("MainEntrance", mainDoors, 2);
     for (DoorController* d : Doors()) {
       d->isLocked = true;
       d->openedLine = d->Object().Name() + " is open.";
@@ -69,13 +74,19 @@ struct Puzzle {
   }
 
   std::vector<DoorController*> Doors() {
-    std::vector<DoorController*> all = {
-        tasks->shelfBookDoorController.get(), tasks->keyPadDoorController.get(),
-        tasks->redLockDoorController.get(), tasks->upper_Three_Locks_DoorController.get()};
-    for (auto& d : tasks->down_Three_Locks_DoorController) all.push_back(d.get());
-    for (auto& d : tasks->mainEnternceDoor_Two_Locks_DoorController) all.push_back(d.get());
+    std::vector<DoorController*> all;
+    for (const DoorGroup& group : tasks->doorGroups)
+      for (const auto& d : group.doors) all.push_back(d.get());
     return all;
   }
+  // The scene's door group of that name (a test of a group the fixture lacks fails here).
+  DoorGroup& Group(const std::string& name) {
+    DoorGroup* group = tasks->Group(name);
+    if (!group) throw std::logic_error("no door group " + name);
+    return *group;
+  }
+  // The first door of a group.
+  const Ref<DoorController>& Door(const std::string& name) { return Group(name).doors.at(0); }
   SceneObject& Target(const std::string& name, ObjectType kind) {
     SceneObject& o = house->CreateChild(name);
     o.SetLayer(14);

@@ -31,14 +31,17 @@ void UseAds(Gameplay& g, bool pays) {
   ASSERT_NE(dynamic_cast<RewardingAds*>(AdNetworkScript::instance()), nullptr);
 }
 
-TEST(Outcome, TheEleventhTaskWinsAfterThreeAndThirteenSecondsWhateverTheTotal) {
-  Gameplay g({}, [](GameManager& gm) { gm.totalTask = 20; });
+TEST(Outcome, TheScenesLastTaskWinsAfterThreeAndThirteenSeconds) {
+  Gameplay g({}, [](GameManager& gm) { gm.totalTask = 12; });
   SceneObject& ending = g.w.scene().CreateObject("Ending");
   ending.SetActive(false);
   g.game->EndingCutScene = &ending;
   g.player->playerHand = &g.player->Object().CreateChild("Hand");
   for (int i = 0; i < 11; ++i) g.game->IncrementTaskNumberAndSave();
-  EXPECT_EQ(g.ui->progressText->text, "Progress : 55%");
+  EXPECT_EQ(g.ui->progressText->text, "Progress : 91%");
+  g.w.Frames(1);
+  EXPECT_FALSE(g.game->isGameOver) << "eleven of twelve tasks do not win";
+  g.game->IncrementTaskNumberAndSave();
   g.w.Frames(1);
   EXPECT_TRUE(g.game->isGameOver);
   g.w.Seconds(2.9);

@@ -11,21 +11,21 @@ TEST(Tasks, SingleLockDoorsOpenAtOnceAndAnnounce) {
   struct Case {
     const char* name;
     void (PerfomTasks::*task)();
-    Ref<DoorController> PerfomTasks::*door;
+    const char* door;
     int lockSounds;
   };
   const std::vector<Case> cases = {
-      {"shelf", &PerfomTasks::EnableShelfBookSecret, &PerfomTasks::shelfBookDoorController, 0},
-      {"keypad", &PerfomTasks::OpenKeyPadDoor, &PerfomTasks::keyPadDoorController, 1},
-      {"red lock", &PerfomTasks::OpenRedKeyDoor, &PerfomTasks::redLockDoorController, 1},
+      {"shelf", &PerfomTasks::EnableShelfBookSecret, "ShelfDoor", 0},
+      {"keypad", &PerfomTasks::OpenKeyPadDoor, "KeypadDoor", 1},
+      {"red lock", &PerfomTasks::OpenRedKeyDoor, "RedLockDoor", 1},
   };
   for (const auto& c : cases) {
     Puzzle p;
     (p.tasks->*c.task)();
-    EXPECT_TRUE(p.Opened(p.tasks->*c.door)) << c.name;
+    EXPECT_TRUE(p.Opened(p.Door(c.door))) << c.name;
     EXPECT_EQ(p.g.game->currentTaskNumber, 1) << c.name;
     EXPECT_TRUE(p.g.ui->taskCompleteAdAlertPanel->ActiveSelf()) << c.name;
-    EXPECT_EQ(p.g.ui->taskCompleteDoorText->text, (p.tasks->*c.door)->openedLine) << c.name;
+    EXPECT_EQ(p.g.ui->taskCompleteDoorText->text, p.Door(c.door)->openedLine) << c.name;
     EXPECT_FALSE(p.g.enemy->ActiveSelf()) << c.name << ": the enemy is switched off";
     EXPECT_EQ(p.g.Played("locks_Open_AudioSource"), c.lockSounds) << c.name;
   }
@@ -52,7 +52,7 @@ TEST(Tasks, UpperBigDoorOpensWithItsThirdLockInAnyOrder) {
     for (std::size_t i = 0; i < order.size(); ++i) {
       (p.tasks->*order[i])();
       const bool last = i + 1 == order.size();
-      EXPECT_EQ(p.Opened(p.tasks->upper_Three_Locks_DoorController), last) << i;
+      EXPECT_EQ(p.Opened(p.Door("UpperBigDoor")), last) << i;
       EXPECT_EQ(p.g.enemy->ActiveSelf(), !last) << i;
       EXPECT_EQ(p.g.ui->taskCompleteDoorText->text, last ? "UpperBigDoor is open." : "") << i;
       EXPECT_EQ(p.g.game->currentTaskNumber, static_cast<int>(i) + 1);
@@ -75,25 +75,26 @@ TEST(Tasks, DoorGroupsOpenEveryDoorOnceAndNeverAgain) {
   Puzzle p;
   p.tasks->GreenKeyLockOpen();
   p.tasks->ChainLockOpen();
-  EXPECT_FALSE(p.Opened(p.tasks->down_Three_Locks_DoorController[0]));
+  EXPECT_FALSE(p.Opened(p.Door("LowerDoors")));
   p.tasks->BlueKeyLockOpen();
-  for (auto& d : p.tasks->down_Three_Locks_DoorController) EXPECT_TRUE(p.Opened(d));
+  for (auto& d : p.Group("LowerDoors").doors) EXPECT_TRUE(p.Opened(d));
   p.tasks->OldKeyLockOpen();
-  EXPECT_FALSE(p.Opened(p.tasks->mainEnternceDoor_Two_Locks_DoorController[1]));
+  EXPECT_FALSE(p.Opened(p.Group("MainEntrance").doors[1]));
   p.tasks->CutElectricWire();
-  for (auto& d : p.tasks->mainEnternceDoor_Two_Locks_DoorController) EXPECT_TRUE(p.Opened(d));
-  EXPECT_EQ(p.g.ui->taskCompleteDoorText->text, "Main1 is open.");  // the panel names the door
+  for (auto& d : p.Group("MainEntrance").doors) EXPECT_TRUE(p.Opened(d));
+  EXPECT_EQ(p.g.ui->taskCompleteDoorText->text,
+            "MainEntrance1 is open.");  // the panel names the door
   EXPECT_FALSE(p.tasks->electricParticleSystem->ActiveSelf());
   EXPECT_FALSE(p.tasks->electricWire->GetComponent<Rigidbody>()->IsKinematic());
   EXPECT_EQ(p.g.Played("wireCut_AudioSource"), 1);
   EXPECT_EQ(p.g.game->currentTaskNumber, 5);
   // A misbuilt scene's fourth lock of a group goes past the count: nothing opens again.
-  for (auto& d : p.tasks->down_Three_Locks_DoorController) d->DoorClose();
-  p.tasks->downBigDoorLockNumbers = 3;
+  for (auto& d : p.Group("LowerDoors").doors) d->DoorClose();
+  p.Group("LowerDoors").opened = 3;
   p.tasks->greenLock = &p.Lock("SpareLock", ObjectType::GreenLock);
   p.tasks->GreenKeyLockOpen();
-  EXPECT_EQ(p.tasks->downBigDoorLockNumbers, 4);
-  for (auto& d : p.tasks->down_Three_Locks_DoorController) EXPECT_FALSE(d->isOpen);
+  EXPECT_EQ(p.Group("LowerDoors").opened, 4);
+  for (auto& d : p.Group("LowerDoors").doors) EXPECT_FALSE(d->isOpen);
 }
 
 TEST(Tasks, EmptyDoorGroupCountsButOpensNothingAndTheEnemyStays) {
@@ -101,7 +102,7 @@ TEST(Tasks, EmptyDoorGroupCountsButOpensNothingAndTheEnemyStays) {
   p.tasks->GreenKeyLockOpen();
   p.tasks->BlueKeyLockOpen();
   p.tasks->ChainLockOpen();
-  EXPECT_EQ(p.tasks->downBigDoorLockNumbers, 3);
+  EXPECT_EQ(p.Group("LowerDoors").opened, 3);
   EXPECT_TRUE(p.g.enemy->ActiveSelf());
   EXPECT_FALSE(p.g.ui->taskCompleteAdAlertPanel->ActiveSelf());
 }
@@ -111,12 +112,12 @@ TEST(Tasks, MissingReferenceStopsTheTaskBeforeItCounts) {
   p.tasks->goldenLock = nullptr;
   p.tasks->GoldenKeyLockOpen();
   EXPECT_EQ(p.g.game->currentTaskNumber, 0);
-  EXPECT_EQ(p.tasks->upperBigDoorLocksNumbers, 0);
+  EXPECT_EQ(p.Group("UpperBigDoor").opened, 0);
   p.g.game->locks_Open_AudioSource = nullptr;
   p.tasks->SilverKeyLockOpen();  // released and counted on the door, but no sound: stops there
   p.g.w.Frames(1);
   EXPECT_TRUE(Puzzle::Released(*p.tasks->silverLock));
-  EXPECT_EQ(p.tasks->upperBigDoorLocksNumbers, 1);
+  EXPECT_EQ(p.Group("UpperBigDoor").opened, 1);
   EXPECT_EQ(p.g.game->currentTaskNumber, 0);
 }
 
@@ -133,7 +134,7 @@ TEST(Tasks, OpeningADoorOpensItsDoorwayToTheEnemy) {
   gate.SetClosed(true);
   DoorController& door = MakeDoor(frame, "RedDoor");
   door.isLocked = true;
-  p.tasks->redLockDoorController = &door;
+  p.Group("RedLockDoor").doors = {&door};
   p.tasks->OpenRedKeyDoor();
   EXPECT_FALSE(gate.Closed());
   EXPECT_TRUE(door.isOpen);

@@ -242,6 +242,10 @@ def make(name, seconds):
         while at < seconds - 0.05:
             s.add(at, noise(0.03, 0.005, 0.9, rng), rng.uniform(0.3, 0.6))
             at += rng.uniform(0.06, 0.14)
+    else:
+        # A clip the scenes name needs its sound here; a silent stand-in would hide the slip.
+        raise SystemExit("make_sounds.py: no sound is made for the clip \"%s\"; add it to make()"
+                         % name)
     return s.s
 
 

@@ -1,5 +1,7 @@
 #pragma once
 // Runs a script against a running game: presses buttons, moves the player, checks what happened.
+// What each command does is its code in the runner's table (app/script_commands.cpp); these are
+// the runner's ways that the commands share.
 
 #include <cstdio>
 #include <string>
@@ -15,14 +17,8 @@ class ScriptRunner {
   // Runs every command; false (after printing file, line and why) when one fails.
   bool Run(const Script& script);
 
- private:
-  bool Execute(const ScriptCommand& c, std::string& why);
+  Runtime& GetRuntime() const { return runtime_; }
   bool Teleport(const std::string& name, std::string& why);
-  // The widget of that type on the object of that name, used by `use` (which says whether it
-  // could be used); false with why when there is none or it could not.
-  template <typename Widget, typename Use>
-  bool UseWidget(const std::string& name, const char* verb, const char* noun, std::string& why,
-                 Use use);
   bool Look(const std::string& name, std::string& why);
   bool Walk(const std::string& name, std::string& why);
   SceneObject* Player(std::string& why) const;
@@ -33,6 +29,7 @@ class ScriptRunner {
   std::string LogLinesGone() const;
   void FramesFor(double realSeconds);
 
+ private:
   Runtime& runtime_;
   std::FILE* err_;
   std::size_t logStart_ = 0;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,11 +31,12 @@ TEST(Script, ParsesEveryCommand) {
       "quit\n",
       "s.txt", why);
   ASSERT_TRUE(script) << why;
-  using K = app::ScriptCommand::Kind;
-  const std::vector<K> kinds = {K::kWait,         K::kFrames,     K::kPress,      K::kExpectPref,
-                                K::kExpectActive, K::kExpectNear, K::kExpectText, K::kQuit};
-  ASSERT_EQ(script->commands.size(), kinds.size());
-  for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(script->commands[i].kind, kinds[i]);
+  const std::vector<std::string> names = {"wait",        "frames",        "press",
+                                          "expect-pref", "expect-active", "expect-near",
+                                          "expect-text", "quit"};
+  ASSERT_EQ(script->commands.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(script->commands[i].command->name, names[i]);
   EXPECT_EQ(script->commands[1].number, 120);
   EXPECT_EQ(script->commands[1].line, 3);
   EXPECT_EQ(script->commands[3].number, -2147483648.0);
@@ -59,6 +63,63 @@ TEST(Script, BadLinesAreRefusedWithTheirLine) {
     std::string why;
     EXPECT_FALSE(app::ParseScript(text, "s.txt", why)) << text;
     EXPECT_EQ(why.rfind(message, 0), 0u) << text << " -> " << why;
+  }
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// The rows of the first table under a header row that begins "| Command |", as written.
+std::vector<std::string> CommandTable(const std::string& markdown) {
+  std::vector<std::string> rows;
+  std::istringstream in(markdown);
+  bool inTable = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("| Command |", 0) == 0) {
+      inTable = true;
+    } else if (inTable && line.rfind("|---", 0) != 0) {
+      if (line.rfind("|", 0) != 0) break;
+      rows.push_back(line);
+    }
+  }
+  return rows;
+}
+
+// A command's row as docs/scripts.md writes it.
+std::string DocsRow(const app::RunnerCommand& c) {
+  std::string usage(c.name);
+  if (!c.arguments.empty()) usage += " " + std::string(c.arguments);
+  std::string escaped;
+  for (const char ch : usage) escaped += ch == '|' ? std::string("\\|") : std::string(1, ch);
+  return "| `" + escaped + "` | " + std::string(c.does) + " |";
+}
+
+// The docs' table of commands is the runner's table, row for row, and the fuzzer starts from a
+// line of every command, each of which parses.
+TEST(ScriptDocs, TheTableIsTheRunnersTable) {
+  const std::filesystem::path root = LOCKHOUSE_SOURCE_DIR;
+  std::vector<std::string> code;
+  std::string table;
+  for (const app::RunnerCommand& c : app::RunnerCommands()) {
+    code.push_back(DocsRow(c));
+    table += code.back() + "\n";
+  }
+  EXPECT_EQ(CommandTable(ReadFile(root / "docs" / "scripts.md")), code)
+      << "docs/scripts.md's table of commands, as the code has it:\n"
+      << table;
+
+  const std::string seeds = ReadFile(root / "tests/fuzz/corpus/script/every_command.txt");
+  std::string why;
+  const auto parsed = app::ParseScript(seeds, "every_command.txt", why);
+  ASSERT_TRUE(parsed) << why;
+  for (const app::RunnerCommand& c : app::RunnerCommands()) {
+    bool seeded = false;
+    for (const app::ScriptCommand& line : parsed->commands) seeded |= line.command == &c;
+    EXPECT_TRUE(seeded) << "the fuzzer's seed has no line of " << c.name;
   }
 }
 

@@ -100,160 +100,182 @@ bool ParseNumber(std::string_view text, T& out) {
   return ec == std::errc() && p == end;
 }
 
-bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* err) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const auto value = [&](const char* flag) -> const std::string* {
-      if (i + 1 >= args.size()) {
-        std::fprintf(err, "lockhouse run: %s needs a value\n", flag);
-        return nullptr;
+// Reads the options of `lockhouse run` one at a time, each with its value, and says what is
+// wrong with one that does not read.
+class RunOptionReader {
+ public:
+  RunOptionReader(const std::vector<std::string>& args, RunOptions& o, std::FILE* err)
+      : args_(args), o_(o), err_(err) {}
+
+  bool ReadAll() {
+    for (i_ = 1; i_ < args_.size(); ++i_) {
+      const std::string& a = args_[i_];
+      if (a == "--help" || a == "-h") {
+        o_.help = true;
+        return true;
       }
-      return &args[++i];
-    };
-    const auto text = [&](const char* flag, std::string& out) {
-      const std::string* v = value(flag);
-      if (v) out = *v;
-      return v != nullptr;
-    };
-    // An option that is one of two words; `isSecond` says which.
-    const auto either = [&](const char* flag, const char* first, const char* second,
-                            bool& isSecond) {
-      std::string word;
-      if (!text(flag, word)) return false;
-      if (word != first && word != second) {
-        std::fprintf(err, "lockhouse run: %s is %s or %s, not \"%s\"\n", flag, first, second,
-                     word.c_str());
+      if (ReadSwitch(a)) continue;
+      bool known = true;
+      if (!ReadValued(a, known)) return false;
+      if (!known) {
+        std::fprintf(err_, "lockhouse run: unknown option \"%s\" (see lockhouse --help)\n",
+                     a.c_str());
         return false;
       }
-      isSecond = word == second;
-      return true;
-    };
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-      return true;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--timestamps") {
-      o.timestamps = true;
-    } else if (a == "--seconds") {
-      const std::string* v = value("--seconds");
-      if (!v) return false;
-      if (!ParseNumber(*v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0 ||
-          o.seconds > kMaxRunSeconds) {
-        std::fprintf(err,
-                     "lockhouse run: --seconds wants a number of seconds from 0 to %.0f, not "
-                     "\"%s\"\n",
-                     kMaxRunSeconds, v->c_str());
-        return false;
-      }
-    } else if (a == "--fps") {
-      const std::string* v = value("--fps");
-      if (!v) return false;
-      if (!ParseNumber(*v, o.fps) || !std::isfinite(o.fps) || o.fps < 1 || o.fps > 1000) {
-        std::fprintf(err, "lockhouse run: --fps wants a number from 1 to 1000, not \"%s\"\n",
-                     v->c_str());
-        return false;
-      }
-    } else if (a == "--seed") {
-      const std::string* v = value("--seed");
-      if (!v) return false;
-      if (!ParseNumber(*v, o.seed)) {
-        std::fprintf(err, "lockhouse run: --seed wants a whole number >= 0, not \"%s\"\n",
-                     v->c_str());
-        return false;
-      }
-    } else if (a == "--monkey") {
-      const std::string* v = value("--monkey");
-      if (!v) return false;
-      if (!ParseNumber(*v, o.monkey) || o.monkey < 1) {
-        std::fprintf(err, "lockhouse run: --monkey wants a number of frames >= 1, not \"%s\"\n",
-                     v->c_str());
-        return false;
-      }
-    } else if (a == "--store") {
-      if (!text("--store", o.store)) return false;
-    } else if (a == "--scene") {
-      if (!text("--scene", o.scene)) return false;
-    } else if (a == "--script") {
-      if (!text("--script", o.script)) return false;
-    } else if (a == "--content") {
-      if (!text("--content", o.content)) return false;
-    } else if (a == "--autoplay") {
-      o.autoplay = true;
-    } else if (a == "--mode") {
-      if (!either("--mode", "enemy", "ghost", o.ghost)) return false;
-    } else if (a == "--style") {
-      if (!either("--style", "careful", "careless", o.careless)) return false;
-      o.styleGiven = true;
-    } else if (a == "--ads") {
-      if (!text("--ads", o.ads)) return false;
-    } else if (a == "--size") {
-      const std::string* v = value("--size");
-      if (!v) return false;
-      std::string why;
-      if (!desktop::ParseSize(*v, o.window.width, o.window.height, why)) {
-        std::fprintf(err, "lockhouse run: %s\n", why.c_str());
-        return false;
-      }
-    } else if (a == "--screenshot") {
-      std::string file;
-      if (!text("--screenshot", file)) return false;
-      o.window.screenshots.push_back({file, 0});
-    } else if (a == "--at") {
-      const std::string* v = value("--at");
-      if (!v) return false;
-      double at = 0;
-      if (o.window.screenshots.empty() || !ParseNumber(*v, at) || !std::isfinite(at) || at < 0) {
-        std::fprintf(err,
-                     "lockhouse run: --at wants seconds >= 0 after a --screenshot, not \"%s\"\n",
-                     v->c_str());
-        return false;
-      }
-      o.window.screenshots.back().at = at;
-    } else if (a == "--draw-every") {
-      const std::string* v = value("--draw-every");
-      if (!v) return false;
-      if (!ParseNumber(*v, o.drawEvery) || o.drawEvery < 1) {
-        std::fprintf(err, "lockhouse run: --draw-every wants a number of frames >= 1, not \"%s\"\n",
-                     v->c_str());
-        return false;
-      }
-    } else if (a == "--input") {
-      if (!either("--input", "touch", "gamepad", o.gamepad)) return false;
-    } else if (a == "--mute") {
-      o.window.sound = false;
-    } else if (a == "--frame-stats") {
-      o.window.stats = true;
-    } else {
-      std::fprintf(err, "lockhouse run: unknown option \"%s\" (see lockhouse --help)\n", a.c_str());
+    }
+    return true;
+  }
+
+ private:
+  // The options without a value; false for any other.
+  bool ReadSwitch(const std::string& a) {
+    if (a == "--headless")
+      o_.headless = true;
+    else if (a == "--timestamps")
+      o_.timestamps = true;
+    else if (a == "--autoplay")
+      o_.autoplay = true;
+    else if (a == "--mute")
+      o_.window.sound = false;
+    else if (a == "--frame-stats")
+      o_.window.stats = true;
+    else
+      return false;
+    return true;
+  }
+
+  // The options with a value: numbers, words, files and the window's.
+  bool ReadValued(const std::string& a, bool& known) {
+    known = true;
+    if (a == "--seconds")
+      return Number(a, o_.seconds,
+                    "wants a number of seconds from 0 to " +
+                        std::to_string(static_cast<long long>(kMaxRunSeconds)),
+                    [](double v) { return std::isfinite(v) && v >= 0 && v <= kMaxRunSeconds; });
+    if (a == "--fps")
+      return Number(a, o_.fps, "wants a number from 1 to 1000",
+                    [](double v) { return std::isfinite(v) && v >= 1 && v <= 1000; });
+    if (a == "--seed")
+      return Number(a, o_.seed, "wants a whole number >= 0", [](std::uint64_t) { return true; });
+    if (a == "--monkey")
+      return Number(a, o_.monkey, "wants a number of frames >= 1",
+                    [](std::int64_t v) { return v >= 1; });
+    if (a == "--draw-every")
+      return Number(a, o_.drawEvery, "wants a number of frames >= 1", [](int v) { return v >= 1; });
+    if (a == "--store") return Text(a, o_.store);
+    if (a == "--scene") return Text(a, o_.scene);
+    if (a == "--script") return Text(a, o_.script);
+    if (a == "--content") return Text(a, o_.content);
+    if (a == "--ads") return Text(a, o_.ads);
+    if (a == "--mode") return Either(a, "enemy", "ghost", o_.ghost);
+    if (a == "--style") {
+      o_.styleGiven = true;
+      return Either(a, "careful", "careless", o_.careless);
+    }
+    if (a == "--input") return Either(a, "touch", "gamepad", o_.gamepad);
+    if (a == "--size") return Size();
+    if (a == "--screenshot") return Screenshot();
+    if (a == "--at") return ScreenshotTime();
+    known = false;
+    return true;
+  }
+
+  const std::string* Value(const std::string& flag) {
+    if (i_ + 1 >= args_.size()) {
+      std::fprintf(err_, "lockhouse run: %s needs a value\n", flag.c_str());
+      return nullptr;
+    }
+    return &args_[++i_];
+  }
+
+  bool Text(const std::string& flag, std::string& out) {
+    const std::string* v = Value(flag);
+    if (v) out = *v;
+    return v != nullptr;
+  }
+
+  // An option that is one of two words; `isSecond` says which.
+  bool Either(const std::string& flag, const char* first, const char* second, bool& isSecond) {
+    std::string word;
+    if (!Text(flag, word)) return false;
+    if (word != first && word != second) {
+      std::fprintf(err_, "lockhouse run: %s is %s or %s, not \"%s\"\n", flag.c_str(), first, second,
+                   word.c_str());
       return false;
     }
+    isSecond = word == second;
+    return true;
   }
-  if (o.headless && !o.window.screenshots.empty()) {
-    std::fprintf(err, "lockhouse run: screenshots need the window; leave out --headless\n");
+
+  // A number that `valid` takes; else says that the option `wants` one.
+  template <class T, class Valid>
+  bool Number(const std::string& flag, T& out, const std::string& wants, Valid valid) {
+    const std::string* v = Value(flag);
+    if (!v) return false;
+    if (!ParseNumber(*v, out) || !valid(out)) {
+      std::fprintf(err_, "lockhouse run: %s %s, not \"%s\"\n", flag.c_str(), wants.c_str(),
+                   v->c_str());
+      return false;
+    }
+    return true;
+  }
+
+  bool Size() {
+    const std::string* v = Value("--size");
+    if (!v) return false;
+    std::string why;
+    if (desktop::ParseSize(*v, o_.window.width, o_.window.height, why)) return true;
+    std::fprintf(err_, "lockhouse run: %s\n", why.c_str());
     return false;
   }
-  if (!o.headless && !desktop::DisplayAvailable()) {
-    std::fprintf(err, "lockhouse run: there is no display for a window; add --headless\n");
-    return false;
+
+  bool Screenshot() {
+    std::string file;
+    if (!Text("--screenshot", file)) return false;
+    o_.window.screenshots.push_back({file, 0});
+    return true;
   }
-  if (o.gamepad && (!o.autoplay || o.headless)) {
-    std::fprintf(err, "lockhouse run: --input goes with --autoplay in the window\n");
-    return false;
+
+  // The time of the last --screenshot.
+  bool ScreenshotTime() {
+    double at = 0;
+    if (!Number("--at", at, "wants seconds >= 0 after a --screenshot", [&](double v) {
+          return !o_.window.screenshots.empty() && std::isfinite(v) && v >= 0;
+        }))
+      return false;
+    o_.window.screenshots.back().at = at;
+    return true;
   }
-  if (o.drawEvery != 1 && (!o.autoplay || o.headless)) {
-    std::fprintf(err, "lockhouse run: --draw-every goes with --autoplay in the window\n");
-    return false;
-  }
-  if (o.styleGiven && !o.autoplay) {
-    std::fprintf(err, "lockhouse run: --style goes with --autoplay\n");
-    return false;
-  }
-  if (o.monkey > 0 && !o.script.empty()) {
-    std::fprintf(err, "lockhouse run: --monkey and --script do not go together\n");
-    return false;
-  }
-  return true;
+
+  const std::vector<std::string>& args_;
+  RunOptions& o_;
+  std::FILE* err_;
+  std::size_t i_ = 1;
+};
+
+// Options that each read but do not go together, or need what is not there.
+bool OptionsGoTogether(const RunOptions& o, std::FILE* err) {
+  const char* wrong = nullptr;
+  if (o.headless && !o.window.screenshots.empty())
+    wrong = "screenshots need the window; leave out --headless";
+  else if (!o.headless && !desktop::DisplayAvailable())
+    wrong = "there is no display for a window; add --headless";
+  else if (o.gamepad && (!o.autoplay || o.headless))
+    wrong = "--input goes with --autoplay in the window";
+  else if (o.drawEvery != 1 && (!o.autoplay || o.headless))
+    wrong = "--draw-every goes with --autoplay in the window";
+  else if (o.styleGiven && !o.autoplay)
+    wrong = "--style goes with --autoplay";
+  else if (o.monkey > 0 && !o.script.empty())
+    wrong = "--monkey and --script do not go together";
+  if (wrong) std::fprintf(err, "lockhouse run: %s\n", wrong);
+  return wrong == nullptr;
+}
+
+bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* err) {
+  RunOptionReader reader(args, o, err);
+  if (!reader.ReadAll()) return false;
+  return o.help || OptionsGoTogether(o, err);
 }
 
 int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {

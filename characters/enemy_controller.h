@@ -38,11 +38,13 @@ class EnemyController : public Component {
   Ref<NavAgent> agent;
   Ref<AnimationController> animator;
   Ref<SceneObject> lookAtTransform;
-  float agentSpeed = 3.5f;
-  float agentRunningSpeed = 6;
-  float idleTime = 3;
-  float rayCastDistance = 20;
-  float attackDistance = 1.5f;
+  // Its walk and run, its idle pause, how far it sees and strikes: the scene's
+  // (scripts/enemy.py), with no numbers of their own here to disagree with it.
+  float agentSpeed = 0;
+  float agentRunningSpeed = 0;
+  float idleTime = 0;
+  float rayCastDistance = 0;
+  float attackDistance = 0;
   // How hard and how long its strike shakes the player's game controller.
   float strikeRumble = 1, strikeRumbleSeconds = 0.5f;
   float distanceBTWPlayerandEnemy_X_Axis = 15;

@@ -60,6 +60,7 @@ struct Hunt {
     enemy->rayCastDistance = 18;
     enemy->attackDistance = 2.2f;
     enemy->agentSpeed = 3.5f;
+    enemy->agentRunningSpeed = 5.5f;
     enemy->idleTime = 4;
     LevelPatrolPoints set;
     for (std::size_t i = 0; i < patrol.size(); ++i) {

@@ -1,0 +1,23 @@
+# Fails when a file of the engine (engine/ and everything under it) includes a header of the
+# game's folders: the engine runs the game's scenes as data and reaches nothing of the game.
+set(game_folders level puzzle characters ui ads input)
+list(JOIN game_folders "|" game)
+set(bad "")
+file(GLOB_RECURSE files ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp)
+foreach(f ${files})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line ${lines})
+    if(line MATCHES "#[ \t]*include[ \t]*[\"<]([^\">]+)[\">]")
+      # "../level/x.h" and "./ui/y.h" name the game's folders too.
+      string(REGEX REPLACE "^(\\.\\.?/)+" "" inc "${CMAKE_MATCH_1}")
+      if(inc MATCHES "^(${game})/")
+        list(APPEND bad "${f}: ${line}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n  " text)
+  message(FATAL_ERROR "The engine may not include the game's headers:\n  ${text}")
+endif()
+message(STATUS "the engine includes nothing of the game")

@@ -43,6 +43,13 @@ struct AnimationState {
   bool loop = false;
   std::vector<AnimationKey> keys;  // empty: the state does not move the object
   std::vector<AnimationEvent> events;
+  // How the limbs of a figure it moves are drawn in this state: a stride of `limbStride` degrees
+  // either way, `limbPace` radians of the stride a second (the arms swing 0.8 of it); or, when
+  // `limbStrike` is set, the arms raised up to that many degrees and down again over the state,
+  // the legs still. None of it: the limbs hang still.
+  float limbStride = 0;
+  float limbPace = 0;
+  float limbStrike = 0;
 };
 
 struct AnimationCondition {

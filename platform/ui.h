@@ -35,6 +35,17 @@ class Button final : public Component {
   bool Press();
 };
 
+// Which on-screen buttons a key presses: the first of `buttons`, in their order, that a finger
+// could press at the moment (shown, interactable and topmost at its centre), while the binding's
+// object is active. A game controller presses the same buttons: A those of E (in play) and of
+// Enter, B those of Q, Start those of Escape.
+class KeyBinding final : public Component {
+ public:
+  enum class Key { kE, kQ, kEnter, kEscape };
+  Key key = Key::kE;
+  std::vector<Ref<SceneObject>> buttons;
+};
+
 // A value from 0 to 1 that a finger sets by dragging along the widget (its left end is 0).
 class Slider final : public Component {
  public:

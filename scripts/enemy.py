@@ -57,9 +57,12 @@ def enemy():
         parameters=[{"name": "Walk", "kind": "Bool"}, {"name": "Idle", "kind": "Bool"},
                     {"name": "Run", "kind": "Trigger"}, {"name": "Attack", "kind": "Trigger"}],
         defaultState="Idle",
-        states=[{"name": "Idle", "loop": True}, {"name": "Walk", "loop": True},
-                {"name": "Run", "loop": True},
-                {"name": "Attack", "length": 1.2,
+        # The limbs: a sway standing, a stride walking, a longer and quicker one running, and
+        # the arms raised to strike.
+        states=[{"name": "Idle", "loop": True, "limbStride": 3, "limbPace": 1.5},
+                {"name": "Walk", "loop": True, "limbStride": 28, "limbPace": 6},
+                {"name": "Run", "loop": True, "limbStride": 50, "limbPace": 11},
+                {"name": "Attack", "length": 1.2, "limbStrike": 150,
                  "events": [{"time": 0.45, "handler": "PlayHitSound"}]}],
         transitions=[
             {"from": "*", "to": "Attack", "conditions": [{"parameter": "Attack"}], "duration": 0.1},

@@ -5,8 +5,8 @@ Plan and item chain: docs/house.md. Units: the player stands 3.5 tall; a storey 
 import math
 from collections import namedtuple
 
-from make_content import (bind, button, comp, label, mesh, obj, panel, rect, settings_fields,
-                          settings_panel, sound_file)
+from make_content import (bind, button, comp, key_bindings, label, mesh, obj, panel, rect,
+                          settings_fields, settings_panel, sound_file)
 import models
 
 WALL = 0.4       # wall thickness
@@ -565,6 +565,19 @@ def carry_sources(objects):
 # ---------------------------------------------------------------- in-game UI
 
 
+# The buttons the keys press, the first one a finger could press winning.
+KEYS = {
+    "Escape": ["Canvas/SettingsPanel/SettingsBackButton", "Canvas/pauseDialogue/ResumeButton",
+               "Canvas/playerControls/PauseButton"],
+    "E": ["Canvas/playerControls/" + b for b in ("performTask_BTN", "pickUpHand_BTN",
+                                                 "doorOpenClose_BTN")],
+    "Q": ["Canvas/playerControls/dropHand_BTN"],
+    "Enter": ["Canvas/objectiveDialogue/ObjectiveOKButton",
+              "Canvas/taskCompleteAdAlertPanel/TaskCompleteContinueButton",
+              "Canvas/noAdsAvailablePanel/NoAdsCloseButton", "Canvas/wonDialogue/NextButton"],
+}
+
+
 def gameplay_ui():
     gm = "GameManager"
     ui = {"object": "Canvas", "component": "UIManager"}
@@ -680,7 +693,8 @@ def gameplay_ui():
     fields["captions"] = "Canvas/captions"
     return obj("Canvas", [rect([0.5, 0.5], [0, 0], [1920, 1080]), comp("UIManager", **fields),
                           comp("GameSettings", player="Player",
-                               **settings_fields("Canvas/SettingsPanel"))],
+                               **settings_fields("Canvas/SettingsPanel")),
+                          *key_bindings(KEYS)],
                children)
 
 

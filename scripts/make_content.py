@@ -41,6 +41,11 @@ def comp(type_, **fields):
     return c
 
 
+def key_bindings(keys):
+    """The buttons each key presses ({"E": [button paths]}): the first a finger could press wins."""
+    return [comp("KeyBinding", key=k, buttons=list(paths)) for k, paths in keys.items()]
+
+
 def bind(target, handler, arg=None):
     b = {"target": target, "handler": handler}
     if arg is not None:
@@ -240,7 +245,8 @@ def main_menu():
                                    comp("Image", sprite="lock"),
                                    # a locked tile answers a press with a rattle and a line
                                    comp("Button", onClick=[bind(levels, "LockedLevel")])])]))
-    canvas = obj("Canvas", [rect([0.5, 0.5], [0, 0], [1920, 1080])], [
+    canvas = obj("Canvas", [rect([0.5, 0.5], [0, 0], [1920, 1080]),
+                            *key_bindings({"Escape": ["Canvas/SettingsPanel/SettingsBackButton"]})], [
         panel("mainMenu_Panel", [
             label("Title", "LOCKHOUSE", offset=(0, 380), font=110, size=(1400, 160)),
             button("PlayButton", [bind(shared, "OpenModeSelectionPanelFromMainMenu")],

@@ -22,7 +22,10 @@ void DescribeFields(StructFields<AnimationState>& f) {
       .Field("length", &AnimationState::length)
       .Field("loop", &AnimationState::loop)
       .Field("keys", &AnimationState::keys)
-      .Field("events", &AnimationState::events);
+      .Field("events", &AnimationState::events)
+      .Field("limbStride", &AnimationState::limbStride)
+      .Field("limbPace", &AnimationState::limbPace)
+      .Field("limbStrike", &AnimationState::limbStrike);
 }
 
 void DescribeFields(StructFields<AnimationCondition>& f) {

@@ -1,6 +1,6 @@
 #pragma once
-// The keys that press on-screen buttons: each key's buttons in order, the first of them that a
-// finger could press now is the one it presses (a key presses only what a finger could).
+// The keys that press on-screen buttons, as the scene binds them (KeyBinding): the first of a
+// key's buttons that a finger could press now is the one it presses.
 
 #include <SDL.h>
 

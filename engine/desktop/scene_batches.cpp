@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
-#include <string_view>
 
 #include "platform/animation.h"
 #include "platform/input.h"
@@ -14,16 +12,6 @@
 namespace lh::desktop {
 namespace {
 
-bool Contains(std::string_view s, std::string_view part) {
-  return s.find(part) != s.npos;
-}
-
-bool HasMeshBelow(const SceneObject& o) {
-  for (const auto& ch : o.Children())
-    if (ch->GetComponent<MeshRenderer>() || HasMeshBelow(*ch)) return true;
-  return false;
-}
-
 // An object that moves as a whole, with what lies under it: a body, an animated thing, a camera.
 bool MovesAsAWhole(const SceneObject& o) {
   return o.GetComponent<Rigidbody>() || o.GetComponent<AnimationController>() ||
@@ -31,24 +19,25 @@ bool MovesAsAWhole(const SceneObject& o) {
 }
 
 // How far a limb swings forward (degrees about its object's right axis) in the state of the
-// animation controller that moves its figure.
+// animation controller that moves its figure, as the state says: a stride of the legs and arms
+// (the arms at 0.8 of it), or a strike that raises the arms once over the state.
 float LimbSwing(const SceneObject& o, const std::string& limb, double time) {
   const SceneObject* parent = o.Parent();
   const AnimationController* a =
       parent ? parent->GetComponentInParent<AnimationController>() : nullptr;
   if (!a) return 0;
-  const std::string& state = a->IsInTransition() ? a->NextState() : a->CurrentState();
+  const std::string& name = a->IsInTransition() ? a->NextState() : a->CurrentState();
+  const auto state = std::find_if(a->states.begin(), a->states.end(),
+                                  [&](const AnimationState& s) { return s.name == name; });
+  if (state == a->states.end()) return 0;
   const bool arm = limb == "leftArm" || limb == "rightArm";
   const float side = limb == "leftArm" || limb == "rightLeg" ? 1.0f : -1.0f;
   const auto t = static_cast<float>(time);
-  if (state == "Attack") {
+  if (state->limbStrike != 0) {
     const float k = std::clamp(a->NormalizedTime(), 0.0f, 1.0f);
-    return arm ? -150.0f * std::sin(k * 3.14159f) : 0.0f;
+    return arm ? -state->limbStrike * std::sin(k * 3.14159f) : 0.0f;
   }
-  float speed = 1.5f, amplitude = 3;
-  if (state == "Walk") speed = 6, amplitude = 28;
-  if (state == "Run") speed = 11, amplitude = 50;
-  return side * amplitude * std::sin(t * speed) * (arm ? 0.8f : 1.0f);
+  return side * state->limbStride * std::sin(t * state->limbPace) * (arm ? 0.8f : 1.0f);
 }
 
 constexpr float kSame = 1e-4f;
@@ -114,54 +103,6 @@ void SceneBatches::AddMesh(const SceneObject& o, const SceneObject* anchor, bool
   parts_.push_back(part);
 }
 
-// Scenes built before their meshes were written still show their solid colliders.
-void SceneBatches::ColliderFallback(const SceneObject& o, const SceneObject* anchor, bool held) {
-  const Quat r = o.Rotation();
-  const std::string& name = o.Name();
-  const std::string parent = o.Parent() ? o.Parent()->Name() : std::string();
-  if (const BoxCollider* b = o.GetComponent<BoxCollider>(); b && !b->isTrigger && b->Enabled()) {
-    Color c{0.5f, 0.5f, 0.5f, 1};
-    int texture = 2;
-    float rough = 0.8f;
-    if (parent == "Walls") {
-      c = {0.55f, 0.5f, 0.42f, 1};
-    } else if (name == "Ground" || Contains(name, "Upper") || name == "Landing" ||
-               name == "Stairs") {
-      c = {0.42f, 0.28f, 0.17f, 1}, texture = 1;
-    } else if (name == "Roof") {
-      c = {0.3f, 0.28f, 0.26f, 1};
-    } else if (Contains(name, "Door") || Contains(name, "door") || Contains(name, "Drawer") ||
-               Contains(name, "Plank") || Contains(name, "plank")) {
-      c = {0.36f, 0.2f, 0.1f, 1}, texture = 1;
-    } else if (Contains(name, "Lock") || Contains(name, "lock") || Contains(name, "Key") ||
-               Contains(name, "key") || Contains(name, "Cutter") || Contains(name, "Hammer")) {
-      c = {0.7f, 0.62f, 0.35f, 1}, texture = 3, rough = 0.3f;
-    } else {
-      const auto h = static_cast<unsigned>(std::hash<std::string>{}(name));
-      c = {0.35f + static_cast<float>(h % 7) * 0.04f, 0.3f + static_cast<float>(h % 5) * 0.04f,
-           0.25f, 1};
-      texture = 1;
-    }
-    AddMesh(o, anchor, held, r, Shape::kBox, b->center, b->size, Quat::Identity(), c, rough,
-            texture, false);
-  }
-  if (const CapsuleCollider* c = o.GetComponent<CapsuleCollider>();
-      c && !c->isTrigger && c->Enabled()) {
-    // A figure: a dark body, a pale head and two eyes that glow.
-    const float rad = c->radius, height = std::max(c->Height(), 2 * rad);
-    AddMesh(o, anchor, held, r, Shape::kCylinder, c->center,
-            {rad * 1.6f, height - 2 * rad, rad * 1.2f}, Quat::Identity(), {0.12f, 0.1f, 0.1f, 1},
-            0.9f, 5, false);
-    const Vec3 head = c->center + Vec3{0, height / 2 - rad * 0.8f, 0};
-    AddMesh(o, anchor, held, r, Shape::kSphere, head, Vec3{1, 1.1f, 1} * rad * 1.3f,
-            Quat::Identity(), {0.55f, 0.5f, 0.45f, 1}, 0.9f, 2, false);
-    for (float side : {-1.0f, 1.0f})
-      AddMesh(o, anchor, held, r, Shape::kSphere,
-              head + Vec3{side * rad * 0.25f, 0.05f, rad * 0.6f}, Vec3{1, 1, 1} * rad * 0.18f,
-              Quat::Identity(), {1, 0.1f, 0.05f, 1}, 0, 0, true);
-  }
-}
-
 void SceneBatches::Collect(const SceneObject& o, const SceneObject* anchor, bool held,
                            double time) {
   if (&o == camera_) held = true;
@@ -204,8 +145,6 @@ void SceneBatches::Collect(const SceneObject& o, const SceneObject* anchor, bool
       if (!m->limb.empty())
         for (std::size_t i = first; i < parts_.size(); ++i) parts_[i].key = {&o, 1};
     }
-  } else if (!o.GetComponent<CapsuleCollider>() || !HasMeshBelow(o)) {
-    ColliderFallback(o, anchor, held);
   }
   if (const Light* l = o.GetComponent<Light>(); l && l->Enabled()) lights_.push_back(&o);
   for (const auto& ch : o.Children())

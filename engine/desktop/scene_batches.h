@@ -79,7 +79,6 @@ class SceneBatches {
   void AddMesh(const SceneObject& o, const SceneObject* anchor, bool held, const Quat& rot,
                Shape shape, const Vec3& centre, const Vec3& size, const Quat& turn,
                const Color& color, float roughness, int texture, bool emissive);
-  void ColliderFallback(const SceneObject& o, const SceneObject* anchor, bool held);
   void Build(Batch& b, const std::vector<const Part*>& parts, const Mat4& frame);
   void FindRooms(const SceneObject& o);
   static bool Shut(const Box& opening, const std::vector<Ref<SceneObject>>& doors);

@@ -19,6 +19,13 @@ void RegisterUiTypes(Registry& registry) {
   registry.Add<Button>("Button")
       .Field("interactable", &Button::interactable)
       .Field("onClick", &Button::onClick);
+  registry.Enum<KeyBinding::Key>({{"E", KeyBinding::Key::kE},
+                                  {"Q", KeyBinding::Key::kQ},
+                                  {"Enter", KeyBinding::Key::kEnter},
+                                  {"Escape", KeyBinding::Key::kEscape}});
+  registry.Add<KeyBinding>("KeyBinding")
+      .Field("key", &KeyBinding::key)
+      .Field("buttons", &KeyBinding::buttons);
   registry.Add<Activation>("Activation")
       .Field("target", &Activation::target)
       .Handler("Show", &Activation::Show)

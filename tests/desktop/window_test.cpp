@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "engine/ads/ad_networks.h"
 #include "engine/desktop/desktop.h"
@@ -37,6 +38,13 @@ desktop::WindowOptions SmallWindowOptions() {
   return options;
 }
 
+// The buttons `key` presses, the first that can be pressed winning, as a scene binds them.
+void Bind(SceneObject& on, KeyBinding::Key key, const std::vector<SceneObject*>& buttons) {
+  auto& binding = on.AddComponent<KeyBinding>();
+  binding.key = key;
+  for (SceneObject* b : buttons) binding.buttons.emplace_back(*b);
+}
+
 // A canvas with one dialogue answer in the middle (Enter presses it), counting its presses.
 struct Dialogue {
   TestWorld world{SmallWindow()};
@@ -49,6 +57,7 @@ struct Dialogue {
       ok.AddComponent<UiRect>().size = {400, 200};
       ok.AddComponent<Image>().sprite = "button";
       ok.AddComponent<Button>().onClick.push_back([this] { ++presses; });
+      Bind(canvas, KeyBinding::Key::kEnter, {&ok});
     });
   }
 };
@@ -159,6 +168,8 @@ struct Paused {
       trackRect.offset = {0, -150};
       trackRect.size = {600, 60};
       slider = &track.AddComponent<Slider>();
+      Bind(canvas, KeyBinding::Key::kE, {&use});
+      Bind(canvas, KeyBinding::Key::kEscape, {&resume});
     });
   }
   float Yaw() const { return player->Forward().x; }

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <map>
+#include <string>
 
 #include "app/autoplay.h"
 #include "app/autoplay_hands.h"
@@ -170,6 +174,60 @@ TEST(SceneBatches, StillThingsShareTheirRoomsBatchAndMovingOnesKeepTheirOwn) {
   f.Update();
   EXPECT_EQ(f.batches.Remade(), 1);
   EXPECT_EQ(f.Of(nullptr, 1u)->vertices.size() / desktop::kBatchVertexFloats, 72u);
+}
+
+// A figure's limbs swing as the state of its animation controller says: a stride to and fro (the
+// arms at 0.8 of it, the two sides opposite), a strike that raises the arms alone, and no swing
+// in a state that says none.
+TEST(SceneBatches, LimbsSwingAsTheStateOfTheirFigureSays) {
+  struct Case {
+    AnimationState state;
+    double seconds;  // played of the state before the swing is looked at
+    float time;      // the drawing's clock
+    float leg, arm;  // the right leg's and the left arm's swing, degrees
+  };
+  AnimationState walk, strike, still;
+  walk.name = "Walk";
+  strike.name = "Strike";
+  still.name = "Still";
+  walk.loop = still.loop = true;
+  walk.limbStride = 28;
+  walk.limbPace = 6;
+  strike.limbStrike = 150;
+  const float stride = 28 * std::sin(0.25f * 6);
+  const Case cases[] = {
+      {walk, 0.05, 0.25f, stride, 0.8f * stride},
+      {strike, 0.5, 0.25f, 0, -150},  // at half the state, the arms at the top of the strike
+      {still, 0.05, 0.25f, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state.name);
+    TestWorld world;
+    std::map<std::string, SceneObject*> limbs;
+    world.Start("Figure", [&](Scene& s) {
+      SceneObject& figure = s.CreateObject("Figure");
+      auto& animator = figure.AddComponent<AnimationController>();
+      animator.states = {c.state};
+      for (const char* limb : {"leftArm", "rightLeg", "leftLeg"}) {
+        SceneObject& o = figure.CreateChild(limb);
+        o.AddComponent<MeshRenderer>().limb = limb;
+        limbs[limb] = &o;
+      }
+    });
+    world.Seconds(c.seconds);
+    desktop::SceneBatches batches;
+    batches.Update(world.scene(), nullptr, nullptr, c.time);
+    // The swing about the limb's right axis, from where the batch's frame turns its forward axis.
+    const auto swing = [&](const char* limb) {
+      const auto it = batches.Batches().find({limbs.at(limb), 1});
+      if (it == batches.Batches().end()) return std::numeric_limits<float>::quiet_NaN();
+      const desktop::Mat4& m = it->second.model;
+      return std::atan2(-m.at(1, 2), m.at(2, 2)) / kDegToRad;
+    };
+    EXPECT_NEAR(std::abs(swing("rightLeg")), std::abs(c.leg), 0.5f);
+    EXPECT_NEAR(std::abs(swing("leftArm")), std::abs(c.arm), 0.5f);
+    EXPECT_NEAR(swing("leftLeg"), -swing("rightLeg"), 0.01f);  // the other side, the other way
+  }
 }
 
 // The house's rooms and doorways as the level writes them: each doorway joins two rooms, and

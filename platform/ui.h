@@ -46,6 +46,11 @@ class KeyBinding final : public Component {
   std::vector<Ref<SceneObject>> buttons;
 };
 
+// Marks the label that shows the captions of the sounds, one a line: the window draws a small
+// dial just left of each line, its bright dot pointing where the sound came from (up ahead,
+// down behind).
+class CaptionDials final : public Component {};
+
 // A value from 0 to 1 that a finger sets by dragging along the widget (its left end is 0).
 class Slider final : public Component {
  public:

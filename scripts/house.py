@@ -578,6 +578,13 @@ KEYS = {
 }
 
 
+def caption_label():
+    """The captions, one a line, each with a dial beside it pointing where its sound came from."""
+    captions = label("captions", "", anchor=(0.5, 0), offset=(0, 300), size=(1100, 200), font=34)
+    captions["components"].append(comp("CaptionDials"))
+    return captions
+
+
 def gameplay_ui():
     gm = "GameManager"
     ui = {"object": "Canvas", "component": "UIManager"}
@@ -627,7 +634,7 @@ def gameplay_ui():
     children = [
         controls,
         label("hintText", "", anchor=(0.5, 0), offset=(0, 160), size=(1400, 70), font=36),
-        label("captions", "", anchor=(0.5, 0), offset=(0, 300), size=(1100, 200), font=34),
+        caption_label(),
         label("progressText", "Progress : 0%", anchor=(0, 1), offset=(260, -60), size=(480, 70)),
         label("timeText", "", anchor=(0.5, 1), offset=(0, -60), size=(300, 70)),
         obj("bloodImage", [rect([0.5, 0.5], [0, 0], [1920, 1080]),

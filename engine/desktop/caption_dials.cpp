@@ -2,12 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/ui.h"
+
 namespace lh::desktop {
 
-void CaptionDials(const Audio* audio, const UiLayout& ui, const Renderer& renderer,
-                  std::vector<Overlay>& overlays) {
-  const UiItem* item = ui.Find("captions");
-  if (!audio || !item || !item->label || audio->Captions().empty()) return;
+void AddCaptionDials(const Audio* audio, const UiLayout& ui, const Renderer& renderer,
+                     std::vector<Overlay>& overlays) {
+  if (!audio || audio->Captions().empty()) return;
+  const auto marked = std::find_if(ui.Items().begin(), ui.Items().end(), [](const UiItem& i) {
+    return i.label && i.object->GetComponent<CaptionDials>();
+  });
+  if (marked == ui.Items().end()) return;
+  const UiItem* item = &*marked;
   const auto& lines = audio->Captions();
   const float lineH = item->label->fontSize * ui.Scale() * 1.25f;
   const float top = item->rect.y + item->rect.h / 2 + lineH * static_cast<float>(lines.size()) / 2;

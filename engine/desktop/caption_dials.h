@@ -1,7 +1,7 @@
 #pragma once
-// Captions on screen: just left of each caption line (the label "captions" shows them one a line,
-// centred), a small dial whose bright dot points where the sound came from: up is ahead, down
-// behind.
+// Captions on screen: just left of each caption line (the label marked CaptionDials shows them one
+// a line, centred), a small dial whose bright dot points where the sound came from: up is ahead,
+// down behind.
 
 #include <vector>
 
@@ -11,7 +11,7 @@
 namespace lh::desktop {
 
 // The dials of `audio`'s captions over the label as `ui` laid it out, after `overlays`.
-void CaptionDials(const Audio* audio, const UiLayout& ui, const Renderer& renderer,
-                  std::vector<Overlay>& overlays);
+void AddCaptionDials(const Audio* audio, const UiLayout& ui, const Renderer& renderer,
+                     std::vector<Overlay>& overlays);
 
 }  // namespace lh::desktop

@@ -38,7 +38,7 @@ void FrameDrawing::Render(bool swap) {
     overlays.push_back({f->origin, r, {1, 1, 1, 0.6f}});
     overlays.push_back({f->last, r * 0.45f, {1, 0.8f, 0.7f, 0.9f}});
   }
-  CaptionDials(runtime.Engine().audio, layout, *renderer_, overlays);
+  AddCaptionDials(runtime.Engine().audio, layout, *renderer_, overlays);
   const auto t0 = std::chrono::steady_clock::now();
   const double now = runtime.GetClock().RealTime();
   const FrameStats st =

@@ -26,6 +26,7 @@ void RegisterUiTypes(Registry& registry) {
   registry.Add<KeyBinding>("KeyBinding")
       .Field("key", &KeyBinding::key)
       .Field("buttons", &KeyBinding::buttons);
+  registry.Add<CaptionDials>("CaptionDials");
   registry.Add<Activation>("Activation")
       .Field("target", &Activation::target)
       .Handler("Show", &Activation::Show)

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/viewpoint.h"
+#include "characters/enemy_controller.h"
 #include "characters/player_handler.h"
 #include "engine/ads/ad_networks.h"
 #include "engine/core/json_text.h"
@@ -147,6 +148,8 @@ void Autoplayer::Frame() {
       ++result_.continues;
   }
   if (hands_.Gone()) limit_ = -1;  // every loop below ends
+  // No video to be had after a catch: the level is lost, and the play ends here.
+  if (Visible("noAdsAvailablePanel")) limit_ = -1;
   // A catch is the enemy's strike; a revive, the controls coming back after one.
   const bool caught = Caught() && !Visible("EndingCutScene");
   if (!caught && wasCaught_) {
@@ -168,16 +171,52 @@ void Autoplayer::Frame() {
   Tally();
 }
 
-// The report's figures; nothing here steers the play.
+// The report's figures; nothing here steers the play. They are measured from outside it: where
+// the enemy stood when it spotted the player, how long before that its steps were first heard,
+// how long from its sting to its strike, and whether a chase ended without one.
 void Autoplayer::Tally() {
   const MemoryLog& log = runtime_.GetLog();
+  const double now = runtime_.GetClock().Time();
+  const EnemyController* hunter = EnemyController::instance();
+  const PlayerHandler* p = ThePlayer();
+  // A warning lasts while the steps are heard, a stride's gap and all.
+  if (sense_.Heard() && !warned_) warnedAt_ = now;
+  warned_ = sense_.SinceHeard() < 1.0;
   for (logSeen_ = std::max(logSeen_, log.FirstKept()); logSeen_ < log.Written(); ++logSeen_) {
-    if (log.Line(logSeen_) == "Attacking Player") ++result_.catches;
-    if (log.Line(logSeen_) == "Player Detected") ++result_.detections;
+    char line[160];
+    if (log.Line(logSeen_) == "Attacking Player") {
+      ++result_.catches;
+      std::snprintf(line, sizeof line, "struck %.2f s after the sting", now - stingAt_);
+      if (chasing_) Note(line);
+      chasing_ = false;
+    }
+    if (log.Line(logSeen_) == "Player Detected") {
+      ++result_.detections;
+      stingAt_ = now;
+      chasing_ = true;
+      if (hunter && p) {
+        const Vec3 at = hunter->Object().Position();
+        const float from = Vec3::Distance(at, p->Object().Position());
+        const double warning = now - warnedAt_;
+        std::snprintf(line, sizeof line, "seen at (%.1f, %.1f, %.1f) from %.1f units, %s", at.x,
+                      at.y, at.z, from,
+                      warnedAt_ > -1e8 && warning < 60 ? "" : "no steps heard before");
+        std::string text = line;
+        if (warnedAt_ > -1e8 && warning < 60) {
+          std::snprintf(line, sizeof line, "steps heard %.1f s before", warning);
+          text += line;
+        }
+        Note(text);
+      }
+    }
+  }
+  if (chasing_ && hunter && !hunter->isPlayerDetected && !Caught()) {
+    chasing_ = false;
+    Note("escaped a chase");
   }
   Scene* scene = runtime_.ActiveScene();
   SceneObject* enemy = scene ? finder_.Find(*scene, "Enemy") : nullptr;
-  if (enemy && enemy->ActiveInHierarchy() && ThePlayer())
+  if (enemy && enemy->ActiveInHierarchy() && p)
     result_.enemyAwakeSeconds += runtime_.GetClock().DeltaTime();
 }
 

@@ -97,6 +97,9 @@ class Autoplayer final : private Walker {
   // The careful player's ways (autoplay_care.cpp).
   bool Careful() const { return options_.style == AutoplayStyle::kCareful; }
   bool Threatened() const;
+  // Nothing of the enemy for `seconds`: not seen, no sign of a chase, its steps gone quiet or far
+  // and going away.
+  bool Calm(double seconds) const;
   bool InSightOf(const Vec3& enemy, const Vec3& feet) const;
   // Backs off to a place away from the enemy and waits there until it has gone: into a hiding
   // place near enough, its door shut behind, or else out of its sight.
@@ -126,6 +129,9 @@ class Autoplayer final : private Walker {
   bool evading_ = false;
   double braveUntil_ = -1e9;  // going on after hiding, not stopping for every sound
   std::size_t logSeen_ = 0;
+  // For the report's figures only (Tally).
+  bool warned_ = false, chasing_ = false;
+  double warnedAt_ = -1e9, stingAt_ = -1e9;
   std::vector<Vec3> trail_;
   double trailTime_ = -1e9;
 };

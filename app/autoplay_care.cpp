@@ -16,6 +16,10 @@ namespace lh::app {
 namespace {
 
 constexpr float kClose = 4;          // an enemy seen this close, whichever way it goes: away
+constexpr float kOpenNear = 22;      // clear steps this near: in its line, out of its way now
+constexpr float kWallNear = 12;      // dull steps coming nearer from this near: it is at the door
+constexpr float kWallFar = 16;       // dull steps this far, or clear ones this far: let them be
+constexpr float kOpenFar = 28;
 constexpr float kTooClose = 10;      // one coming this close to the hiding place: move on
 constexpr float kHideReach = 12;     // a hiding place this near is worth running for
 constexpr float kRefuge = 14;        // a refuge this far from it is as good as any farther
@@ -37,11 +41,20 @@ double Autoplayer::Uniform(double lo, double hi) {
 }
 
 bool Autoplayer::Threatened() const {
-  // After the player (the sting, or seen running), or right beside them. A figure walking its
-  // rounds farther off is let be: it sees in narrow lines, and a player who stops or turns back
-  // for every glimpse of it stays in its house the longer, which is what gets them caught.
+  // After the player (the sting, the chase's music, or seen running), or right beside them, or
+  // its steps coming nearer: out of its way before it comes in sight. A figure walking its rounds
+  // elsewhere is let be: a player who stops for every sound stays in its house the longer.
   if (sense_.Hunted()) return true;
-  return sense_.SinceSeen() < 0.5 && sense_.DistanceToLastKnown() < kClose;
+  if (sense_.SinceSeen() < 0.5 && sense_.DistanceToLastKnown() < kClose) return true;
+  if (!sense_.Heard() || sense_.Receding()) return false;
+  if (!sense_.HeardThroughWall()) return sense_.HeardDistance() < kOpenNear;
+  return sense_.Approaching() && sense_.HeardDistance() < kWallNear;
+}
+
+bool Autoplayer::Calm(double seconds) const {
+  if (sense_.Hunted() || sense_.SinceSeen() < seconds) return false;
+  if (sense_.SinceHeard() > seconds || sense_.Receding()) return true;
+  return sense_.HeardDistance() > (sense_.HeardThroughWall() ? kWallFar : kOpenFar);
 }
 
 bool Autoplayer::Interrupted() {
@@ -149,7 +162,7 @@ bool Autoplayer::Hide(const Vec3& feet, const Vec3& enemy) {
   const double calm = Uniform(2, 5);
   const double giveUp = runtime_.GetClock().Time() + 30;
   while (runtime_.GetClock().Time() < giveUp && runtime_.GetClock().Time() < limit_ && !Caught()) {
-    if (!sense_.Hunted() && sense_.SinceKnown() > calm) break;
+    if (Calm(calm)) break;
     hands_.Move({});
     Frame();
   }
@@ -221,7 +234,7 @@ void Autoplayer::Evade() {
     const double giveUp = runtime_.GetClock().Time() + 20;
     bool again = false;
     while (runtime_.GetClock().Time() < giveUp && runtime_.GetClock().Time() < limit_) {
-      if (!sense_.Hunted() && sense_.SinceKnown() > calm) break;
+      if (Calm(calm)) break;
       if (Caught()) break;
       if (sense_.Perceived() && sense_.DistanceToLastKnown() < kTooClose) {
         again = true;

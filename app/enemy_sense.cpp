@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "characters/enemy_controller.h"
 #include "characters/player_handler.h"
+#include "engine/audio/audio_system.h"
 #include "level/game_manager.h"
 #include "platform/audio.h"
 #include "platform/input.h"
@@ -11,9 +13,10 @@
 namespace lh::app {
 namespace {
 
-constexpr float kSightRange = 30;   // a figure in the dark, down a corridor
-constexpr float kHearingRange = 7;  // heavy steps, through a wall or a floor
-constexpr double kHuntLasts = 8;    // seconds after the last sign of a chase
+constexpr float kSightRange = 30;      // a figure in the dark, down a corridor
+constexpr double kHuntLasts = 8;       // seconds after the last sign of a chase
+constexpr double kTrendSeconds = 1.0;  // louder than this long ago: coming nearer
+constexpr float kLouder = 1.08f;
 constexpr float kRunningSpeed = 5;  // faster than its rounds: it runs at someone
 constexpr float kChest = 2.0f;      // where on the figure the eye looks
 
@@ -25,6 +28,58 @@ double EnemySense::SinceKnown() const {
 
 double EnemySense::SinceSeen() const {
   return runtime_.GetClock().Time() - lastSeenTime_;
+}
+
+double EnemySense::SinceHeard() const {
+  return runtime_.GetClock().Time() - lastHeardTime_;
+}
+
+bool EnemySense::Listen(const Vec3& ear, const Vec3& forward, double now) {
+  const Audio* audio = runtime_.Engine().audio;
+  const EnemyController* enemy = EnemyController::instance();
+  const GameManager* game = GameManager::instance();
+  if (!audio || !enemy) return false;
+  // The house's sounds a player learns to tell apart: the enemy's steps, the sting, the chase.
+  const AudioClip* walk = enemy->walkSteps.get();
+  const AudioClip* run = enemy->runSteps.get();
+  const AudioSource* steps = enemy->stepsAudioSource.get();
+  const AudioSource* chase = enemy->chaseMusic.get();
+  const AudioSource* sting = game ? game->player_Detected_AudioSource.get() : nullptr;
+  const AudibleVoice* loudest = nullptr;
+  for (const AudibleVoice& v : audio->Audible()) {
+    if (v.loudness < kAudible) continue;
+    if ((chase && chase->clip && v.clip == chase->clip->name) ||
+        (sting && sting->clip && v.clip == sting->clip->name))
+      huntTime_ = now;
+    const bool isSteps = (walk && v.clip == walk->name) || (run && v.clip == run->name);
+    if (isSteps && (!loudest || v.loudness > loudest->loudness)) loudest = &v;
+  }
+  while (!steps_.empty() && now - steps_.front().at > kTrendSeconds + 0.5) steps_.pop_front();
+  if (!loudest || !steps) {
+    // A stride's gap is no silence; a second without them is.
+    if (now - lastHeardTime_ > 1.0) steps_.clear();
+    return false;
+  }
+  // How far, by how loud: the steps' known loudness, dulled by a wall when they sound dull.
+  const float mix = audio->MixVolume(AudioMix::kEffects);
+  float gain = loudest->loudness / std::fmax(1e-4f, steps->volume * mix);
+  if (loudest->occluded) gain /= kOccludedGain;
+  const float ref = std::fmax(steps->referenceDistance, 1e-3f);
+  heardDistance_ = gain >= 1 ? ref : ref + (ref / gain - ref) / std::fmax(1e-3f, steps->rolloff);
+  // Which way: the direction at the ears, turned back into the house by the heading.
+  Vec3 ahead{forward.x, 0, forward.z};
+  ahead = ahead.Length() > 1e-4f ? ahead.Normalized() : Vec3::Forward();
+  const Vec3 right = Vec3::Cross(Vec3::Up(), ahead).Normalized();
+  const Vec3 d = loudest->direction;
+  const Vec3 way = right * d.x + Vec3::Up() * d.y + ahead * d.z;
+  heardAt_ = ear + way * heardDistance_;
+  heardAt_.y = ear.y + (d.y < -0.5f ? -6.0f : d.y > 0.5f ? 6.0f : -1.8f);  // a floor below, above
+  const bool trend = !steps_.empty() && now - steps_.front().at >= kTrendSeconds;
+  approaching_ = trend && loudest->loudness > steps_.front().loudness * kLouder;
+  receding_ = trend && loudest->loudness * kLouder < steps_.front().loudness;
+  muffled_ = loudest->occluded;
+  steps_.push_back({now, loudest->loudness});
+  return true;
 }
 
 float EnemySense::DistanceToLastKnown() const {
@@ -53,6 +108,7 @@ bool EnemySense::InView(const Vec3& eye, const Vec3& forward, const Vec3& at) co
 
 void EnemySense::Update() {
   perceivedNow_ = false;
+  heardNow_ = false;
   const double now = runtime_.GetClock().Time();
   const PlayerHandler* p = ThePlayer();
   Scene* scene = runtime_.ActiveScene();
@@ -61,13 +117,8 @@ void EnemySense::Update() {
     const Vec3 at = enemy->Position();
     const Vec3 eye = p->playerCamera->Position();
     const bool seen = InView(eye, p->playerCamera->Forward(), at + Vec3{0, kChest, 0});
-    const bool heard = Vec3::Distance(p->Object().Position(), at) < kHearingRange;
-    // The sting: it has spotted the player (a player hears that, not where it is).
-    const GameManager* game = GameManager::instance();
-    const AudioSource* sting = game ? game->player_Detected_AudioSource.get() : nullptr;
-    const bool stingPlaying = sting && sting->IsPlaying();
-    if (stingPlaying && !stingWasPlaying_) huntTime_ = now;
-    stingWasPlaying_ = stingPlaying;
+    heardNow_ = Listen(eye, p->playerCamera->Forward(), now);
+    if (heardNow_) lastHeardTime_ = now;
     if (seen) {
       // Running, not walking its rounds: it is coming for someone.
       if (now - lastSeenTime_ > 0.5) {
@@ -80,9 +131,9 @@ void EnemySense::Update() {
       }
       lastSeenTime_ = now;
     }
-    if (seen || heard) {
+    if (seen || heardNow_) {
       perceivedNow_ = true;
-      last_ = at;
+      last_ = seen ? at : heardAt_;
       lastTime_ = now;
     }
   }

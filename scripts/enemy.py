@@ -21,9 +21,11 @@ PATROLS = [
     [(7, 0, 6), (7, 0, 20), (3, 0, 5), (10, 0, 25)],                # 8 hall, laundry
 ]
 
-# How its steps and breath carry: loud, and far (they are what a player listens for).
-STEPS = {"volume": 1.0}
-BREATH = {"volume": 0.8}
+# How its steps and breath carry: loud, and far (they are what a player listens for). Full
+# loudness within 4 units, then falling slowly: a quarter at 20, a sixth at 32; a wall or a shut
+# door between takes them to a third, still above what a player hears over the house at 32.
+STEPS = {"volume": 1.0, "referenceDistance": 4, "rolloff": 0.7, "maxDistance": 60}
+BREATH = {"volume": 0.8, "referenceDistance": 3, "rolloff": 1.0, "maxDistance": 30}
 
 # Where the enemy starts again when the player is revived at each revive point (a child of the
 # player spawn parent): the patrol set (1-8) that keeps it farthest from that point by path.

@@ -15,10 +15,10 @@
 namespace lh::app {
 namespace {
 
-constexpr float kClose = 4;          // an enemy seen this close, whichever way it goes: away
-constexpr float kOpenNear = 22;      // clear steps this near: in its line, out of its way now
-constexpr float kWallNear = 12;      // dull steps coming nearer from this near: it is at the door
-constexpr float kWallFar = 16;       // dull steps this far, or clear ones this far: let them be
+constexpr float kClose = 4;      // an enemy seen this close, whichever way it goes: away
+constexpr float kOpenNear = 22;  // clear steps this near: in its line, out of its way now
+constexpr float kWallNear = 12;  // dull steps coming nearer from this near: it is at the door
+constexpr float kWallFar = 16;   // dull steps this far, or clear ones this far: let them be
 constexpr float kOpenFar = 28;
 constexpr float kTooClose = 10;      // one coming this close to the hiding place: move on
 constexpr float kHideReach = 12;     // a hiding place this near is worth running for

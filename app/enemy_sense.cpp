@@ -45,27 +45,41 @@ bool EnemySense::Listen(const Vec3& ear, const Vec3& forward, double now) {
   const AudioSource* steps = enemy->stepsAudioSource.get();
   const AudioSource* chase = enemy->chaseMusic.get();
   const AudioSource* sting = game ? game->player_Detected_AudioSource.get() : nullptr;
+  // Of its sounds (its steps, its breath), the one that sounds nearest, and how near: by the
+  // sound's known loudness, dulled by a wall when it sounds dull.
+  const AudioSource* breath = enemy->breathAudioSource.get();
+  const float mix = audio->MixVolume(AudioMix::kEffects);
+  const auto howFar = [&](const AudibleVoice& v, const AudioSource& source) {
+    float gain = v.loudness / std::fmax(1e-4f, source.volume * mix);
+    if (v.occluded) gain /= kOccludedGain;
+    const float ref = std::fmax(source.referenceDistance, 1e-3f);
+    return gain >= 1 ? ref : ref + (ref / gain - ref) / std::fmax(1e-3f, source.rolloff);
+  };
   const AudibleVoice* loudest = nullptr;
+  float nearest = 1e9f;
+  float stepsLoudness = -1;
   for (const AudibleVoice& v : audio->Audible()) {
     if (v.loudness < kAudible) continue;
     if ((chase && chase->clip && v.clip == chase->clip->name) ||
         (sting && sting->clip && v.clip == sting->clip->name))
       huntTime_ = now;
-    const bool isSteps = (walk && v.clip == walk->name) || (run && v.clip == run->name);
-    if (isSteps && (!loudest || v.loudness > loudest->loudness)) loudest = &v;
+    const bool isSteps = steps && ((walk && v.clip == walk->name) || (run && v.clip == run->name));
+    const bool isBreath = breath && breath->clip && v.clip == breath->clip->name;
+    if (!isSteps && !isBreath) continue;
+    const float far = howFar(v, isSteps ? *steps : *breath);
+    if (isSteps) stepsLoudness = std::fmax(stepsLoudness, v.loudness);
+    if (far < nearest) {
+      nearest = far;
+      loudest = &v;
+    }
   }
   while (!steps_.empty() && now - steps_.front().at > kTrendSeconds + 0.5) steps_.pop_front();
-  if (!loudest || !steps) {
+  if (!loudest) {
     // A stride's gap is no silence; a second without them is.
     if (now - lastHeardTime_ > 1.0) steps_.clear();
     return false;
   }
-  // How far, by how loud: the steps' known loudness, dulled by a wall when they sound dull.
-  const float mix = audio->MixVolume(AudioMix::kEffects);
-  float gain = loudest->loudness / std::fmax(1e-4f, steps->volume * mix);
-  if (loudest->occluded) gain /= kOccludedGain;
-  const float ref = std::fmax(steps->referenceDistance, 1e-3f);
-  heardDistance_ = gain >= 1 ? ref : ref + (ref / gain - ref) / std::fmax(1e-3f, steps->rolloff);
+  heardDistance_ = nearest;
   // Which way: the direction at the ears, turned back into the house by the heading.
   Vec3 ahead{forward.x, 0, forward.z};
   ahead = ahead.Length() > 1e-4f ? ahead.Normalized() : Vec3::Forward();
@@ -74,11 +88,13 @@ bool EnemySense::Listen(const Vec3& ear, const Vec3& forward, double now) {
   const Vec3 way = right * d.x + Vec3::Up() * d.y + ahead * d.z;
   heardAt_ = ear + way * heardDistance_;
   heardAt_.y = ear.y + (d.y < -0.5f ? -6.0f : d.y > 0.5f ? 6.0f : -1.8f);  // a floor below, above
-  const bool trend = !steps_.empty() && now - steps_.front().at >= kTrendSeconds;
-  approaching_ = trend && loudest->loudness > steps_.front().loudness * kLouder;
-  receding_ = trend && loudest->loudness * kLouder < steps_.front().loudness;
+  // Coming or going, by its steps growing louder or fainter; a breath is where it stands.
+  const bool trend =
+      stepsLoudness > 0 && !steps_.empty() && now - steps_.front().at >= kTrendSeconds;
+  approaching_ = trend && stepsLoudness > steps_.front().loudness * kLouder;
+  receding_ = trend && stepsLoudness * kLouder < steps_.front().loudness;
   muffled_ = loudest->occluded;
-  steps_.push_back({now, loudest->loudness});
+  if (stepsLoudness > 0) steps_.push_back({now, stepsLoudness});
   return true;
 }
 

@@ -14,6 +14,8 @@ constexpr const char* kFollow = "FollowPlayer";
 constexpr const char* kGiveUp = "CheckDistanceBTW_Enemy_And_Target";
 // Units a chase must close on its target in ten seconds to count as getting anywhere.
 constexpr float kProgress = 1.0f;
+// A path that ends this near a patrol point reaches it.
+constexpr float kPointReach = 1.5f;
 
 void Play(const Ref<AudioSource>& source) {
   if (source) source->Play();
@@ -95,12 +97,16 @@ bool EnemyController::InGrace() const {
 }
 
 void EnemyController::GoToDestination() {
-  const LevelPatrolPoints* patrol = Patrol();
+  const LevelPatrolPoints* patrol = Reachable(Patrol());
   if (!isPlayerDetected && OnMesh() && patrol && !patrol->patrolPoints.empty()) {
     const auto& points = patrol->patrolPoints;
     // A smaller set than the index we were at: carry on from the same place in the new set.
     const int count = static_cast<int>(points.size());
     destinationPoint = ((destinationPoint % count) + count) % count;
+    // A point beyond a locked door is passed over: it walks to the next one it can reach.
+    for (int tries = 0;
+         tries < count && !CanWalkTo(points[static_cast<std::size_t>(destinationPoint)]); ++tries)
+      destinationPoint = (destinationPoint + 1) % count;
     agent->SetStopped(false);
     agent->SetSpeed(agentSpeed);
     if (const Ref<SceneObject>& point = points[static_cast<std::size_t>(destinationPoint)])
@@ -114,6 +120,25 @@ void EnemyController::GoToDestination() {
   if (!IsRoutineRunning(kFrontSight)) StartRoutine(StartRayCast_Coroutine(), kFrontSight);
   if (isBackRayCast && !IsRoutineRunning(kBackSight))
     StartRoutine(StartRayCast_Coroutine_Back(), kBackSight);
+}
+
+bool EnemyController::CanWalkTo(const Ref<SceneObject>& point) const {
+  Navigation* navigation = Engine().navigation;
+  if (!point || !navigation || !navigation->HasMesh()) return true;
+  std::vector<Vec3> corners;
+  return navigation->FindPath(Object().Position(), point->Position(), corners) &&
+         Vec3::Distance(corners.back(), point->Position()) < kPointReach;
+}
+
+const LevelPatrolPoints* EnemyController::Reachable(const LevelPatrolPoints* patrol) const {
+  if (!patrol || !OnMesh()) return patrol;
+  for (const Ref<SceneObject>& point : patrol->patrolPoints)
+    if (CanWalkTo(point)) return patrol;
+  // Not one point of it can be reached (the doors to that part of the house are still locked):
+  // rather than wait at the locked door, it walks the patrol the scene gives for that case.
+  if (fallbackPatrol >= 0 && static_cast<std::size_t>(fallbackPatrol) < patrolPoints.size())
+    return &patrolPoints[static_cast<std::size_t>(fallbackPatrol)];
+  return patrol;
 }
 
 void EnemyController::GoIdle() {

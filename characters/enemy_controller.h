@@ -61,8 +61,12 @@ class EnemyController : public Component {
   // than it walks), a breath as it comes through a doorway, and the chase's music while it hunts.
   Ref<AudioSource> stepsAudioSource, breathAudioSource, chaseMusic;
   AudioClipRef walkSteps, runSteps;
+  float idleBreathSeconds = 3;  // between breaths while it stands
   std::vector<RevivePatrol> revivePatrols;
   float revivePatrolSeconds = 30;
+  // The patrol set (an index of patrolPoints) it walks while every point of the one chosen for it
+  // lies beyond a locked door; negative: none, it goes as near as it can.
+  int fallbackPatrol = -1;
   Ref<SceneObject> rayCastPosition_Right, rayCastPosition_Middle, rayCastPosition_Left;
   Ref<SceneObject> rayCastPosition_Back_Right, rayCastPosition_Back_Middle,
       rayCastPosition_Back_Left;
@@ -121,6 +125,8 @@ class EnemyController : public Component {
   void Sound();
   // The patrol it walks now: the revive's for a while after one, else the one the zones chose.
   const LevelPatrolPoints* Patrol() const;
+  bool CanWalkTo(const Ref<SceneObject>& point) const;
+  const LevelPatrolPoints* Reachable(const LevelPatrolPoints* patrol) const;
   // A path leads to within striking distance of `what`.
   bool CanReach(const SceneObject& what) const;
 
@@ -129,6 +135,7 @@ class EnemyController : public Component {
   const LevelPatrolPoints* revivePatrol_ = nullptr;
   double revivePatrolEndsAt_ = -1;  // game time
   bool hunting_ = false;            // the chase music is on
+  double nextBreath_ = 0;           // game time
 };
 
 }  // namespace lh

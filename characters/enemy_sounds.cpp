@@ -23,7 +23,13 @@ void EnemyController::Sound() {
       source.Play();
     }
   }
-  if (doorways_.TakePassed() && breathAudioSource && !struck) breathAudioSource->Play();
+  // A breath as it comes through a doorway into a room, and now and then while it stands.
+  const double now = Engine().clock->Time();
+  const bool breathe = doorways_.TakePassed() || (isIdle && now >= nextBreath_);
+  if (breathe && breathAudioSource && !struck) {
+    breathAudioSource->Play();
+    nextBreath_ = now + idleBreathSeconds;
+  }
   const bool hunting = isPlayerDetected && !struck;
   if (chaseMusic && hunting != hunting_) {
     if (hunting)

@@ -18,18 +18,24 @@ PATROLS = [
     [(38, U, 15), (38, U, 21), (28, 0, 15), (34, 0, 21)],           # 5 landing and stairs
     [(28, 0, 22), (36, 0, 27), (19, 0, 24), (30, 0, 16)],           # 6 stair hall, kitchen
     [(20, 0, 6), (34, 0, 6), (26, 0, 9), (16, 0, 3)],               # 7 living room
-    [(7, 0, 6), (7, 0, 20), (3, 0, 5), (10, 0, 25)],                # 8 hall, laundry
+    [(7, 0, 20), (3, 0, 26), (11, 0, 25), (7, 0, 15)],              # 8 laundry, by the hall
 ]
 
 # How its steps and breath carry: loud, and far (they are what a player listens for). Full
-# loudness within 4 units, then falling slowly: a quarter at 20, a sixth at 32; a wall or a shut
-# door between takes them to a third, still above what a player hears over the house at 32.
-STEPS = {"volume": 1.0, "referenceDistance": 4, "rolloff": 0.7, "maxDistance": 60}
-BREATH = {"volume": 0.8, "referenceDistance": 3, "rolloff": 1.0, "maxDistance": 30}
+# loudness within 4 units, then falling slowly: a third at 20, a fifth at 35; a wall or a shut
+# door between takes them to a third of that, still above what a player hears over the house at
+# 35 with the effects at their usual 0.8.
+STEPS = {"volume": 1.0, "referenceDistance": 4, "rolloff": 0.45, "maxDistance": 60}
+BREATH = {"volume": 0.9, "referenceDistance": 4, "rolloff": 0.8, "maxDistance": 40}
 
 # Where the enemy starts again when the player is revived at each revive point (a child of the
 # player spawn parent): the patrol set (1-8) that keeps it farthest from that point by path.
 REVIVE_PATROLS = [("Bedroom", 6), ("SecretRoom", 7), ("Kitchen", 3)]
+
+# The patrol it walks while the one its zone chose lies all behind locked doors (the upper floor,
+# before the upper big door opens): the living room, far from the stairs, rather than waiting on
+# the landing behind that door for the player to open it.
+FALLBACK_PATROL = 7
 
 # Zone volumes (centre, size) where the player walks.
 ZONES = [
@@ -91,9 +97,10 @@ def enemy():
              doorGroups=["Doors", "Hiding"], doorClearAngle=75, doorPatience=4,
              stepsAudioSource="Enemy/Steps", breathAudioSource="Enemy/Breath",
              chaseMusic="Enemy/ChaseMusic", walkSteps="EnemyWalk", runSteps="EnemyRun",
+             idleBreathSeconds=3,
              revivePatrols=[{"point": "PlayerSpawnPoint/" + point, "patrol": patrol - 1}
                             for point, patrol in REVIVE_PATROLS],
-             revivePatrolSeconds=30,
+             revivePatrolSeconds=30, fallbackPatrol=FALLBACK_PATROL - 1,
              isBackRayCast=True, detectionLayer=SIGHT_MASK, runWhileFollow=True, **fields),
     ], [figure(), obj("Face", [], position=(0, 3.0, 0.5)),
         obj("Steps", [comp("AudioSource", clip="EnemyWalk", **STEPS)], position=(0, 0.3, 0)),

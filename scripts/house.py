@@ -543,10 +543,15 @@ def source_path(s):
     return "%s/%s_AudioSource" % (SOURCE_HOME.get(s, "Sounds"), s)
 
 
+# How far some sounds carry beyond the usual fall with distance: the enemy's cry when it spots the
+# player is heard through the house.
+CARRY = {"player_Detected": {"referenceDistance": 6, "rolloff": 0.5}}
+
+
 def source(s):
     return obj(s + "_AudioSource", [
         comp("AudioSource", clip=s + "_Clip", spatial=s not in ("gamePlay", "fail", "complete"),
-             music=s == "gamePlay")])
+             music=s == "gamePlay", **CARRY.get(s, {}))])
 
 
 def sounds():

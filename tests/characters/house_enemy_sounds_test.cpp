@@ -43,21 +43,23 @@ TEST(HouseEnemySounds, StepsAsItWalksRunningStepsAndMusicWhileItHuntsSilenceWhen
   EXPECT_FALSE(enemy.stepsAudioSource->IsPlaying());
 }
 
-TEST(HouseEnemySounds, ItBreathesAsItComesThroughADoorway) {
+TEST(HouseEnemySounds, ItBreathesAsItComesThroughADoorwayAndWhileItStands) {
   StockHouse h;
   h.Begin();
   h.playerObject().SetTag("Untagged");  // out of its sight: the walk is all patrol
-  int doorways = 0;
-  for (int s = 0; s < 90 && doorways == 0; ++s) {
-    h.w.Seconds(1);
-    doorways = Started(h, "Enemy/Breath", "EnemyBreath");
+  EnemyController& enemy = h.enemy();
+  int walkingBreaths = 0;
+  for (int frame = 0; frame < 60 * 90 && walkingBreaths == 0; ++frame) {
+    const int before = Started(h, "Enemy/Breath", "EnemyBreath");
+    h.w.Frames(1);
+    if (Started(h, "Enemy/Breath", "EnemyBreath") > before && !enemy.isIdle) ++walkingBreaths;
   }
-  EXPECT_GT(doorways, 0) << "no doorway in 90 s of patrol";
-  // Between doorways it keeps its breath.
+  EXPECT_GT(walkingBreaths, 0) << "no doorway in 90 s of patrol";
+  // Standing, it breathes every few seconds: a player hears where it waits.
   const int before = Started(h, "Enemy/Breath", "EnemyBreath");
-  h.enemy().GoIdle();
-  h.w.Seconds(3);
-  EXPECT_EQ(Started(h, "Enemy/Breath", "EnemyBreath"), before);
+  enemy.GoIdle();
+  h.w.Seconds(enemy.idleTime - 0.2);
+  EXPECT_GE(Started(h, "Enemy/Breath", "EnemyBreath") - before, 1);
 }
 
 }  // namespace

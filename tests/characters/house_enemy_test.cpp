@@ -126,3 +126,33 @@ TEST(HouseEnemy, AReviveSendsItOnAPatrolThatKeepsItAwayFromTheRevivePoint) {
 
 }  // namespace
 }  // namespace lh::test
+
+namespace lh::test {
+namespace {
+
+TEST(HouseEnemy, WhileTheUpperFloorIsShutToItItPatrolsDownstairsNotBehindTheLockedDoor) {
+  StockHouse h;
+  h.Begin();
+  h.w.Frames(2);
+  EnemyController& enemy = h.enemy();
+  // The player walks the upper corridor: its zone chooses the patrol of the corridor's east end
+  // and the storage, all of it behind the upper big door, still locked.
+  h.playerObject().SetPosition({30, 7.8f, 21});
+  h.w.Frames(2);
+  ASSERT_EQ(enemy.currentPatrolPoints, &enemy.patrolPoints[2]);
+  const Vec3 upperBigDoor{38, 6, 18};
+  float nearest = 1e9f, walked = 0;
+  Vec3 was = enemy.Object().Position();
+  for (int s = 0; s < 90; ++s) {
+    h.w.Seconds(1);
+    const Vec3 now = enemy.Object().Position();
+    nearest = std::min(nearest, Vec3::Distance(now, upperBigDoor));
+    walked += Vec3::Distance(now, was);
+    was = now;
+  }
+  EXPECT_GT(nearest, 10.0f) << "it waited by the locked door";
+  EXPECT_GT(walked, 90.0f) << "it stood rather than patrol";
+}
+
+}  // namespace
+}  // namespace lh::test

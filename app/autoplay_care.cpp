@@ -191,14 +191,17 @@ void Autoplayer::Evade() {
     Vec3 feet;
     if (!p || !nav || Caught() || !FeetOnMesh(runtime_, *p, feet)) break;
     const Vec3 enemy = sense_.LastKnown();
-    // A hiding place this side of it, near enough to get into first, is better than any refuge.
-    if (Hide(feet, enemy)) break;
+    // Not yet seen: a hiding place this side of it, near enough to get into first, is better than
+    // any refuge. Once it hunts the player, hiding no longer helps (it follows them in): run.
+    const bool hunted = sense_.Hunted();
+    if (!hunted && Hide(feet, enemy)) break;
     // The refuge: a place already walked, far from the enemy, whose way there keeps clear of it.
     std::vector<Vec3> candidates = trail_;
     for (int k = 0; k < 16; ++k) {  // and the floor round about, as far as it goes
       const Vec3 dir = Quat::AngleAxis(22.5f * static_cast<float>(k), Vec3::Up()) * Vec3::Forward();
       Vec3 there;
-      if (nav->SamplePosition(feet + dir * 10.0f, 2.0f, there)) candidates.push_back(there);
+      for (const float reach : {10.0f, 20.0f})
+        if (nav->SamplePosition(feet + dir * reach, 2.0f, there)) candidates.push_back(there);
     }
     const Vec3* best = nullptr;
     float bestScore = -1e9f;
@@ -211,8 +214,10 @@ void Autoplayer::Evade() {
       bool clear = true;
       for (const Vec3& c : corners) clear = clear && Vec3::Distance(c, enemy) > kPathClearance;
       // Out of its sight first, then far from it, and near enough to reach before it comes.
-      const float score =
-          (InSightOf(enemy, point) ? 0.0f : 10.0f) + std::fmin(away, kRefuge) - 0.3f * walk;
+      // Running from a chase, distance is all: it gives up on a player more than 15 away.
+      const float score = hunted ? away - 0.1f * walk
+                                 : (InSightOf(enemy, point) ? 0.0f : 10.0f) +
+                                       std::fmin(away, kRefuge) - 0.3f * walk;
       if (clear && score > bestScore) {
         bestScore = score;
         best = &point;

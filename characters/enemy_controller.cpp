@@ -135,9 +135,14 @@ const LevelPatrolPoints* EnemyController::Reachable(const LevelPatrolPoints* pat
   for (const Ref<SceneObject>& point : patrol->patrolPoints)
     if (CanWalkTo(point)) return patrol;
   // Not one point of it can be reached (the doors to that part of the house are still locked):
-  // rather than wait at the locked door, it walks the patrol the scene gives for that case.
-  if (fallbackPatrol >= 0 && static_cast<std::size_t>(fallbackPatrol) < patrolPoints.size())
-    return &patrolPoints[static_cast<std::size_t>(fallbackPatrol)];
+  // rather than wait at the locked door, it walks the first of the scene's patrols for that case
+  // that it can reach.
+  for (const int fallback : fallbackPatrols) {
+    if (fallback < 0 || static_cast<std::size_t>(fallback) >= patrolPoints.size()) continue;
+    const LevelPatrolPoints& other = patrolPoints[static_cast<std::size_t>(fallback)];
+    for (const Ref<SceneObject>& point : other.patrolPoints)
+      if (CanWalkTo(point)) return &other;
+  }
   return patrol;
 }
 

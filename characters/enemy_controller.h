@@ -64,9 +64,9 @@ class EnemyController : public Component {
   float idleBreathSeconds = 3;  // between breaths while it stands
   std::vector<RevivePatrol> revivePatrols;
   float revivePatrolSeconds = 30;
-  // The patrol set (an index of patrolPoints) it walks while every point of the one chosen for it
-  // lies beyond a locked door; negative: none, it goes as near as it can.
-  int fallbackPatrol = -1;
+  // The patrol sets (indices of patrolPoints) it walks while every point of the one chosen for it
+  // lies beyond a locked door: the first of them it can reach. None: it goes as near as it can.
+  std::vector<int> fallbackPatrols;
   Ref<SceneObject> rayCastPosition_Right, rayCastPosition_Middle, rayCastPosition_Left;
   Ref<SceneObject> rayCastPosition_Back_Right, rayCastPosition_Back_Middle,
       rayCastPosition_Back_Left;

@@ -282,7 +282,7 @@ void RegisterCharacters(Registry& r) {
       .Field("idleBreathSeconds", &EnemyController::idleBreathSeconds)
       .Field("revivePatrols", &EnemyController::revivePatrols)
       .Field("revivePatrolSeconds", &EnemyController::revivePatrolSeconds)
-      .Field("fallbackPatrol", &EnemyController::fallbackPatrol)
+      .Field("fallbackPatrols", &EnemyController::fallbackPatrols)
       .Field("rayCastPosition_Right", &EnemyController::rayCastPosition_Right)
       .Field("rayCastPosition_Middle", &EnemyController::rayCastPosition_Middle)
       .Field("rayCastPosition_Left", &EnemyController::rayCastPosition_Left)

@@ -9,7 +9,8 @@ U = 6.0  # the upper floor
 SIGHT_MASK = [0, 9, 10, 14]
 RADIUS = 0.4  # the enemy's body, as wide as the agent the navigation mesh is baked for
 
-# Eight patrol sets of four points, one per part of the house; zone "N" selects set N.
+# Patrol sets of four points, one per part of the house; zone "N" selects set N. The ninth is
+# no zone's: the kitchen, walked while the others are all out of reach.
 PATROLS = [
     [(4, U, 16), (10, U, 24), (16, U, 21), (26, U, 21)],            # 1 bedroom, corridor
     [(16, U, 21), (19, U, 27), (22, U, 27), (30, U, 21)],           # 2 library
@@ -19,6 +20,7 @@ PATROLS = [
     [(28, 0, 22), (36, 0, 27), (19, 0, 24), (30, 0, 16)],           # 6 stair hall, kitchen
     [(20, 0, 6), (34, 0, 6), (26, 0, 9), (16, 0, 3)],               # 7 living room
     [(7, 0, 20), (3, 0, 26), (11, 0, 25), (7, 0, 15)],              # 8 laundry, by the hall
+    [(19, 0, 26), (22, 0, 16), (16, 0, 22), (22, 0, 27)],           # 9 kitchen (no zone's)
 ]
 
 # How its steps and breath carry: loud, and far (they are what a player listens for). Full
@@ -32,10 +34,9 @@ BREATH = {"volume": 0.9, "referenceDistance": 4, "rolloff": 0.8, "maxDistance": 
 # player spawn parent): the patrol set (1-8) that keeps it farthest from that point by path.
 REVIVE_PATROLS = [("Bedroom", 6), ("SecretRoom", 7), ("Kitchen", 3)]
 
-# The patrol it walks while the one its zone chose lies all behind locked doors (the upper floor,
-# before the upper big door opens): the living room, far from the stairs, rather than waiting on
-# the landing behind that door for the player to open it.
-FALLBACK_PATROL = 7
+# The patrols it walks while the one its zone chose lies all behind locked doors (the upper floor,
+# before the upper big door opens), the first it can reach: the living room, or the kitchen, rather than waiting on the landing behind that door for the player to open it.
+FALLBACK_PATROLS = [7, 9]
 
 # Zone volumes (centre, size) where the player walks.
 ZONES = [
@@ -100,7 +101,7 @@ def enemy():
              idleBreathSeconds=3,
              revivePatrols=[{"point": "PlayerSpawnPoint/" + point, "patrol": patrol - 1}
                             for point, patrol in REVIVE_PATROLS],
-             revivePatrolSeconds=30, fallbackPatrol=FALLBACK_PATROL - 1,
+             revivePatrolSeconds=30, fallbackPatrols=[p - 1 for p in FALLBACK_PATROLS],
              isBackRayCast=True, detectionLayer=SIGHT_MASK, runWhileFollow=True, **fields),
     ], [figure(), obj("Face", [], position=(0, 3.0, 0.5)),
         obj("Steps", [comp("AudioSource", clip="EnemyWalk", **STEPS)], position=(0, 0.3, 0)),

@@ -174,13 +174,15 @@ TEST(HouseEnemy, TheMeshHasNoPatchApartAndNoneInsideASolid) {
   }
 }
 
-// The player waits in the east corridor upstairs, whose patrol set lies behind the locked upper
-// big door: the enemy walks up the stairs to the landing below that door and back down, again
-// and again.
+// The player waits in the east corridor upstairs, behind the locked upper big door, and the
+// enemy walks the patrol of the landing and the stairs (as when the player stood on the landing):
+// up the stairs to the landing below that door and back down, again and again, never through it.
 TEST(HouseEnemy, WalksTheStairsOnTheirSurfaceAndKeepsBelowTheLockedDoor) {
   House house;
   ASSERT_TRUE(house.Ready());
   house.PlacePlayer({30, 6, 21});
+  house.Run(0.1f);
+  house.enemy->currentPatrolPoints = &house.enemy->patrolPoints[4];
   float highest = 0;
   int climbs = 0;
   bool up = false;
@@ -202,6 +204,8 @@ TEST(HouseEnemy, BroughtBackWhereATaskSwitchedItOff) {
   House house;
   ASSERT_TRUE(house.Ready());
   house.PlacePlayer({30, 6, 21});
+  house.Run(0.1f);
+  house.enemy->currentPatrolPoints = &house.enemy->patrolPoints[4];  // the landing and the stairs
   house.Run(8);
   for (int i = 0; i < 12; ++i) {
     SCOPED_TRACE("switched off at " + std::to_string(8 + i * 2.5f) + " s");

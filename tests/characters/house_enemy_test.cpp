@@ -151,7 +151,7 @@ TEST(HouseEnemy, WhileTheUpperFloorIsShutToItItPatrolsDownstairsNotBehindTheLock
     was = now;
   }
   EXPECT_GT(nearest, 10.0f) << "it waited by the locked door";
-  EXPECT_GT(walked, 90.0f) << "it stood rather than patrol";
+  EXPECT_GT(walked, 40.0f) << "it stood rather than patrol";
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ constexpr float kSightRange = 30;      // a figure in the dark, down a corridor
 constexpr double kHuntLasts = 8;       // seconds after the last sign of a chase
 constexpr double kTrendSeconds = 1.0;  // louder than this long ago: coming nearer
 constexpr float kLouder = 1.08f;
+constexpr float kEarAboveFloor = 3.1f;  // the player's ears stand this high
+constexpr float kStorey = 6;            // floor to floor, as the house is built
 constexpr float kRunningSpeed = 5;  // faster than its rounds: it runs at someone
 constexpr float kChest = 2.0f;      // where on the figure the eye looks
 
@@ -84,10 +86,16 @@ bool EnemySense::Listen(const Vec3& ear, const Vec3& forward, double now) {
   Vec3 ahead{forward.x, 0, forward.z};
   ahead = ahead.Length() > 1e-4f ? ahead.Normalized() : Vec3::Forward();
   const Vec3 right = Vec3::Cross(Vec3::Up(), ahead).Normalized();
+  // Over the floor plan, and on which floor: its feet a little below the ears on the player's,
+  // far below on the one under, above on the one over.
   const Vec3 d = loudest->direction;
-  const Vec3 way = right * d.x + Vec3::Up() * d.y + ahead * d.z;
-  heardAt_ = ear + way * heardDistance_;
-  heardAt_.y = ear.y + (d.y < -0.5f ? -6.0f : d.y > 0.5f ? 6.0f : -1.8f);  // a floor below, above
+  const float below = -d.y * heardDistance_;
+  const float across = std::sqrt(std::fmax(0.0f, heardDistance_ * heardDistance_ - below * below));
+  Vec3 way = right * d.x + ahead * d.z;
+  way = way.Length() > 1e-4f ? way.Normalized() : ahead;
+  heardAt_ = ear + way * across;
+  const float floorHere = ear.y - kEarAboveFloor;
+  heardAt_.y = floorHere + (below > kEarAboveFloor + 3 ? -kStorey : below < 0 ? kStorey : 0.0f);
   // Coming or going, by its steps growing louder or fainter; a breath is where it stands.
   const bool trend =
       stepsLoudness > 0 && !steps_.empty() && now - steps_.front().at >= kTrendSeconds;

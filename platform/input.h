@@ -2,6 +2,7 @@
 // Touches, the cursor, the screen, the camera and the first-person movement controller.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/math.h"
@@ -50,7 +51,9 @@ class Camera final : public Component {
 
 // The rigid-body first-person controller: walks the capsule body of its object (a Rigidbody and a
 // CapsuleCollider on the same object) from move input, turns it and its camera from look input,
-// and jumps. The game rewrites forwardSpeed and jumpForce (crouching) and switches it off.
+// and jumps. The game rewrites forwardSpeed and jumpForce (crouching) and switches it off. The
+// camera stays inside the capsule's head: when the capsule is made shorter (crouching) the camera
+// sinks with its top, and rises back to its own height when the capsule stands again.
 class RigidbodyFirstPersonController final : public Component {
  public:
   float forwardSpeed = 8;
@@ -77,6 +80,7 @@ class RigidbodyFirstPersonController final : public Component {
   Vec2 move_{};
   Vec2 look_{};
   float pitch_ = 0;
+  std::optional<float> eyeHeight_;  // the camera's own height over the body, as first seen
   bool jumpRequested_ = false;
   bool grounded_ = false;
 };

@@ -6,7 +6,9 @@
 // horizontal velocity (forward, backward and strafe speeds along the object's flattened axes),
 // its vertical velocity is left to gravity; a jump asked for while grounded starts from zero
 // vertical speed with an upward impulse of `jumpForce` (so its height depends on the body's
-// mass). A kinematic body (the caught player) is turned but not walked.
+// mass). A kinematic body (the caught player) is turned but not walked. The camera is kept a
+// hand's breadth below the capsule's top, so that a crouching view never sticks out of the body
+// into what it crawls under.
 
 #include <algorithm>
 
@@ -18,6 +20,7 @@ namespace {
 
 constexpr float kGroundSkin = 0.1f;  // how far below the capsule the ground still counts
 constexpr float kMaxPitch = 89.0f;
+constexpr float kHeadroom = 0.15f;  // from the camera up to the capsule's top
 
 Vec3 Flat(const Vec3& v) {
   return Vec3{v.x, 0, v.z}.Normalized();
@@ -39,9 +42,17 @@ void RigidbodyFirstPersonController::Update() {
   const bool jump = jumpRequested_;
   jumpRequested_ = false;
 
+  const auto* capsule = GetComponent<CapsuleCollider>();
+  if (SceneObject* cam = camera.get(); cam && capsule) {
+    Vec3 at = cam->LocalPosition();
+    if (!eyeHeight_) eyeHeight_ = at.y;
+    at.y = std::min(*eyeHeight_, capsule->center.y + capsule->Height() / 2 - kHeadroom);
+    if (at.y != cam->LocalPosition().y) cam->SetLocalPosition(at);
+  }
+
   grounded_ = false;
   Physics* physics = Engine().physics;
-  if (const auto* capsule = GetComponent<CapsuleCollider>(); physics && capsule) {
+  if (physics && capsule) {
     const Vec3 center = self.TransformPoint(capsule->center);
     const float reach = std::max(capsule->Height() * 0.5f, capsule->radius) + kGroundSkin;
     RaycastHit hit;

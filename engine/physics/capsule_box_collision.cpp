@@ -10,6 +10,9 @@
 namespace lh {
 namespace {
 
+// A contact whose normal rises less than this (steeper than 60 degrees) is a side, not a floor.
+constexpr btScalar kSteepest = 0.5;
+
 class CapsuleBoxAlgorithm final : public btActivatingCollisionAlgorithm {
  public:
   CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& info,
@@ -92,6 +95,13 @@ class CapsuleBoxAlgorithm final : public btActivatingCollisionAlgorithm {
       }
     }
     if (ownManifold_) result->refreshContactPoints();
+    // An upright body pressed against a wall slides along it: a side contact holds nothing back
+    // along the wall, as a walker's shoulder on a door jamb does not, while floors and ramps keep
+    // their grip.
+    for (int i = 0; i < manifold_->getNumContacts(); ++i) {
+      btManifoldPoint& point = manifold_->getContactPoint(i);
+      if (std::fabs(point.m_normalWorldOnB.y()) < kSteepest) point.m_combinedFriction = 0;
+    }
   }
 
   btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,

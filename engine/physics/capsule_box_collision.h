@@ -2,7 +2,8 @@
 // Contacts between a capsule and a box (the player and the enemy against floors, walls and
 // furniture), worked out exactly instead of by Bullet's iterative GJK: the nearest points of the
 // capsule's axis and the box give the contact, one point a step, kept in a persistent manifold
-// as Bullet's own algorithms keep theirs.
+// as Bullet's own algorithms keep theirs. Side contacts (walls, jambs) hold nothing back along
+// the surface: an upright body pressed into one slides along it.
 
 #include <btBulletCollisionCommon.h>
 

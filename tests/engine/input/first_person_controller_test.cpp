@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "tests/support/test_world.h"
@@ -114,6 +117,37 @@ TEST(FirstPersonController, LookPitchesTheCameraWithinLimits) {
   t.w.Frames(1);
   EXPECT_GT(t.camera->Forward().y, 0.99f);
   EXPECT_GT(t.camera->Up().y, 0);  // never over the top
+}
+
+// Walking into a wall (its face at z = 3, running from x = -10 to `end`) at `yaw` degrees off
+// straight at it, the body slides along it at the share of its speed that runs along the wall,
+// and past the wall's end (a door jamb) it walks on.
+TEST(FirstPersonController, SlidesAlongWallsAndRoundsJambsAtAGlancingAngle) {
+  const struct {
+    float yaw, end;
+    bool rounds;  // the end is reached within the walk
+  } cases[] = {{30, 10, false}, {60, 10, false}, {30, 2.5f, true}, {15, 1.5f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("yaw " + std::to_string(c.yaw) + " wall to x " + std::to_string(c.end));
+    Walker t;
+    auto& wall = t.w.scene().CreateObject("Wall");
+    wall.SetLocalPosition({(c.end - 10) / 2, 2, 3.5f});
+    wall.AddComponent<BoxCollider>().size = {c.end + 10, 4, 1};
+    t.controller->AddLookInput({c.yaw / 2, 0});  // 2 degrees a unit
+    t.controller->SetMoveInput({0, 1});
+    t.w.Seconds(1);
+    if (c.rounds) {
+      t.w.Seconds(1.5f);
+      EXPECT_GT(t.player->Position().z, 4.5f) << "past the jamb";
+      continue;
+    }
+    const float radius = t.player->GetComponent<CapsuleCollider>()->radius;
+    EXPECT_NEAR(t.player->Position().z, 3 - radius, 0.05f) << "against the wall";
+    const float from = t.player->Position().x;
+    t.w.Seconds(0.5);
+    const float along = 8 * std::sin(c.yaw * kDegToRad);
+    EXPECT_NEAR((t.player->Position().x - from) / 0.5f, along, along * 0.05f) << "slides on";
+  }
 }
 
 }  // namespace

@@ -265,10 +265,12 @@ TEST(HouseDrawing, EveryDoorwayJoinsTwoRoomsAndEveryRoomIsReached) {
   EXPECT_EQ(reached, (1u << rooms.size()) - 1);
 }
 
-// Along the whole road through the house (the opening cut scene, every room, the closing scene),
-// a frame never asks for more than 60 draw calls: the shadow's, the screen's and the UI's one;
-// and what the player holds is drawn over the house without a shadow.
-TEST(HouseDrawing, AtMostSixtyDrawCallsAlongTheRoad) {
+// Along the whole road through the house of either style of play (the opening cut scene, every
+// room, the closing scene; the careful one creeping along walls and peering round doorways), no
+// frame asks for more than 60 draw calls: the shadow's, the screen's and the UI's one; and what
+// the player holds is drawn over the house without a shadow.
+// (One test a style, so that the two run side by side.)
+void HoldsDrawCallsAlongTheRoad(app::AutoplayStyle style) {
   Runtime runtime(RuntimeConfig{}, InstallEngineServices);
   std::string why;
   std::vector<app::AutoplayLeg> road;
@@ -279,9 +281,8 @@ TEST(HouseDrawing, AtMostSixtyDrawCallsAlongTheRoad) {
   ASSERT_TRUE(runtime.StartScene("Splash"));
   desktop::FramePlan plan;
   desktop::UiLayout ui;
-  int planned = 0, most = 0, inRooms = 0;
+  int planned = 0, most = 0, inRooms = 0, over = 0;
   app::WatchedHands hands(runtime, [&](std::int64_t frame) {
-    if (frame % 15 != 0) return true;
     ui.Build(*runtime.ActiveScene(), 1280, 720);
     if (!plan.Make(*runtime.ActiveScene(), ui, 1280, 720, runtime.GetClock().RealTime()))
       return true;
@@ -293,15 +294,26 @@ TEST(HouseDrawing, AtMostSixtyDrawCallsAlongTheRoad) {
       EXPECT_FALSE(plan.colour[i - 1].batch->held && !plan.colour[i].batch->held);
     const int calls = static_cast<int>(plan.shadow.size() + plan.colour.size()) + 1;
     most = std::max(most, calls);
-    EXPECT_LE(calls, 60) << "at frame " << frame << " of the level, from (" << plan.eye.x << ", "
-                         << plan.eye.y << ", " << plan.eye.z << ")";
+    if (calls > 60 && ++over <= 5)  // the first few say where
+      ADD_FAILURE() << calls << " draw calls at frame " << frame << " of the level, from ("
+                    << plan.eye.x << ", " << plan.eye.y << ", " << plan.eye.z << ") looking ("
+                    << plan.fwd.x << ", " << plan.fwd.y << ", " << plan.fwd.z << ")";
     return true;
   });
-  app::Autoplayer player(runtime, hands, {false, app::AutoplayStyle::kCareless, 1}, road);
-  ASSERT_TRUE(player.Play(20 * 60).won);
-  EXPECT_GT(planned, 300);
+  app::Autoplayer player(runtime, hands, {false, style, 1}, road);
+  ASSERT_TRUE(player.Play(30 * 60).won);
+  EXPECT_EQ(over, 0) << "frames over 60 draw calls, the most " << most;
+  EXPECT_GT(planned, 300 * 15);
   EXPECT_GT(inRooms, planned * 9 / 10);  // the camera stands in one of the house's rooms
-  RecordProperty("most_draw_calls", most);
+  ::testing::Test::RecordProperty("most_draw_calls", most);
+}
+
+TEST(HouseDrawing, AtMostSixtyDrawCallsAlongTheCarelessRoad) {
+  HoldsDrawCallsAlongTheRoad(app::AutoplayStyle::kCareless);
+}
+
+TEST(HouseDrawing, AtMostSixtyDrawCallsAlongTheCarefulRoad) {
+  HoldsDrawCallsAlongTheRoad(app::AutoplayStyle::kCareful);
 }
 
 }  // namespace

@@ -594,7 +594,10 @@ def gameplay_ui():
     gm = "GameManager"
     ui = {"object": "Canvas", "component": "UIManager"}
     controls = obj("playerControls", [rect([0.5, 0.5], [0, 0], [1920, 1080])], [
-        obj("MoveControl", [rect([0, 0], [260, 260], [360, 360]), comp("Image", sprite="joystick")]),
+        # Where the joystick is, faint at rest: the thumb's own ring shows while it walks.
+        obj("MoveControl", [rect([0, 0], [260, 260], [360, 360]),
+                            comp("Image", sprite="joystick",
+                                 color={"r": 1, "g": 1, "b": 1, "a": 0.18})]),
         obj("LookArea", [rect([1, 0.5], [-480, 0], [960, 1080])]),
         button("PauseButton", [bind(ui, "Pause")], anchor=(1, 1), offset=(-90, -80), size=(120, 120),
                label="II"),

@@ -244,6 +244,10 @@ class SdlWindow final : public Window {
     Pump();
     return drawing_.Still();
   }
+  Picture Grab() override {
+    drawing_.Render(false);
+    return drawing_.ReadPixels();
+  }
 
   // Called after every frame, by the shot system.
   void AfterFrame() {

@@ -60,6 +60,9 @@ class Window {
   virtual int Loop(bool untilShots) = 0;
   // Draws the current scene once and waits for the drawing to finish (no frame is run).
   virtual FrameStats Draw() = 0;
+  // Draws the frame as play shows it (the joystick's ring and the captions' dials too), without
+  // showing it, and gives its pixels (rows from the top): what a player sees now.
+  virtual Picture Grab() = 0;
 
   // For a program that plays through the window's events, as a person does (the autoplayer's
   // hands). Events go into SDL's queue (SDL_PushEvent) and the window takes them in its next

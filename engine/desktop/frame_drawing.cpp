@@ -34,9 +34,14 @@ void FrameDrawing::Render(bool swap) {
   const UiLayout& layout = screen_.Layout();
   std::vector<Overlay> overlays;
   if (const auto* f = input_.MoveFinger()) {
+    // The ring round where the thumb landed and the knob under it, within the ring, both kept
+    // clear of the middle of the view.
     const float r = 110.0f * layout.Scale() * 1.5f;
-    overlays.push_back({f->origin, r, {1, 1, 1, 0.6f}});
-    overlays.push_back({f->last, r * 0.45f, {1, 0.8f, 0.7f, 0.9f}});
+    const Vec2 centre = TouchControls::RingCentre(f->origin, r, screen_.Width());
+    Vec2 knob = f->last - f->origin;
+    if (const float l = knob.Length(); l > r) knob = knob * (r / l);
+    overlays.push_back({centre, r, {1, 1, 1, 0.6f}});
+    overlays.push_back({centre + knob, r * 0.45f, {1, 0.8f, 0.7f, 0.9f}});
   }
   AddCaptionDials(runtime.Engine().audio, layout, *renderer_, overlays);
   const auto t0 = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 #pragma once
 // The phone's on-screen controls, fed by fingers in screen pixels (origin bottom left).
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -75,6 +76,13 @@ class TouchControls {
     const Vec2 l = look_;
     look_ = {};
     return l;
+  }
+  // Where the joystick's ring (of radius `ring`) is drawn for a walking finger that landed at
+  // `origin`: there, or as far left as keeps the ring clear of the middle of the view (the
+  // crosshair and what it is on). The finger walks from where it landed all the same.
+  static Vec2 RingCentre(const Vec2& origin, float ring, int screenW) {
+    const float clear = static_cast<float>(screenW) / 2 - ring * 1.5f;
+    return {std::min(origin.x, std::max(ring, clear)), origin.y};
   }
   const Finger* MoveFinger() const {
     for (const auto& [id, f] : fingers_)

@@ -5,122 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
 #include <string>
 
-#include "app/game_setup.h"
-#include "app/script.h"
-#include "app/script_runner.h"
 #include "app/viewpoint.h"
-#include "characters/player_handler.h"
-#include "engine/ads/ad_networks.h"
-#include "engine/desktop/desktop.h"
-#include "engine/engine.h"
 #include "platform/audio.h"
-#include "platform/services.h"
 #include "platform/ui.h"
-#include "tests/support/temp_dir.h"
+#include "tests/desktop/game_hands.h"
 #include "ui/preference_keys.h"
 
 namespace lh::test {
 namespace {
-
-using desktop::FingerAction;
-using desktop::Key;
-using desktop::PadButton;
-
-constexpr int kWidth = 640, kHeight = 360;
-
-// The game in a runtime of the window's size, with a fresh store of its own.
-struct Game {
-  TempDir dir;  // outlives the runtime, which keeps its store open
-  Runtime runtime{Config(dir / "store.sqlite"), InstallEngineServices};
-
-  Game() {
-    std::string why;
-    EXPECT_TRUE(app::SetUpGame(runtime, app::DefaultContentDir(), why)) << why;
-    EXPECT_TRUE(runtime.StartScene("Splash"));
-  }
-
-  static RuntimeConfig Config(const std::filesystem::path& store) {
-    RuntimeConfig c;
-    c.headless = false;
-    c.screenWidth = kWidth;
-    c.screenHeight = kHeight;
-    c.storePath = store;
-    return c;
-  }
-  int Pref(std::string_view key) { return runtime.Engine().preferences->GetInt(key, -1); }
-  Audio& Sound() { return *runtime.Engine().audio; }
-  // Runs a line of the runner's script (where the player stands is the test's to set).
-  void Run(const std::string& line) {
-    std::string why;
-    const std::optional<app::Script> script = app::ParseScript(line + "\n", "test", why);
-    ASSERT_TRUE(script) << why;
-    app::ScriptRunner runner(runtime, stderr);
-    EXPECT_TRUE(runner.Run(*script)) << line;
-  }
-};
-
-// Hands on the window: steps until a button shows, clicks and drags with the mouse, taps the pad.
-struct Hands {
-  desktop::Window& w;
-  Runtime& runtime;
-
-  // Until the button is on screen and no full-screen ad covers it (a person waits for an ad to
-  // close before reaching for a button).
-  bool WaitFor(const std::string& name, int frames = 900) {
-    const SimulatedAdNetworks* ads = SimulatedAdNetworks::Of(runtime.Engine());
-    for (int i = 0; i < frames; ++i) {
-      if (w.ButtonRect(name) && !(ads && ads->Panel().open)) return true;
-      w.Step(false);
-    }
-    return false;
-  }
-  void Click(const std::string& name) {
-    ASSERT_TRUE(WaitFor(name)) << name << " never came on screen";
-    const Vec2 at = w.ButtonRect(name)->Centre();
-    w.PushMouseButton(true, at);
-    w.PushMouseButton(false, at);
-    w.Step(false);
-  }
-  // A finger that lands on the middle of a slider's track and drags to `share` of it (past the
-  // end for 0 and 1, as a person makes sure of an end).
-  void SlideTo(const desktop::ScreenRect& track, float share) {
-    const float past = share <= 0 ? -20.0f : share >= 1 ? 20.0f : 0.0f;
-    const Vec2 to{track.x + share * track.w + past, track.Centre().y};
-    w.PushFinger(FingerAction::kDown, 7, track.Centre());
-    w.PushFinger(FingerAction::kMotion, 7, to);
-    w.PushFinger(FingerAction::kUp, 7, to);
-    w.Step(false);
-  }
-  void Tap(PadButton b) {
-    w.SetPadButton(b, true);
-    w.Step(false);
-    w.SetPadButton(b, false);
-    w.Step(false);
-  }
-  void Key(desktop::Key k, const std::string& name) {
-    ASSERT_TRUE(WaitFor(name)) << name << " never came on screen";
-    w.PushKey(k, true);
-    w.PushKey(k, false);
-    w.Step(false);
-  }
-  // A drag of `pixels` to the right in the look area; gives the turn it made, in degrees.
-  float Turn(float pixels) {
-    PlayerHandler* player = app::ThePlayer();
-    if (!player) return NAN;
-    const float before = app::YawOf(player->Object().Forward());
-    const Vec2 from{kWidth * 0.7f, kHeight * 0.5f};
-    w.PushFinger(FingerAction::kDown, 8, from);
-    w.PushFinger(FingerAction::kMotion, 8, from + Vec2{pixels, 0});
-    w.PushFinger(FingerAction::kUp, 8, from + Vec2{pixels, 0});
-    w.Step(false);
-    w.Step(false);
-    return app::WrapDegrees(app::YawOf(player->Object().Forward()) - before);
-  }
-};
 
 // A new player's first minutes, in the window `w` of the game `g`.
 void PlayFirstMinutes(Game& g, desktop::Window& w) {
@@ -167,18 +61,7 @@ void PlayFirstMinutes(Game& g, desktop::Window& w) {
   EXPECT_TRUE(h.WaitFor("PlayButton", 30));
 
   // Into the house, by the mouse and Enter.
-  h.Click("PlayButton");
-  h.Click("EnemyModeButton");
-  h.Click("LevelButton0");
-  h.Key(Key::kEnter, "ObjectiveOKButton");
-  // The opening's camera shows first, with the controls not drawn: a person waits for them.
-  const auto drawn = [&] {
-    const SceneObject* pause = app::FindByName(*g.runtime.ActiveScene(), "PauseButton");
-    const Image* image = pause ? pause->GetComponent<Image>() : nullptr;
-    return image && image->Enabled();
-  };
-  for (int i = 0; i < 1800 && !drawn(); ++i) w.Step(false);
-  ASSERT_TRUE(drawn() && h.WaitFor("PauseButton")) << "the opening never ended";
+  IntoTheHouse(g, h, "EnemyModeButton");
 
   // The look follows the sensitivity: the same drag turns sixteen times as far at 400 % as at
   // 25 %, the setting changed from the pause panel.
@@ -212,14 +95,7 @@ void PlayFirstMinutes(Game& g, desktop::Window& w) {
 
 TEST(GameWindow, ANewPlayerSetsTheGameUpWithMouseAndPadAndPlaysMutedWithCaptions) {
   Game g;
-  desktop::WindowOptions options;
-  options.width = kWidth;
-  options.height = kHeight;
-  options.sound = false;
-  const int rc = desktop::WithWindow(g.runtime, options, stderr, [&](desktop::Window& w) {
-    PlayFirstMinutes(g, w);
-    return 0;
-  });
+  const int rc = InWindow(g, [&](desktop::Window& w) { PlayFirstMinutes(g, w); });
   EXPECT_EQ(rc, 0);
 }
 

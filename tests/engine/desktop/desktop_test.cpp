@@ -177,6 +177,25 @@ TEST(DesktopTouch, ButtonsPressOnLiftTheLeftWalksTheRightLooks) {
     EXPECT_EQ(t.Up(3, ui), nullptr) << "the joystick presses nothing";
     EXPECT_EQ(t.Move(100), Vec2{}) << "lifted, the joystick lets go";
   }
+  // The joystick's ring is drawn where the finger landed, or moved left of there so that it
+  // never covers the middle of the view; on a wide screen and on a narrow portrait one.
+  const struct {
+    float landed, ring;
+    int width;
+    float drawn;
+  } rings[] = {{300, 165, 1920, 300},
+               {900, 165, 1920, 712.5f},
+               {340, 62, 720, 267},
+               {100, 62, 720, 100},
+               {300, 200, 400, 200}};
+  for (const auto& r : rings) {
+    const Vec2 at = desktop::TouchControls::RingCentre({r.landed, 500}, r.ring, r.width);
+    EXPECT_FLOAT_EQ(at.x, r.drawn) << r.landed << " on " << r.width;
+    EXPECT_EQ(at.y, 500);
+    if (r.ring * 3 < r.width / 2) {
+      EXPECT_LE(at.x + r.ring, r.width / 2 - r.ring / 2);
+    }
+  }
   // The right half turns the view by the drag, used up when taken; the joystick stays still.
   t.Down(4, {1400, 600}, ui, 1920);
   t.Move(4, {1420, 590});

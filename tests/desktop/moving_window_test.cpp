@@ -1,0 +1,141 @@
+// Moving through the house in its window, by the window's own keys and fingers on a virtual
+// display, as a player does: walking into a door jamb at a slant slides on through the doorway,
+// and after a quick turn the flashlight's spot is in the middle of the very next frame.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "tests/desktop/game_hands.h"
+
+namespace lh::test {
+namespace {
+
+PlayerHandler& Player() {
+  return *app::ThePlayer();
+}
+
+// Puts the player on its feet at `feet` + standing height, facing `dir` on the level.
+void Place(const Vec3& feet, const Vec3& dir) {
+  SceneObject& body = Player().Object();
+  body.SetPosition(feet + Vec3{0, 1.75f, 0});
+  body.SetRotation(Quat::LookRotation(dir));
+  if (auto* rb = body.GetComponent<Rigidbody>()) rb->SetVelocity({});
+}
+
+// Holds W for `seconds` of game time; where the body was at each frame, with the game time.
+struct Track {
+  std::vector<double> time;
+  std::vector<Vec3> at;
+};
+Track HoldW(Game& g, desktop::Window& w, double seconds) {
+  Track t;
+  w.PushKey(Key::kW, true);
+  const double end = g.runtime.GetClock().Time() + seconds;
+  for (int i = 0; i < 2000 && g.runtime.GetClock().Time() < end; ++i) {
+    w.Step(false);
+    t.time.push_back(g.runtime.GetClock().Time());
+    t.at.push_back(Player().Object().Position());
+  }
+  w.PushKey(Key::kW, false);
+  w.Step(false);
+  return t;
+}
+
+// The laundry door (its doorway from x 5.8 to 8.2 in the wall at z = 12, the hall south of it),
+// opened with E as a player opens it.
+void OpenTheLaundryDoor(Hands& h) {
+  Place({7, 0, 9.4f}, {0, 0, 1});
+  Player().playerCamera->LookAt({7, 2.3f, 12});
+  for (int i = 0; i < 5; ++i) h.w.Step(false);
+  h.Key(Key::kE, "doorOpenClose_BTN");
+  for (int i = 0; i < 120; ++i) h.w.Step(false);
+}
+
+TEST(MovingWindow, WalkingIntoADoorJambAtThirtyDegreesSlidesOnThroughTheDoorway) {
+  Game g;
+  const int rc = InWindow(g, [&](desktop::Window& w) {
+    Hands h{w, g.runtime};
+    IntoTheHouse(g, h, "GhostModeButton");
+    OpenTheLaundryDoor(h);
+    // From the hall, 30 degrees off straight through, aimed so that the right shoulder meets the
+    // doorway's east jamb.
+    const Vec3 jamb{8.2f, 0, 12};
+    const Vec3 dir{-0.5f, 0, std::sqrt(3.0f) / 2};
+    Place(jamb - dir * 4.0f + Vec3{0.3f, 0, 0}, dir);
+    for (int i = 0; i < 10; ++i) w.Step(false);
+    const Track t = HoldW(g, w, 2.0);
+    ASSERT_FALSE(t.at.empty());
+    EXPECT_GT(t.at.back().z, 13.5f) << "through the doorway, into the laundry";
+    // At no time does the jamb hold the body back to less than the share of its walk that runs
+    // along it (half of it at 30 degrees, less a little for the turn round the jamb's edge): over
+    // every quarter second it keeps going.
+    constexpr float kWalk = 6;  // the walking speed ahead
+    for (std::size_t i = 0, j = 0; i < t.at.size(); ++i) {
+      while (j < t.at.size() && t.time[j] < t.time[i] + 0.25) ++j;
+      if (j == t.at.size()) break;
+      Vec3 d = t.at[j] - t.at[i];
+      d.y = 0;
+      const double speed = d.Length() / (t.time[j] - t.time[i]);
+      EXPECT_GT(speed, kWalk * 0.4f) << "held back at (" << t.at[i].x << ", " << t.at[i].z
+                                     << ") after " << t.time[i] - t.time[0] << " s";
+      if (speed <= kWalk * 0.4f) break;
+    }
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+// The brightest pixels' middle, as a share of the frame's width and height from its centre.
+Vec2 SpotOffset(const desktop::Picture& p) {
+  std::vector<float> light(static_cast<std::size_t>(p.width) * p.height);
+  for (std::size_t i = 0; i < light.size(); ++i)
+    light[i] = 0.3f * p.rgba[i * 4] + 0.59f * p.rgba[i * 4 + 1] + 0.11f * p.rgba[i * 4 + 2];
+  std::vector<float> sorted = light;
+  const auto top = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() * 97 / 100);
+  std::nth_element(sorted.begin(), top, sorted.end());
+  const float threshold = std::max(*top, 20.0f);
+  double x = 0, y = 0, n = 0;
+  for (int row = 0; row < p.height; ++row)
+    for (int col = 0; col < p.width; ++col) {
+      const float l = light[static_cast<std::size_t>(row) * p.width + col];
+      if (l < threshold) continue;
+      x += col;
+      y += row;
+      n += 1;
+    }
+  if (n == 0) return {1, 1};
+  return {static_cast<float>(x / n / p.width - 0.5), static_cast<float>(y / n / p.height - 0.5)};
+}
+
+TEST(MovingWindow, AfterAQuickTurnTheFlashlightsSpotIsInTheMiddleOfTheNextFrame) {
+  Game g;
+  const int rc = InWindow(g, [&](desktop::Window& w) {
+    Hands h{w, g.runtime};
+    IntoTheHouse(g, h, "GhostModeButton");
+    // In the dark laundry, facing its west wall; then a finger flicks the view round to the
+    // north wall in one drag, and the next frame is read.
+    Place({4, 0, 26}, {-1, 0, 0});
+    for (int i = 0; i < 10; ++i) w.Step(false);
+    const Vec2 before = SpotOffset(w.Grab());
+    EXPECT_LT(std::fabs(before.x), 0.1f);
+    const float turn = 90 / (w.LookPerPixel() * 2);  // pixels for 90 degrees at 2 a unit
+    const Vec2 from{kWidth * 0.6f, kHeight * 0.5f};
+    w.PushFinger(FingerAction::kDown, 9, from);
+    w.PushFinger(FingerAction::kMotion, 9, from + Vec2{turn, 0});
+    w.PushFinger(FingerAction::kUp, 9, from + Vec2{turn, 0});
+    w.Step(false);
+    ASSERT_GT(Player().Object().Forward().z, 0.9f) << "the view turned to the north wall";
+    const Vec2 after = SpotOffset(w.Grab());
+    EXPECT_LT(std::fabs(after.x), 0.1f) << "the spot is " << after.x << " of the width aside";
+    EXPECT_LT(std::fabs(after.y), 0.15f) << "the spot is " << after.y << " of the height off";
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+}  // namespace
+}  // namespace lh::test

@@ -81,6 +81,7 @@ void PlayerHandler::Update() {
   }
   const bool usable = RayCast();
   if (crosshair) crosshair->color.a = usable ? crosshairBright : crosshairDim;
+  if (hiddenSign && hiddenSign->ActiveSelf() != shutIn_) hiddenSign->SetActive(shutIn_);
 }
 
 bool PlayerHandler::RayCast() {
@@ -208,11 +209,14 @@ void PlayerHandler::OnTriggerStay(SceneObject& other) {
   if (!other.CompareTag("HiddenTrigger")) return;
   auto* hiding = other.GetComponent<HiddenTrigger>();
   if (!hiding || !hiding->doorController) return;
-  if (!hiding->doorController->isOpen) Object().SetTag("Untagged");
+  shutIn_ = !hiding->doorController->isOpen;
+  if (shutIn_) Object().SetTag("Untagged");
 }
 
 void PlayerHandler::OnTriggerExit(SceneObject& other) {
-  if (other.CompareTag("HiddenTrigger")) Object().SetTag("Player");
+  if (!other.CompareTag("HiddenTrigger")) return;
+  shutIn_ = false;
+  Object().SetTag("Player");
 }
 
 }  // namespace lh

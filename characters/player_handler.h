@@ -31,6 +31,8 @@ class PlayerHandler : public Component {
   // player can use now (an item to take, a door, a lock for what is carried).
   Ref<Image> crosshair;
   float crosshairDim = 0.35f, crosshairBright = 1;
+  // A small sign on the screen, shown while the player is hidden (shut in a hiding place).
+  Ref<SceneObject> hiddenSign;
 
   // For each carried item of the record (level/carried_items.h): whether it is held, and its
   // model in the hand.
@@ -74,6 +76,8 @@ class PlayerHandler : public Component {
   // Returns whether the probe rests on something usable.
   bool RayCast();
   bool RoomToStand() const;
+
+  bool shutIn_ = false;  // in a hiding place with its door shut
 };
 
 }  // namespace lh

@@ -42,6 +42,11 @@ void GameManager::Initialized() {
     traps->SetActive(false);
   } else if (ghost == 1) {
     enemy->SetActive(false);
+    if (UIManager* ui = UIManager::instance()) {
+      if (ui->objectiveText && !ghostObjectiveText.empty())
+        ui->objectiveText->text = ghostObjectiveText;
+      if (ui->tipText && !ghostTipText.empty()) ui->tipText->text = ghostTipText;
+    }
     if (!traps) return;
     traps->SetActive(false);
     UIManager* ui = UIManager::instance();

@@ -51,6 +51,9 @@ class GameManager : public Component {
   Ref<DoorController> doorController;
   int currentTaskNumber = 0;
   float adTime_GhostMode = 0;
+  // What the objective and the tip say in ghost mode, where nothing hunts the player (empty: the
+  // scene's own texts stay).
+  std::string ghostObjectiveText, ghostTipText;
   bool isGameOver = false;
   // Set once the objective is confirmed: an enemy that starts later sets off on its patrol itself.
   bool isLevelStarted = false;

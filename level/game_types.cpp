@@ -204,6 +204,8 @@ void RegisterLevel(Registry& r) {
           "totalTask", &GameManager::totalTask, [](const int& n) { return n > 0; },
           "a level has at least one task")
       .Field("adTime_GhostMode", &GameManager::adTime_GhostMode)
+      .Field("ghostObjectiveText", &GameManager::ghostObjectiveText)
+      .Field("ghostTipText", &GameManager::ghostTipText)
       .Field("isTemp", &GameManager::isTemp)
       .Handler("ObjectiveOKButton", &GameManager::ObjectiveOKButton)
       .Handler("PickUp_InteractableObjects", &GameManager::PickUp_InteractableObjects)
@@ -253,6 +255,7 @@ void RegisterCharacters(Registry& r) {
       .Field("crosshair", &PlayerHandler::crosshair)
       .Field("crosshairDim", &PlayerHandler::crosshairDim)
       .Field("crosshairBright", &PlayerHandler::crosshairBright)
+      .Field("hiddenSign", &PlayerHandler::hiddenSign)
 #define LH_HAND_MODEL_FIELD(Item, ...) .Field("gb_" #Item, &PlayerHandler::gb_##Item)
           LH_CARRIED_ITEMS(LH_HAND_MODEL_FIELD)
 #undef LH_HAND_MODEL_FIELD

@@ -80,6 +80,9 @@ class TextLabel final : public Component {
   std::string text;
   float fontSize = 36;
   Color color{};
+  // A band of this colour behind each line, so that text over the view reads over anything
+  // bright behind it; none while clear.
+  Color backing{0, 0, 0, 0};
 };
 
 class Image final : public Component {

@@ -467,7 +467,7 @@ def player():
                    rayCastDistance=5.5, detectionLayerMask=PROBE_MASK,
                    crouchSpeed=WALK["crouch"], standSpeed=WALK["forward"], standJumpForce=0,
                    crosshair="Canvas/playerControls/Crosshair", crosshairDim=0.35,
-                   crosshairBright=1.0)
+                   crosshairBright=1.0, hiddenSign="Canvas/hiddenSign")
     for i in ITEMS:
         handler["gb_" + i.name] = "Player/PlayerCamera/Hand/gb_" + i.name
     return obj("Player", [
@@ -590,6 +590,18 @@ def caption_label():
     return captions
 
 
+# Behind each line of text over the house: a dark band that lets it read over a lit wall.
+TEXT_BACKING = {"r": 0.02, "g": 0.02, "b": 0.03, "a": 0.62}
+
+
+def over_view(text_label):
+    """A label drawn over the view, given its band."""
+    for c in text_label["components"]:
+        if c["type"] == "TextLabel":
+            c["backing"] = TEXT_BACKING
+    return text_label
+
+
 def gameplay_ui():
     gm = "GameManager"
     ui = {"object": "Canvas", "component": "UIManager"}
@@ -641,10 +653,14 @@ def gameplay_ui():
                                label="Restart")
     children = [
         controls,
-        label("hintText", "", anchor=(0.5, 0), offset=(0, 160), size=(1400, 70), font=36),
-        caption_label(),
-        label("progressText", "Progress : 0%", anchor=(0, 1), offset=(260, -60), size=(480, 70)),
-        label("timeText", "", anchor=(0.5, 1), offset=(0, -60), size=(300, 70)),
+        over_view(label("hintText", "", anchor=(0.5, 0), offset=(0, 160), size=(1400, 70),
+                        font=36)),
+        over_view(caption_label()),
+        over_view(label("progressText", "Progress : 0%", anchor=(0, 1), offset=(260, -60),
+                        size=(480, 70))),
+        over_view(label("timeText", "", anchor=(0.5, 1), offset=(0, -60), size=(300, 70))),
+        over_view(label("hiddenSign", "Hidden", anchor=(0, 1), offset=(260, -140), size=(300, 60),
+                        font=34, active=False)),
         obj("bloodImage", [rect([0.5, 0.5], [0, 0], [1920, 1080]),
                            dict(comp("Image", sprite="blood"), enabled=False)]),
         dialog("objectiveDialogue", "Get out of the house", [
@@ -654,6 +670,8 @@ def gameplay_ui():
         dialog("tipsPanel", "Tip", [label("tipText", "Hide in a wardrobe and close its door.")]),
         dialog("timeOverPanel", "Time is over", []),
         dialog("watchVideoPanel", "Caught!", [
+            label("ReviveText", "A video brings you back where your progress left off.",
+                  offset=(0, 60), size=(1000, 80)),
             button("WatchVideoButton", [bind(gm, "WatchVideo")], offset=(-220, -200),
                    label="Watch a video"),
             button("WatchVideoCancelButton", [bind(ui, "WatchVideoCancelButton")],
@@ -729,6 +747,8 @@ def game_manager():
              gamePlay_Clip=["Music0", "Music1", "Music2"],
              totalTask=len(ITEMS),  # the last task wins
              adTime_GhostMode=60,
+             ghostObjectiveText="Ghost mode: nothing hunts you. Find a way out.",
+             ghostTipText="Ghost mode: the house is yours to search.",
              isTemp=False,
              **fields),
         comp("LevelHandler", objectiveText="Find a way out.", hint="Look for what is missing.",

@@ -388,8 +388,10 @@ struct Renderer::Gl {
       uiVerts.insert(uiVerts.end(), {q[0], q[1], q[2], q[3], c.r, c.g, c.b, c.a, k, r.w, r.h});
   }
 
-  void Text(const std::string& text, const ScreenRect& r, float px, const Color& c) {
-    // Lines split at '\n', each centred; the whole shrinks to fit the rectangle's width.
+  void Text(const std::string& text, const ScreenRect& r, float px, const Color& c,
+            const Color& backing = {0, 0, 0, 0}) {
+    // Lines split at '\n', each centred; the whole shrinks to fit the rectangle's width. A
+    // backing is a band behind each line, a little wider and taller than its letters.
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i)
@@ -405,7 +407,14 @@ struct Renderer::Gl {
     const float total = lineH * static_cast<float>(lines.size());
     float baseline = r.y + r.h / 2 + total / 2 - atlas.Ascender() * s;
     for (const auto& l : lines) {
-      float pen = r.x + (r.w - atlas.Measure(l) * s) / 2;
+      const float width = atlas.Measure(l) * s;
+      float pen = r.x + (r.w - width) / 2;
+      if (backing.a > 0.004f && width > 0) {
+        const float pad = lineH * 0.25f;
+        Quad({pen - pad, baseline + atlas.Descender() * s - pad * 0.3f, width + 2 * pad,
+              lineH + pad * 0.6f},
+             0, 0, 1, 1, backing, 0);
+      }
       for (const std::uint32_t cp : FontAtlas::Decode(l)) {
         const Glyph& g = atlas.Get(cp);
         if (g.width > 0) {
@@ -679,7 +688,8 @@ void Renderer::Gl::AddUi(const UiLayout& layout, const std::vector<Overlay>& ove
            {1, 0.85f, 0.6f, 1}, 4);
     }
     if (item.label && !item.label->text.empty())
-      Text(item.label->text, item.rect, item.label->fontSize * layout.Scale(), item.label->color);
+      Text(item.label->text, item.rect, item.label->fontSize * layout.Scale(), item.label->color,
+           item.label->backing);
   }
   FlushBadges(nullptr);
   if (!overlaysDrawn) DrawOverlays();

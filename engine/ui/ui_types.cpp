@@ -44,7 +44,8 @@ void RegisterUiTypes(Registry& registry) {
   registry.Add<TextLabel>("TextLabel")
       .Field("text", &TextLabel::text)
       .Field("fontSize", &TextLabel::fontSize)
-      .Field("color", &TextLabel::color);
+      .Field("color", &TextLabel::color)
+      .Field("backing", &TextLabel::backing);
   registry.Add<Image>("Image").Field("sprite", &Image::sprite).Field("color", &Image::color);
 }
 

@@ -57,11 +57,16 @@ TEST(HouseHiding, InTheWardrobeAndTheClosetTheDoorButtonShutsTheDoorFromInside) 
     ASSERT_TRUE(door.isOpen) << place;
     StandAt(h, spot.Position() + out * 0.3f);
     EXPECT_EQ(h.playerObject().Tag(), "Player") << place << ": open, the player is seen";
+    const SceneObject& sign = h.Get("Canvas/hiddenSign");
+    EXPECT_FALSE(sign.ActiveInHierarchy()) << place;
     UseDoor(h, leaf, spot.Position() - out * 2.0f, place + " from inside");
     EXPECT_FALSE(door.isOpen) << place;
     EXPECT_EQ(h.playerObject().Tag(), "Untagged") << place << ": shut in, the player is hidden";
+    EXPECT_TRUE(sign.ActiveInHierarchy()) << place << ": and the screen says so";
     UseDoor(h, leaf, spot.Position() - out * 2.0f, place + " from inside, shut");
     EXPECT_TRUE(door.isOpen) << place << ": and can get out again";
+    StandAt(h, spot.Position() + out * 5.0f);
+    EXPECT_FALSE(sign.ActiveInHierarchy()) << place << ": out, the sign goes";
   }
 }
 

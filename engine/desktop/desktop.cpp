@@ -248,6 +248,9 @@ class SdlWindow final : public Window {
     drawing_.Render(false);
     return drawing_.ReadPixels();
   }
+  float TextWidth(std::string_view line, float pixelSize) const override {
+    return drawing_.TextWidth(line, pixelSize);
+  }
 
   // Called after every frame, by the shot system.
   void AfterFrame() {

@@ -63,6 +63,8 @@ class Window {
   // Draws the frame as play shows it (the joystick's ring and the captions' dials too), without
   // showing it, and gives its pixels (rows from the top): what a player sees now.
   virtual Picture Grab() = 0;
+  // How wide a line of text is drawn at `pixelSize` (before a label shrinks it to fit).
+  virtual float TextWidth(std::string_view line, float pixelSize) const = 0;
 
   // For a program that plays through the window's events, as a person does (the autoplayer's
   // hands). Events go into SDL's queue (SDL_PushEvent) and the window takes them in its next

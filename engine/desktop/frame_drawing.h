@@ -34,6 +34,9 @@ class FrameDrawing {
   FrameStats Still();
   // The pixels of the last frame drawn.
   Picture ReadPixels() const { return renderer_->ReadPixels(screen_.Width(), screen_.Height()); }
+  float TextWidth(std::string_view line, float pixelSize) const {
+    return renderer_->TextWidth(line, pixelSize);
+  }
 
  private:
   std::vector<CardPart> Cards(double now);

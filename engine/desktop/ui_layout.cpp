@@ -9,6 +9,7 @@ namespace lh::desktop {
 namespace {
 
 constexpr float kRefW = 1920, kRefH = 1080;
+constexpr float kPortraitW = 1540;  // the settings panel in play (1500) and a margin
 
 bool FullScreen(const Vec2& size) {
   return std::abs(size.x - kRefW) < 1 && std::abs(size.y - kRefH) < 1;
@@ -32,9 +33,9 @@ void UiLayout::Build(const Scene& scene, int screenWidth, int screenHeight) {
   dialogueUp_ = false;
   const float w = static_cast<float>(std::max(1, screenWidth));
   const float h = static_cast<float>(std::max(1, screenHeight));
-  // A portrait screen fits the reference screen turned on its side, so that the widgets keep a
-  // size a thumb can hit.
-  scale_ = w >= h ? std::min(w / kRefW, h / kRefH) : std::min(w / kRefH, h / kRefW);
+  // A portrait screen fits the widest of the centred panels across it (and the reference screen
+  // turned on its side), so that nothing runs off its sides.
+  scale_ = w >= h ? std::min(w / kRefW, h / kRefH) : std::min(w / kPortraitW, h / kRefW);
   const ScreenRect screen{0, 0, w, h};
   for (const auto& root : scene.Roots())
     if (root->ActiveSelf()) Visit(*root, screen, false, false);

@@ -2,11 +2,11 @@
 // Where the scene's UI widgets land on a real screen, and which button a finger is on.
 //
 // Widget positions are in a reference screen of 1920 × 1080. The whole reference screen fits a
-// landscape screen (scale = the smaller of width / 1920 and height / 1080), and the reference
-// turned upright fits a portrait one (width / 1080, height / 1920); the root canvas takes the
-// real screen's shape, so that a portrait phone gets a tall canvas. A rectangle as large as the
-// reference screen stretches over its parent: full-screen panels, the fader and the blood cover
-// any shape of screen.
+// landscape screen (scale = the smaller of width / 1920 and height / 1080), and a portrait one
+// fits the widest centred panel across and the reference turned upright (width / 1540, height /
+// 1920); the root canvas takes the real screen's shape, so that a portrait phone gets a tall
+// canvas. A rectangle as large as the reference screen stretches over its parent: full-screen
+// panels, the fader and the blood cover any shape of screen.
 
 #include <vector>
 

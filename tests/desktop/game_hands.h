@@ -14,6 +14,7 @@
 #include "app/script_runner.h"
 #include "app/viewpoint.h"
 #include "characters/player_handler.h"
+#include "characters/starting_cut_scene.h"
 #include "engine/ads/ad_networks.h"
 #include "engine/desktop/desktop.h"
 #include "engine/engine.h"
@@ -30,22 +31,24 @@ using desktop::PadButton;
 
 constexpr int kWidth = 640, kHeight = 360;
 
-// The game in a runtime of the window's size, with a fresh store of its own.
+// The game in a runtime of the window's size (the test's, or one given), with a fresh store of
+// its own.
 struct Game {
+  int width, height;
   TempDir dir;  // outlives the runtime, which keeps its store open
-  Runtime runtime{Config(dir / "store.sqlite"), InstallEngineServices};
+  Runtime runtime{Config(dir / "store.sqlite", width, height), InstallEngineServices};
 
-  Game() {
+  explicit Game(int w = kWidth, int h = kHeight) : width(w), height(h) {
     std::string why;
     EXPECT_TRUE(app::SetUpGame(runtime, app::DefaultContentDir(), why)) << why;
     EXPECT_TRUE(runtime.StartScene("Splash"));
   }
 
-  static RuntimeConfig Config(const std::filesystem::path& store) {
+  static RuntimeConfig Config(const std::filesystem::path& store, int w, int h) {
     RuntimeConfig c;
     c.headless = false;
-    c.screenWidth = kWidth;
-    c.screenHeight = kHeight;
+    c.screenWidth = w;
+    c.screenHeight = h;
     c.storePath = store;
     return c;
   }
@@ -120,6 +123,18 @@ struct Hands {
   }
 };
 
+// The opening cut scene is over (or was never played): its camera is off and the controls are
+// drawn again.
+inline bool OpeningOver(Game& g) {
+  Scene* scene = g.runtime.ActiveScene();
+  if (!scene) return false;
+  for (const Component* c : scene->CreatedComponents())
+    if (dynamic_cast<const StartingCutScene*>(c) && c->IsActiveAndEnabled()) return false;
+  const SceneObject* pause = app::FindByName(*scene, "PauseButton");
+  const Image* image = pause ? pause->GetComponent<Image>() : nullptr;
+  return image && image->Enabled();
+}
+
 // From the menu into the house in `mode` ("EnemyModeButton" or "GhostModeButton"), by the mouse
 // and Enter, waiting out the opening as a person does (its camera shows first, with the controls
 // not drawn).
@@ -128,21 +143,16 @@ inline void IntoTheHouse(Game& g, Hands& h, const std::string& mode) {
   h.Click(mode);
   h.Click("LevelButton0");
   h.Key(Key::kEnter, "ObjectiveOKButton");
-  const auto drawn = [&] {
-    const SceneObject* pause = app::FindByName(*g.runtime.ActiveScene(), "PauseButton");
-    const Image* image = pause ? pause->GetComponent<Image>() : nullptr;
-    return image && image->Enabled();
-  };
-  for (int i = 0; i < 1800 && !drawn(); ++i) h.w.Step(false);
-  ASSERT_TRUE(drawn() && h.WaitFor("PauseButton")) << "the opening never ended";
+  for (int i = 0; i < 1800 && !OpeningOver(g); ++i) h.w.Step(false);
+  ASSERT_TRUE(OpeningOver(g) && h.WaitFor("PauseButton")) << "the opening never ended";
 }
 
-// Opens a window of the test's size over `g` (no sound) and plays `play` in it.
+// Opens a window of the game's size over `g` (no sound) and plays `play` in it.
 template <class Play>
 int InWindow(Game& g, Play play) {
   desktop::WindowOptions options;
-  options.width = kWidth;
-  options.height = kHeight;
+  options.width = g.width;
+  options.height = g.height;
   options.sound = false;
   return desktop::WithWindow(g.runtime, options, stderr, [&](desktop::Window& w) {
     play(w);

@@ -64,11 +64,12 @@ TEST(DesktopUi, LaysOutLandscapeAndPortraitScreens) {
        2.0f / 3,
        {1280 - 200 * 2.0f / 3 * 1.5f, 200 * 2.0f / 3 * 0.5f, 400.0f / 3, 400.0f / 3},
        {0, 0, 1280, 720}},
-      // A portrait phone: the reference width fits, the canvas is tall, full-screen panels stretch.
+      // A portrait phone: the widest centred panel (1540) fits across, the canvas is tall,
+      // full-screen panels stretch.
       {720,
        1280,
-       2.0f / 3,
-       {720 - 400.0f / 3 - 200.0f / 3, 200.0f / 3, 400.0f / 3, 400.0f / 3},
+       720.0f / 1540,
+       {720 - 300 * 720.0f / 1540, 100 * 720.0f / 1540, 200 * 720.0f / 1540, 200 * 720.0f / 1540},
        {0, 0, 720, 1280}},
   };
   for (const Case& k : cases) {

@@ -1,0 +1,221 @@
+// Every screen the game shows, in every shape of screen it is played on (16:9, 4:3 and 19.5:9
+// landscape, 9:16 and 9:19.5 portrait phones), laid out in a real window on a virtual display:
+// every button and slider a finger can press lies inside the window, no two of them overlap,
+// every line of text lies inside the window and inside the box it is on, and a finger dragging a
+// slider to the window's edge takes it to its end. Each screen is saved as a picture
+// (LOCKHOUSE_SHAPES_OUT, by default the current folder).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/desktop/png_file.h"
+#include "engine/desktop/ui_layout.h"
+#include "tests/desktop/game_hands.h"
+
+namespace lh::test {
+namespace {
+
+using desktop::ScreenRect;
+using desktop::UiItem;
+using desktop::UiLayout;
+
+struct Shape {
+  const char* name;
+  int width, height;
+};
+constexpr Shape kShapes[] = {{"16x9", 1280, 720},
+                             {"4x3", 1024, 768},
+                             {"19.5x9", 1560, 720},
+                             {"9x16", 720, 1280},
+                             {"9x19.5", 720, 1560}};
+
+std::filesystem::path OutFolder() {
+  const char* out = std::getenv("LOCKHOUSE_SHAPES_OUT");
+  return out && *out ? std::filesystem::path(out) : std::filesystem::current_path();
+}
+
+bool Inside(const ScreenRect& r, const ScreenRect& box, float slack = 1) {
+  return r.x >= box.x - slack && r.y >= box.y - slack && r.x + r.w <= box.x + box.w + slack &&
+         r.y + r.h <= box.y + box.h + slack;
+}
+
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+  const float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+  const float h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+  return w > 1 && h > 1;
+}
+
+// What a finger can press on this screen: each button topmost at its centre, and each slider's
+// track with its knob's reach past both ends.
+struct Pressable {
+  std::string name;
+  ScreenRect rect;
+  bool slider = false;
+};
+
+std::vector<Pressable> Pressables(const UiLayout& ui) {
+  std::vector<Pressable> out;
+  for (const UiItem& item : ui.Items()) {
+    if (item.button && ui.ButtonAt(item.rect.Centre()) == item.button)
+      out.push_back({item.object->Name(), item.rect});
+    if (item.slider && ui.SliderAt(item.rect.Centre()) == &item) {
+      const float knob = item.rect.h * 0.65f;
+      out.push_back({item.object->Name(),
+                     {item.rect.x - knob, item.rect.y - knob * 0.3f, item.rect.w + 2 * knob,
+                      item.rect.h + knob * 0.6f},
+                     true});
+    }
+  }
+  return out;
+}
+
+// The box a label's text is on: the button or widget it is the caption of (its centre on it), or
+// else the nearest panel or dialogue above it; null when it is on the bare screen.
+const UiItem* BoxOf(const UiLayout& ui, const UiItem& label) {
+  for (const SceneObject* o = label.object->Parent(); o; o = o->Parent())
+    for (const UiItem& item : ui.Items())
+      if (item.object == o && item.image &&
+          (item.image->sprite == "panel" || item.rect.Contains(label.rect.Centre())))
+        return &item;
+  return nullptr;
+}
+
+// Where a label's text is drawn: its lines centred in its rectangle, shrunk to fit its width.
+ScreenRect TextExtent(const desktop::Window& w, const UiLayout& ui, const UiItem& label) {
+  const float px = label.label->fontSize * ui.Scale();
+  float widest = 0;
+  int lines = 0;
+  std::size_t start = 0;
+  const std::string& text = label.label->text;
+  for (std::size_t i = 0; i <= text.size(); ++i)
+    if (i == text.size() || text[i] == '\n') {
+      widest = std::max(widest, w.TextWidth(text.substr(start, i - start), px));
+      ++lines;
+      start = i + 1;
+    }
+  const float shrink = widest > label.rect.w * 0.96f ? label.rect.w * 0.96f / widest : 1;
+  const float width = widest * shrink, height = px * 1.2f * static_cast<float>(lines) * shrink;
+  const Vec2 c = label.rect.Centre();
+  return {c.x - width / 2, c.y - height / 2, width, height};
+}
+
+// Checks the screen shown now, and saves its picture as `shape`-`screen`.png.
+void CheckScreen(Game& g, desktop::Window& w, const Shape& shape, const std::string& screen) {
+  SCOPED_TRACE(std::string(shape.name) + " " + screen);
+  UiLayout ui;
+  ui.Build(*g.runtime.ActiveScene(), w.Width(), w.Height());
+  const ScreenRect window{0, 0, static_cast<float>(w.Width()), static_cast<float>(w.Height())};
+  const std::vector<Pressable> pressables = Pressables(ui);
+  EXPECT_FALSE(pressables.empty()) << "nothing to press";
+  for (std::size_t i = 0; i < pressables.size(); ++i) {
+    const Pressable& p = pressables[i];
+    EXPECT_TRUE(Inside(p.rect, window)) << p.name << " runs off the window";
+    for (std::size_t j = i + 1; j < pressables.size(); ++j)
+      EXPECT_FALSE(Overlap(p.rect, pressables[j].rect))
+          << p.name << " overlaps " << pressables[j].name;
+  }
+  for (const UiItem& item : ui.Items()) {
+    if (!item.label || item.label->text.empty()) continue;
+    const ScreenRect text = TextExtent(w, ui, item);
+    EXPECT_TRUE(Inside(text, window)) << item.object->Name() << "'s text runs off the window";
+    if (const UiItem* box = BoxOf(ui, item)) {
+      EXPECT_TRUE(Inside(text, box->rect, 2))
+          << item.object->Name() << "'s text runs out of " << box->object->Name();
+    }
+  }
+  std::string why;
+  const std::filesystem::path file =
+      OutFolder() / (std::string(shape.name) + "-" + screen + ".png");
+  EXPECT_TRUE(desktop::WritePng(file, w.Grab(), why)) << why;
+}
+
+// Drags each slider of the screen to the window's edge beyond each of its ends (as far as a
+// finger on the screen can go): it reaches 0 and 1.
+void SlidersReachTheirEnds(Game& g, desktop::Window& w, const Shape& shape) {
+  UiLayout ui;
+  ui.Build(*g.runtime.ActiveScene(), w.Width(), w.Height());
+  for (const UiItem& item : ui.Items()) {
+    if (!item.slider || ui.SliderAt(item.rect.Centre()) != &item) continue;
+    const std::string name = item.object->Name();
+    for (const float end : {0.0f, 1.0f}) {
+      const float x =
+          end == 0 ? std::max(0.0f, item.rect.x - 40)
+                   : std::min(static_cast<float>(w.Width() - 1), item.rect.x + item.rect.w + 40);
+      const Vec2 from = item.rect.Centre(), to{x, from.y};
+      w.PushFinger(FingerAction::kDown, 5, from);
+      w.PushFinger(FingerAction::kMotion, 5, to);
+      w.PushFinger(FingerAction::kUp, 5, to);
+      w.Step(false);
+      EXPECT_EQ(item.slider->value, end) << shape.name << ": " << name << " dragged to the edge";
+    }
+  }
+}
+
+void PlayEveryScreen(Game& g, desktop::Window& w, const Shape& shape) {
+  Hands h{w, g.runtime};
+  ASSERT_TRUE(h.WaitFor("PlayButton"));
+  CheckScreen(g, w, shape, "menu");
+  h.Click("SettingsButton");
+  ASSERT_TRUE(h.WaitFor("SettingsBackButton", 30));
+  CheckScreen(g, w, shape, "settings");
+  SlidersReachTheirEnds(g, w, shape);
+  h.Click("SettingsBackButton");
+  h.Click("PlayButton");
+  ASSERT_TRUE(h.WaitFor("EnemyModeButton", 30));
+  CheckScreen(g, w, shape, "modes");
+  h.Click("EnemyModeButton");
+  ASSERT_TRUE(h.WaitFor("LevelButton0", 30));
+  CheckScreen(g, w, shape, "levels");
+  h.Click("LevelButton0");
+  ASSERT_TRUE(h.WaitFor("ObjectiveOKButton"));
+  CheckScreen(g, w, shape, "objective");
+  h.Key(Key::kEnter, "ObjectiveOKButton");
+  for (int i = 0; i < 1800 && !OpeningOver(g); ++i) w.Step(false);
+  ASSERT_TRUE(OpeningOver(g)) << "the opening never ended";
+  // The controls with every action button up: a book in view to take, then one carried and a
+  // door ahead.
+  g.Run("teleport SecretBook");
+  w.Step(false);
+  w.Step(false);
+  CheckScreen(g, w, shape, "controls");
+  // The tip goes by itself after a few seconds; then the pause.
+  const SceneObject* tip = app::FindByName(*g.runtime.ActiveScene(), "tipsPanel");
+  for (int i = 0; i < 900 && tip && tip->ActiveInHierarchy(); ++i) w.Step(false);
+  h.Click("PauseButton");
+  ASSERT_TRUE(h.WaitFor("ResumeButton"));  // after the interstitial the pause shows
+  CheckScreen(g, w, shape, "pause");
+  h.Click("SettingsButton");
+  ASSERT_TRUE(h.WaitFor("SettingsBackButton", 30));
+  CheckScreen(g, w, shape, "pause-settings");
+  SlidersReachTheirEnds(g, w, shape);
+  h.Click("SettingsBackButton");
+  h.Click("ResumeButton");
+  // The dialogues the level's end and a catch bring, each shown alone.
+  Scene& scene = *g.runtime.ActiveScene();
+  for (const char* dialogue : {"watchVideoPanel", "wonDialogue", "failDialogue"}) {
+    SceneObject* d = app::FindByName(scene, dialogue);
+    ASSERT_NE(d, nullptr) << dialogue;
+    d->SetActive(true);
+    w.Step(false);
+    CheckScreen(g, w, shape, dialogue);
+    d->SetActive(false);
+    w.Step(false);
+  }
+}
+
+TEST(ScreenShapes, EveryScreenFitsEveryShape) {
+  std::filesystem::create_directories(OutFolder());
+  for (const Shape& shape : kShapes) {
+    Game g(shape.width, shape.height);
+    const int rc = InWindow(g, [&](desktop::Window& w) { PlayEveryScreen(g, w, shape); });
+    EXPECT_EQ(rc, 0) << shape.name;
+  }
+}
+
+}  // namespace
+}  // namespace lh::test

@@ -609,7 +609,7 @@ def gameplay_ui():
         # Where the joystick is, faint at rest: the thumb's own ring shows while it walks.
         obj("MoveControl", [rect([0, 0], [260, 260], [360, 360]),
                             comp("Image", sprite="joystick",
-                                 color={"r": 1, "g": 1, "b": 1, "a": 0.18})]),
+                                 color={"r": 1, "g": 1, "b": 1, "a": 0.1})]),
         obj("LookArea", [rect([1, 0.5], [-480, 0], [960, 1080])]),
         button("PauseButton", [bind(ui, "Pause")], anchor=(1, 1), offset=(-90, -80), size=(120, 120),
                label="II"),

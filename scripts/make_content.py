@@ -75,7 +75,7 @@ def mesh(kind, size, color, texture=None, center=None, roughness=None, emissive=
     return c
 
 
-def figure(skin=(0.5, 0.47, 0.42), cloth=(0.1, 0.09, 0.09), height=3.5, eyes=(1.0, 0.1, 0.05)):
+def figure(skin=(0.66, 0.62, 0.56), cloth=(0.1, 0.09, 0.09), height=3.5, eyes=(1.0, 0.1, 0.05)):
     """A standing figure of primitives, feet at the origin, facing +Z: a gaunt body in a ragged
     coat, a pale bald head with a jaw, hollow cheeks and glowing eyes, long arms with hands swung
     from the shoulders and legs with boots swung from the hips as it walks, runs and strikes."""

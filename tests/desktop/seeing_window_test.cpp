@@ -1,0 +1,102 @@
+// What a player sees of the enemy in the dark: standing still 6 m (12 units) down the laundry,
+// facing the player, with the room's back wall behind it, under the flashlight, its pale face
+// reads lighter than the wall behind it, and its eyes glow red. The picture is kept as
+// enemy-at-6m.png.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "characters/enemy_controller.h"
+#include "engine/desktop/png_file.h"
+#include "platform/navigation.h"
+#include "platform/render.h"
+#include "tests/desktop/game_hands.h"
+
+namespace lh::test {
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+
+// The mean brightness (0..255) of the pixels around `at` (screen pixels, top left origin).
+float Brightness(const desktop::Picture& p, Vec2 at, int half) {
+  double sum = 0;
+  int n = 0;
+  for (int y = static_cast<int>(at.y) - half; y <= static_cast<int>(at.y) + half; ++y)
+    for (int x = static_cast<int>(at.x) - half; x <= static_cast<int>(at.x) + half; ++x) {
+      if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
+      const std::size_t i = (static_cast<std::size_t>(y) * p.width + x) * 4;
+      sum += 0.3 * p.rgba[i] + 0.59 * p.rgba[i + 1] + 0.11 * p.rgba[i + 2];
+      ++n;
+    }
+  return n ? static_cast<float>(sum / n) : 0;
+}
+
+const SceneObject* Named(const SceneObject& o, const std::string& name) {
+  if (o.Name() == name) return &o;
+  for (const auto& child : o.Children())
+    if (const SceneObject* found = Named(*child, name)) return found;
+  return nullptr;
+}
+
+// Where a point in the house lands on the screen of the player's camera (top left origin).
+Vec2 OnScreen(const Vec3& p) {
+  const SceneObject& cam = *app::ThePlayer()->playerCamera;
+  const Vec3 d = p - cam.Position();
+  const float z = Vec3::Dot(d, cam.Forward());
+  const float t = std::tan(60.0f * kDegToRad / 2);  // the camera's vertical field
+  const float x = Vec3::Dot(d, cam.Right()) / (z * t * kW / kH);
+  const float y = Vec3::Dot(d, cam.Up()) / (z * t);
+  return {(x + 1) / 2 * kW, (1 - y) / 2 * kH};
+}
+
+TEST(SeeingWindow, TheEnemyAtSixMetresReadsLighterThanTheWallBehindIt) {
+  Game g(kW, kH);
+  const int rc = InWindow(g, [&](desktop::Window& w) {
+    Hands h{w, g.runtime};
+    IntoTheHouse(g, h, "EnemyModeButton");
+    // The enemy held still where the test puts it: 12 units up the laundry from the player, 4
+    // before its north wall.
+    EnemyController* enemy = EnemyController::instance();
+    ASSERT_NE(enemy, nullptr);
+    enemy->SetEnabled(false);
+    if (enemy->agent) enemy->agent->SetEnabled(false);
+    SceneObject& body = enemy->Object();
+    body.SetPosition({7, 0, 26});
+    body.SetRotation(Quat::LookRotation({0, 0, -1}));
+    SceneObject& player = app::ThePlayer()->Object();
+    player.SetPosition({7, 1.75f, 14});
+    player.SetRotation(Quat::LookRotation({0, 0, 1}));
+    for (int i = 0; i < 10; ++i) w.Step(false);
+    app::ThePlayer()->playerCamera->LookAt({7, 3.1f, 26});
+    w.Step(false);
+    const desktop::Picture shot = w.Grab();
+    std::string why;
+    desktop::WritePng("enemy-at-6m.png", shot, why);
+    const SceneObject* head = Named(body, "Head");
+    ASSERT_NE(head, nullptr);
+    const Vec2 face = OnScreen(head->Position());
+    // The wall behind it: beside the enemy, at the height of its face.
+    const Vec2 wall = OnScreen({7 + 2.2f, head->Position().y, 30});
+    const float f = Brightness(shot, face, 4), b = Brightness(shot, wall, 4);
+    EXPECT_GT(f, b * 1.6f) << "the face " << f << " against the wall " << b;
+    EXPECT_GT(f, 60) << "a pale face, not a shape in the dark";
+    // The eyes: red points that glow whatever the light.
+    const SceneObject* eye = Named(body, "EyeL");
+    ASSERT_NE(eye, nullptr);
+    const Vec2 at = OnScreen(eye->Position());
+    int glowing = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const int x = static_cast<int>(at.x) + dx, y = static_cast<int>(at.y) + dy;
+        const std::size_t i = (static_cast<std::size_t>(y) * shot.width + x) * 4;
+        if (shot.rgba[i] > 150 && shot.rgba[i] > 2 * shot.rgba[i + 1]) ++glowing;
+      }
+    EXPECT_GT(glowing, 0) << "no glowing eye at (" << at.x << ", " << at.y << ")";
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+}  // namespace
+}  // namespace lh::test

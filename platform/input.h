@@ -66,9 +66,9 @@ class RigidbodyFirstPersonController final : public Component {
 
   // Input for the next frames: move x = strafe, y = forward, each -1..1 (kept until changed);
   // look x = turn right, y = look up, in units of lookSensitivity degrees (used up each frame).
-  void SetMoveInput(const Vec2& move) { move_ = move; }
-  void AddLookInput(const Vec2& look) { look_ = look_ + look; }
-  void Jump() { jumpRequested_ = true; }
+  void SetMoveInput(const Vec2& move);
+  void AddLookInput(const Vec2& look);
+  void Jump();
   Vec2 MoveInput() const { return move_; }
   bool Grounded() const { return grounded_; }
 

@@ -103,6 +103,7 @@ class Audio;
 class Input;
 class AdNetworks;
 class Registry;
+class InputTap;
 
 struct Services {
   Clock* clock = nullptr;
@@ -119,6 +120,8 @@ struct Services {
   AdNetworks* ads = nullptr;
   // The component types the scene files and handler bindings know, by name.
   Registry* registry = nullptr;
+  // The engine's own: hears a player's inputs while a run is recorded (engine/core/input_tap.h).
+  InputTap* inputTap = nullptr;
 };
 
 }  // namespace lh

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/input_tap.h"
+
 namespace lh {
 
 Runtime::Runtime(RuntimeConfig config, const ServiceInstaller& install)
@@ -35,6 +37,7 @@ bool Runtime::HasScene(std::string_view name) const {
 }
 
 bool Runtime::StartScene(std::string_view name) {
+  const InputTapPause pause(services_);
   return SwitchTo(std::string(name));
 }
 
@@ -85,6 +88,8 @@ SceneLoad Runtime::LoadSceneAsync(std::string_view name) {
 }
 
 void Runtime::Frame() {
+  if (services_.inputTap) services_.inputTap->StepBegins();
+  const InputTapPause pause(services_);
   ++frame_;
   realDelta_ = config_.frameStep;
   const bool held = std::any_of(systems_.begin(), systems_.end(),

@@ -106,6 +106,9 @@ class Runtime final : private Clock, private SceneLoader {
     return ref;
   }
 
+  // Hears the player's inputs from outside the frames from now on (null: none).
+  void SetInputTap(InputTap* tap) { services_.inputTap = tap; }
+
   void Frame();
   void RunFrames(std::int64_t frames);
   void RunSeconds(double realSeconds);

@@ -11,7 +11,9 @@
 // into what it crawls under.
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/input_tap.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 
@@ -27,6 +29,24 @@ Vec3 Flat(const Vec3& v) {
 }
 
 }  // namespace
+
+void RigidbodyFirstPersonController::SetMoveInput(const Vec2& move) {
+  // Setting the walk it already has changes nothing, and is not worth a recording's bytes.
+  if (!(move.x == move_.x && move.y == move_.y && std::signbit(move.x) == std::signbit(move_.x) &&
+        std::signbit(move.y) == std::signbit(move_.y)))
+    TellTap(Engine(), {PlayerInput::Kind::kMove, &Object(), move});
+  move_ = move;
+}
+
+void RigidbodyFirstPersonController::AddLookInput(const Vec2& look) {
+  TellTap(Engine(), {PlayerInput::Kind::kLook, &Object(), look});
+  look_ = look_ + look;
+}
+
+void RigidbodyFirstPersonController::Jump() {
+  TellTap(Engine(), {PlayerInput::Kind::kJump, &Object()});
+  jumpRequested_ = true;
+}
 
 void RigidbodyFirstPersonController::Update() {
   SceneObject& self = Object();

@@ -13,9 +13,19 @@ bool IsDown(TouchPhase phase) {
 
 }  // namespace
 
-InputSystem::InputSystem(const Clock& clock, Log& log, int screenWidth, int screenHeight)
-    : clock_(clock), log_(log) {
+InputSystem::InputSystem(const Clock& clock, Log& log, int screenWidth, int screenHeight,
+                         Services* services)
+    : clock_(clock), log_(log), services_(services) {
   SetScreenSize(screenWidth, screenHeight);
+}
+
+void InputSystem::Tell(PlayerInput::Kind kind, int finger, const Vec2& position, int b) {
+  if (services_) TellTap(*services_, {kind, nullptr, position, finger, b});
+}
+
+void InputSystem::SetCursorLockState(CursorLock lock) {
+  if (lock != cursorLock_) Tell(PlayerInput::Kind::kCursor, static_cast<int>(lock));
+  cursorLock_ = lock;
 }
 
 InputSystem* InputSystem::Of(const Services& services) {
@@ -23,6 +33,7 @@ InputSystem* InputSystem::Of(const Services& services) {
 }
 
 void InputSystem::SetScreenSize(int width, int height) {
+  if (width != width_ || height != height_) Tell(PlayerInput::Kind::kScreen, width, {}, height);
   if (width < 1 || height < 1)
     log_.Write("Screen size " + std::to_string(width) + "x" + std::to_string(height) +
                " is not usable; sizes below 1 pixel are taken as 1");
@@ -31,18 +42,22 @@ void InputSystem::SetScreenSize(int width, int height) {
 }
 
 void InputSystem::BeginTouch(int fingerId, const Vec2& position) {
+  Tell(PlayerInput::Kind::kTouchBegin, fingerId, position);
   pending_.push_back({Op::kBegin, fingerId, position});
 }
 
 void InputSystem::MoveTouch(int fingerId, const Vec2& position) {
+  Tell(PlayerInput::Kind::kTouchMove, fingerId, position);
   pending_.push_back({Op::kMove, fingerId, position});
 }
 
 void InputSystem::EndTouch(int fingerId) {
+  Tell(PlayerInput::Kind::kTouchEnd, fingerId);
   pending_.push_back({Op::kEnd, fingerId, {}});
 }
 
 void InputSystem::CancelTouch(int fingerId) {
+  Tell(PlayerInput::Kind::kTouchCancel, fingerId);
   pending_.push_back({Op::kCancel, fingerId, {}});
 }
 
@@ -145,8 +160,9 @@ float Camera::Aspect() const {
 
 void InstallInput(Runtime& runtime) {
   const RuntimeConfig& config = runtime.Config();
-  auto& input = runtime.AddSystem<InputSystem>(runtime.GetClock(), runtime.GetLog(),
-                                               config.screenWidth, config.screenHeight);
+  auto& input =
+      runtime.AddSystem<InputSystem>(runtime.GetClock(), runtime.GetLog(), config.screenWidth,
+                                     config.screenHeight, &runtime.MutableServices());
   runtime.MutableServices().input = &input;
 }
 

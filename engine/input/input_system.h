@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/input_tap.h"
 #include "engine/core/runtime.h"
 #include "platform/input.h"
 
@@ -20,7 +21,9 @@ namespace lh {
 
 class InputSystem final : public System, public Input {
  public:
-  InputSystem(const Clock& clock, Log& log, int screenWidth, int screenHeight);
+  // `services`: where the tap that hears the player's inputs is (none: nobody listens).
+  InputSystem(const Clock& clock, Log& log, int screenWidth, int screenHeight,
+              Services* services = nullptr);
 
   // The runtime's input system; null when the installed input service is not one.
   static InputSystem* Of(const Services& services);
@@ -37,7 +40,7 @@ class InputSystem final : public System, public Input {
   int TouchCount() const override;
   Touch GetTouch(int index) const override;
   CursorLock CursorLockState() const override { return cursorLock_; }
-  void SetCursorLockState(CursorLock lock) override { cursorLock_ = lock; }
+  void SetCursorLockState(CursorLock lock) override;
   bool CursorVisible() const override { return cursorVisible_; }
   void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
   int ScreenWidth() const override { return width_; }
@@ -73,8 +76,11 @@ class InputSystem final : public System, public Input {
   // The finger is being lifted this frame (it reads ended, or began and ends next frame).
   bool Lifting(int fingerId) const;
 
+  void Tell(PlayerInput::Kind kind, int finger, const Vec2& position = {}, int b = 0);
+
   const Clock& clock_;
   Log& log_;
+  Services* services_;
   int width_ = 1;
   int height_ = 1;
   CursorLock cursorLock_ = CursorLock::kNone;

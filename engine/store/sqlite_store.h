@@ -38,6 +38,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
   void DeleteAll() override;
 
   const std::filesystem::path& Path() const { return path_; }
+  // Every key and its value, as the run sees them now.
+  const std::map<std::string, int, std::less<>>& Values() const { return values_; }
   // Where a damaged file was moved, if one was.
   const std::filesystem::path& MovedAside() const { return movedAside_; }
   // Why the run's progress is not being written to the file; empty while it is.

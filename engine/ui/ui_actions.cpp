@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/input_tap.h"
 #include "platform/ui.h"
 
 namespace lh {
 
 bool Button::Press() {
   if (!Object().ActiveInHierarchy() || !Enabled() || !interactable) return false;
+  TellTap(Engine(), {PlayerInput::Kind::kPress, &Object()});
+  const InputTapPause handlersAreTheGames(Engine());
   // A copy: a handler may rebind the button while its handlers run.
   const std::vector<std::function<void()>> handlers = onClick;
   for (const auto& handler : handlers)
@@ -32,6 +35,8 @@ void Run(const std::vector<std::function<void()>>& bound) {
 
 bool Slider::SetValue(float v) {
   if (!Usable(*this, interactable)) return false;
+  TellTap(Engine(), {PlayerInput::Kind::kSlide, &Object(), {v, 0}});
+  const InputTapPause handlersAreTheGames(Engine());
   value = std::clamp(v, 0.0f, 1.0f);
   Run(onValueChanged);
   return true;

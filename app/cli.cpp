@@ -10,6 +10,8 @@
 #include "app/game_setup.h"
 #include "app/house_map.h"
 #include "app/monkey.h"
+#include "app/recording.h"
+#include "app/replay_main.h"
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "engine/core/runtime.h"
@@ -32,6 +34,10 @@ constexpr const char* kUsage =
     "  bake-navmesh          bake the scenes' navigation meshes into the content folder\n"
     "                        (--content DIR: another folder; --check: only say which are out\n"
     "                        of date; the build runs it)\n"
+    "  replay FILE           play a recorded run again on the fixed clock and check that it\n"
+    "                        ends as recorded (--window: show it, --speed X times real time;\n"
+    "                        --until SECONDS; --screenshot FILE --at SECONDS with --window;\n"
+    "                        --force: play a replay of other content or another version)\n"
     "  house-map FILE        draw the house's two floors from above into a PNG: its walkable\n"
     "                        mesh, gates, patrol points and revive points (--content DIR)\n"
     "\n"
@@ -52,6 +58,7 @@ constexpr const char* kUsage =
     "  --ads FILE            how the ad networks behave in this run (see "
     "content/settings/ads.json)\n"
     "  --monkey FRAMES       play at random for FRAMES frames, checking the game's rules\n"
+    "  --record FILE         write a replay of the run as it plays (see docs/scripts.md)\n"
     "\n"
     "Options of the window:\n"
     "  --size WxH            the window's size in pixels (default 1280x720; 720x1280 is a phone)\n"
@@ -67,6 +74,7 @@ constexpr const char* kUsage =
     "  --version             show the version\n";
 
 constexpr const char* kVersion = "lockhouse 0.1.0";
+static_assert(std::string_view(kVersion).substr(10) == kGameVersion);
 
 // A script is pages of commands, not megabytes.
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
@@ -83,6 +91,7 @@ struct RunOptions {
   std::string script;
   std::string content;
   std::string ads;
+  std::string record;  // the replay file to write
   bool autoplay = false;
   bool ghost = false;
   bool careless = false;
@@ -167,6 +176,7 @@ class RunOptionReader {
     if (a == "--script") return Text(a, o_.script);
     if (a == "--content") return Text(a, o_.content);
     if (a == "--ads") return Text(a, o_.ads);
+    if (a == "--record") return Text(a, o_.record);
     if (a == "--mode") return Either(a, "enemy", "ghost", o_.ghost);
     if (a == "--style") {
       o_.styleGiven = true;
@@ -268,6 +278,10 @@ bool OptionsGoTogether(const RunOptions& o, std::FILE* err) {
     wrong = "--style goes with --autoplay";
   else if (o.monkey > 0 && !o.script.empty())
     wrong = "--monkey and --script do not go together";
+  else if (!o.record.empty() && (o.monkey > 0 || !o.script.empty()))
+    wrong =
+        "--record goes with a player's run (the window, --autoplay); a script or a seed replays "
+        "by itself";
   if (wrong) std::fprintf(err, "lockhouse run: %s\n", wrong);
   return wrong == nullptr;
 }
@@ -276,6 +290,68 @@ bool ParseRun(const std::vector<std::string>& args, RunOptions& o, std::FILE* er
   RunOptionReader reader(args, o, err);
   if (!reader.ReadAll()) return false;
   return o.help || OptionsGoTogether(o, err);
+}
+
+// Plays the run that has begun: the autoplayer, the monkey, the window, a script, or the clock.
+int Play(Runtime& runtime, const RunOptions& o, const std::optional<Script>& script,
+         const desktop::WindowOptions& window, std::FILE* out, std::FILE* err) {
+  std::string why;
+  if (o.autoplay) {
+    std::vector<AutoplayLeg> road;
+    const std::filesystem::path roadFile = window.content / "settings" / "autoplay.json";
+    if (!ReadAutoplayRoad(roadFile, road, why)) {
+      std::fprintf(err, "lockhouse run: %s\n", why.c_str());
+      return 2;
+    }
+    AutoplayOptions options;
+    options.ghost = o.ghost;
+    options.style = o.careless ? AutoplayStyle::kCareless : AutoplayStyle::kCareful;
+    options.seed = o.seed;
+    const auto play = [&](AutoplayHands& hands) {
+      Autoplayer player(runtime, hands, options, std::move(road));
+      const AutoplayResult r = player.Play(20 * 60);
+      std::fprintf(out,
+                   "Autoplay: mode %s, seed %llu, %s, game time %.1f s, catches %d, revives %d, "
+                   "enemy awake %.1f s, seen %d, continue %d\n",
+                   o.ghost ? "ghost" : "enemy", static_cast<unsigned long long>(o.seed),
+                   r.won ? "won" : "not won", r.gameSeconds, r.catches, r.revives,
+                   r.enemyAwakeSeconds, r.detections, r.continues);
+      return r.won ? 0 : 1;
+    };
+    if (o.headless) {
+      ControllerHands hands(runtime);
+      return play(hands);
+    }
+    // In the window the autoplayer plays through its events, as a person would.
+    return desktop::WithWindow(runtime, window, err, [&](desktop::Window& w) {
+      if (o.gamepad) {
+        std::string noPad;
+        if (!w.PlugVirtualPad(noPad)) {
+          std::fprintf(err, "lockhouse run: no virtual game controller: %s\n", noPad.c_str());
+          return 2;
+        }
+        PadHands hands(w, o.drawEvery);
+        return play(hands);
+      }
+      WindowHands hands(w, o.drawEvery);
+      return play(hands);
+    });
+  }
+  if (o.monkey > 0) return MonkeyMain(runtime, o.monkey, o.seed, out, err);
+  if (!o.headless) {
+    return desktop::WithWindow(runtime, window, err, [&](desktop::Window& w) {
+      if (!script) return w.Loop(true);
+      ScriptRunner runner(runtime, err);
+      return runner.Run(*script) ? 0 : 1;
+    });
+  }
+  if (script) {
+    ScriptRunner runner(runtime, err);
+    if (!runner.Run(*script)) return 1;
+  } else {
+    runtime.RunSeconds(o.seconds);
+  }
+  return 0;
 }
 
 int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
@@ -316,8 +392,9 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     });
   }
   std::string why;
-  if (!SetUpGame(runtime,
-                 o.content.empty() ? DefaultContentDir() : std::filesystem::path(o.content), why)) {
+  const std::filesystem::path content =
+      o.content.empty() ? DefaultContentDir() : std::filesystem::path(o.content);
+  if (!SetUpGame(runtime, content, why)) {
     std::fprintf(err, "lockhouse run: %s\n", why.c_str());
     return 2;
   }
@@ -329,69 +406,55 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
     std::fprintf(err, "lockhouse run: there is no scene \"%s\"\n", o.scene.c_str());
     return 2;
   }
-  if (!runtime.StartScene(o.scene)) return 1;
-  if (o.autoplay) {
-    std::vector<AutoplayLeg> road;
-    const std::filesystem::path roadFile =
-        (o.content.empty() ? DefaultContentDir() : std::filesystem::path(o.content)) / "settings" /
-        "autoplay.json";
-    if (!ReadAutoplayRoad(roadFile, road, why)) {
+  // The window keeps its session in memory for a fault or F9 (the flight recorder); --record
+  // writes the run to a file as it goes. Both begin before the first scene does.
+  std::unique_ptr<FlightRecorder> flight;
+  if (!o.headless && o.monkey == 0 && !script) flight = std::make_unique<FlightRecorder>(err);
+  Recording recording;
+  if (!o.record.empty() || flight) {
+    RunStart start;
+    start.content = ContentKey(content);
+    start.seed = o.seed;
+    start.fps = o.fps;
+    start.scene = o.scene;
+    start.width = config.screenWidth;
+    start.height = config.screenHeight;
+    if (!o.ads.empty() && !ReadTextFile(o.ads, kMaxScriptBytes, start.ads, why)) {
+      std::fprintf(err, "lockhouse run: cannot read \"%s\": %s\n", o.ads.c_str(), why.c_str());
+      return 2;
+    }
+    start.store = StoreValues(runtime);
+    start.player =
+        std::string(o.headless ? "headless" : "the window") +
+        (o.autoplay ? std::string(", autoplay ") + (o.ghost ? "ghost " : "enemy ") +
+                          (o.careless ? "careless" : "careful") + (o.gamepad ? " by pad" : "")
+                    : "");
+    if (!recording.Begin(runtime, start, o.record, flight.get(), why)) {
       std::fprintf(err, "lockhouse run: %s\n", why.c_str());
       return 2;
     }
-    AutoplayOptions options;
-    options.ghost = o.ghost;
-    options.style = o.careless ? AutoplayStyle::kCareless : AutoplayStyle::kCareful;
-    options.seed = o.seed;
-    const auto play = [&](AutoplayHands& hands) {
-      Autoplayer player(runtime, hands, options, std::move(road));
-      const AutoplayResult r = player.Play(20 * 60);
-      std::fprintf(out,
-                   "Autoplay: mode %s, seed %llu, %s, game time %.1f s, catches %d, revives %d, "
-                   "enemy awake %.1f s, seen %d, continue %d\n",
-                   o.ghost ? "ghost" : "enemy", static_cast<unsigned long long>(o.seed),
-                   r.won ? "won" : "not won", r.gameSeconds, r.catches, r.revives,
-                   r.enemyAwakeSeconds, r.detections, r.continues);
-      return r.won ? 0 : 1;
+  }
+  desktop::WindowOptions window = o.window;
+  window.content = content;
+  if (flight) {
+    flight->WriteOnFault(FlightRecorderFile(config.storePath, "fault"));
+    window.keepReplay = [&flight, &config, err] {
+      const std::filesystem::path file = FlightRecorderFile(config.storePath, "f9");
+      std::string error;
+      if (flight->Save(file, error))
+        std::fprintf(err, "lockhouse: F9: the flight recorder wrote this session's replay to %s\n",
+                     file.c_str());
+      else
+        std::fprintf(err, "lockhouse: F9: %s\n", error.c_str());
     };
-    if (o.headless) {
-      ControllerHands hands(runtime);
-      return play(hands);
-    }
-    // In the window the autoplayer plays through its events, as a person would.
-    desktop::WindowOptions window = o.window;
-    window.content = o.content.empty() ? DefaultContentDir() : std::filesystem::path(o.content);
-    return desktop::WithWindow(runtime, window, err, [&](desktop::Window& w) {
-      if (o.gamepad) {
-        std::string noPad;
-        if (!w.PlugVirtualPad(noPad)) {
-          std::fprintf(err, "lockhouse run: no virtual game controller: %s\n", noPad.c_str());
-          return 2;
-        }
-        PadHands hands(w, o.drawEvery);
-        return play(hands);
-      }
-      WindowHands hands(w, o.drawEvery);
-      return play(hands);
-    });
   }
-  if (o.monkey > 0) return MonkeyMain(runtime, o.monkey, o.seed, out, err);
-  if (!o.headless) {
-    desktop::WindowOptions window = o.window;
-    window.content = o.content.empty() ? DefaultContentDir() : std::filesystem::path(o.content);
-    return desktop::WithWindow(runtime, window, err, [&](desktop::Window& w) {
-      if (!script) return w.Loop(true);
-      ScriptRunner runner(runtime, err);
-      return runner.Run(*script) ? 0 : 1;
-    });
+  if (!runtime.StartScene(o.scene)) return 1;
+  const int rc = Play(runtime, o, script, window, out, err);
+  if (!o.record.empty()) {
+    std::fprintf(out, "%s\n", recording.Tally()->Line().c_str());
+    recording.Finish(err);
   }
-  if (script) {
-    ScriptRunner runner(runtime, err);
-    if (!runner.Run(*script)) return 1;
-  } else {
-    runtime.RunSeconds(o.seconds);
-  }
-  return 0;
+  return rc;
 }
 
 }  // namespace
@@ -415,6 +478,8 @@ int Main(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   }
   if (cmd == "bake-navmesh")
     return BakeNavMeshMain(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  if (cmd == "replay")
+    return ReplayMain(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   if (cmd == "house-map")
     return HouseMapMain(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   if (cmd == "run") {

@@ -157,7 +157,9 @@ void RunTally::ReadLog() {
   }
 }
 
-void RunTally::FrameStep() {
+void RunTally::FrameStep() { Observe(); }
+
+void RunTally::Observe() {
   ReadLog();
   const GameManager* game = GameManager::instance();
   if (!game) return;
@@ -172,7 +174,7 @@ void RunTally::FrameStep() {
 }
 
 std::string RunTally::Line() {
-  ReadLog();
+  Observe();  // the frame's routines and end ran after its systems
   char text[160];
   std::snprintf(text, sizeof text,
                 "Run: tasks %d of %d, catches %d, revives %d, %s, game time %.1f s", tasks_,

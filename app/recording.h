@@ -58,6 +58,7 @@ class RunTally final : public System {
 
  private:
   void ReadLog();
+  void Observe();
 
   Runtime& runtime_;
   std::size_t logSeen_;

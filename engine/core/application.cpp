@@ -62,10 +62,9 @@ void EngineApplication::OpenURL(std::string_view address) {
     return;
   }
   opened_.push_back(url);
-  if (headless_) {
-    log_.Write("Open address: " + url);
-    return;
-  }
+  // Said in the window too, so that a replay of a window's run logs what the run did.
+  log_.Write("Open address: " + url);
+  if (headless_) return;
   std::string program = "xdg-open";
   std::vector<char*> argv{program.data(), opened_.back().data(), nullptr};
   pid_t pid = 0;

@@ -104,6 +104,7 @@ class SdlWindow final : public Window {
       return false;
     }
     screen_.Attach(window_);
+    if (options_.watch) screen_.Watch();
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
       std::fprintf(err_, "lockhouse: no OpenGL 3.3 core context: %s\n", SDL_GetError());
@@ -251,10 +252,14 @@ class SdlWindow final : public Window {
   float TextWidth(std::string_view line, float pixelSize) const override {
     return drawing_.TextWidth(line, pixelSize);
   }
+  void Show() override {
+    Pump();
+    drawing_.Render(true);
+  }
 
   // Called after every frame, by the shot system.
   void AfterFrame() {
-    if (!looping_ && !stepping_) {
+    if (!looping_ && !stepping_ && !options_.watch) {
       Pump();
       ApplyControls();
     }
@@ -272,6 +277,10 @@ class SdlWindow final : public Window {
         quit_ = true;
       else if (e.type == SDL_WINDOWEVENT) {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) screen_.Resized();
+      } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F9) {
+        if (!e.key.repeat && options_.keepReplay) options_.keepReplay();
+      } else if (options_.watch) {
+        continue;  // a replay's inputs are the recorded ones
       } else if (!pad_.Handle(e, cover_.Covering())) {
         input_.Handle(e, cover_);
       }
@@ -280,6 +289,7 @@ class SdlWindow final : public Window {
 
   // An ad that opened takes the fingers that were down.
   void CoverWithAd() {
+    if (options_.watch) return;
     if (cover_.Follow(runtime_)) cover_.Take(runtime_, input_.LetGo());
   }
 

@@ -30,6 +30,11 @@ struct WindowOptions {
   bool sound = true;
   // Prints milliseconds per rendered frame and draw calls once the run ends.
   bool stats = false;
+  // Only shows the game (a replay plays it): the window takes no touches, clicks, keys or pads
+  // and leaves the screen's size to the game.
+  bool watch = false;
+  // What F9 does: keep the session so far as a replay (the flight recorder); none: nothing.
+  std::function<void()> keepReplay;
 };
 
 // True when a window can be opened here (a display is set).
@@ -65,6 +70,8 @@ class Window {
   virtual Picture Grab() = 0;
   // How wide a line of text is drawn at `pixelSize` (before a label shrinks it to fit).
   virtual float TextWidth(std::string_view line, float pixelSize) const = 0;
+  // Takes the window's events and draws the current scene on screen (no frame is run).
+  virtual void Show() = 0;
 
   // For a program that plays through the window's events, as a person does (the autoplayer's
   // hands). Events go into SDL's queue (SDL_PushEvent) and the window takes them in its next

@@ -8,6 +8,7 @@ namespace lh::desktop {
 
 void WindowScreen::Resized() {
   SDL_GL_GetDrawableSize(window_, &width_, &height_);
+  if (watch_) return;
   if (InputSystem* in = InputSystem::Of(runtime_.Engine())) in->SetScreenSize(width_, height_);
 }
 

@@ -18,8 +18,10 @@ class WindowScreen {
   SDL_Window* Sdl() const { return window_; }
   Runtime& Game() const { return runtime_; }
 
-  // The drawable's size again (the window was resized), told to the input system too.
+  // The drawable's size again (the window was resized), told to the input system too unless the
+  // window only watches (a replay's screen is the recorded one).
   void Resized();
+  void Watch() { watch_ = true; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -42,6 +44,7 @@ class WindowScreen {
   SDL_Window* window_ = nullptr;
   UiLayout layout_;
   int width_ = 1, height_ = 1;
+  bool watch_ = false;
 };
 
 }  // namespace lh::desktop

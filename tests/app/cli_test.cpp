@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/desktop/png_file.h"
+#include "engine/replay/replay_file.h"
 #include "tests/support/odd_store.h"
 #include "tests/support/temp_dir.h"
 
@@ -209,6 +210,103 @@ TEST(Cli, GhostModeHoldsOnAStoreThatRefusesWrites) {
   const auto at = r.out.find(line);
   ASSERT_NE(at, std::string::npos) << r.out;
   EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << "said once: " << r.out;
+}
+
+// A run recorded headless plays again to its end, or as far as asked; a replay file that is not
+// one, that is cut inside its header, forged, of another format, version or content, is refused
+// with where and why (exit 2), and --force plays one of other content anyway.
+TEST(Cli, ReplaysPlayToTheirRecordedEndAndBadOnesAreRefused) {
+  TempDir dir;
+  const std::string good = (dir / "good.replay").string();
+  const auto rec = RunCli({"run", "--headless", "--seconds", "6", "--store",
+                           (dir / "store.sqlite").string(), "--record", good});
+  ASSERT_EQ(rec.code, 0) << rec.err;
+  const auto again = RunCli({"replay", good});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_NE(again.out.find("Replay: the same end as recorded (360 steps, 6.00 s)"),
+            std::string::npos)
+      << again.out;
+  // The same game's log: the splash's and the menu's lines, as the run logged them.
+  EXPECT_EQ(again.out.substr(0, again.out.find("Run: ")), rec.out.substr(0, rec.out.find("Run: ")));
+  const auto part = RunCli({"replay", good, "--until", "2.5"});
+  EXPECT_EQ(part.code, 0) << part.err;
+  EXPECT_NE(part.out.find("Replay: stopped at 2.50 s after 150 of 360 steps"), std::string::npos)
+      << part.out;
+
+  std::string bytes;
+  {
+    std::ifstream in(good, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  Replay read;
+  std::string why;
+  ASSERT_TRUE(ParseReplay(bytes, good, read, why)) << why;
+  const std::size_t body = 14 + read.header.dump().size();
+  const auto file = [&dir](const char* name, const std::string& content) {
+    std::ofstream(dir / name, std::ios::binary) << content;
+    return (dir / name).string();
+  };
+  // The replay with its header changed.
+  const auto forged = [&](const char* name, const std::function<void(nlohmann::json&)>& change) {
+    nlohmann::json h = read.header;
+    change(h);
+    return file(name, EncodeReplayHead(h) + bytes.substr(body));
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {{"replay"}, "which replay?"},
+      {{"replay", (dir / "none.replay").string()}, "cannot read the replay"},
+      {{"replay", dir.path().string()}, "it is a folder, not a file"},
+      {{"replay", file("text.replay", "move 0 1\n")}, "not a replay of this game"},
+      {{"replay", file("cut.replay", bytes.substr(0, 40))},
+       "the replay ends inside its header (cut off before any step)"},
+      {{"replay",
+        file("v2.replay", bytes.substr(0, 8) + std::string("\x02\x00", 2) + bytes.substr(10))},
+       "a replay of format 2; this game reads format 1"},
+      {{"replay", file("tag.replay", bytes.substr(0, body) + std::string("\x00\x00\x66", 3))},
+       "byte " + std::to_string(body + 2) + " (step 3): no record is tagged 0x66"},
+      {{"replay", forged("seed.replay", [](nlohmann::json& h) { h["seed"] = -1; })},
+       "the header's \"seed\" is not a whole number >= 0"},
+      {{"replay", forged("size.replay", [](nlohmann::json& h) { h["width"] = 100000; })},
+       "the header's \"width\" is not from 64 to 8192"},
+      {{"replay", forged("store.replay", [](nlohmann::json& h) { h["store"]["a"] = "b"; })},
+       "the header's \"store\" is not an object of whole numbers"},
+      {{"replay", forged("nofps.replay", [](nlohmann::json& h) { h.erase("fps"); })},
+       "the header's \"fps\" is missing"},
+      {{"replay", forged("scene.replay", [](nlohmann::json& h) { h["scene"] = "Attic"; })},
+       "starts in the scene \"Attic\", which is not there"},
+      {{"replay", forged("old.replay", [](nlohmann::json& h) { h["game"] = "0.0.9"; })},
+       "was recorded by lockhouse 0.0.9 and this is 0.1.0"},
+      {{"replay", forged("other.replay", [](nlohmann::json& h) { h["content"] = "0123"; })},
+       "was recorded with other content (key 0123;"},
+      {{"replay", good, "--speed", "fast"}, "--speed wants times real time"},
+      {{"replay", good, "--until", "-1"}, "--until wants seconds >= 0"},
+      {{"replay", good, "--screenshot", "a.png", "--at", "1"}, "screenshots need the window"},
+      {{"replay", good, good}, "one replay at a time"},
+      {{"run", "--headless", "--monkey", "10", "--record", good}, "--record goes with"},
+  };
+  for (const Case& c : cases) {
+    const auto r = RunCli(c.args);
+    EXPECT_EQ(r.code, 2) << c.args.back() << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.says << "\n" << r.err;
+  }
+  const auto forced = RunCli({"replay", (dir / "other.replay").string(), "--force"});
+  EXPECT_EQ(forced.code, 0) << forced.err;
+  EXPECT_NE(forced.out.find("Replay: the same end as recorded"), std::string::npos);
+  // A replay whose end says otherwise: another game, exit 1, and what differs.
+  nlohmann::json end = *read.end;
+  end["summary"] = "Run: tasks 11 of 11, catches 0, revives 0, won, game time 6.0 s";
+  const std::string endless =
+      bytes.substr(0, bytes.size() - TapeEncoder::EncodeEnd(*read.end).size());
+  const auto lied = RunCli({"replay", file("lied.replay", endless + TapeEncoder::EncodeEnd(end))});
+  EXPECT_EQ(lied.code, 1) << lied.err;
+  EXPECT_NE(lied.out.find("Replay: another end than recorded:\n  summary: recorded \"Run: tasks "
+                          "11 of 11"),
+            std::string::npos)
+      << lied.out;
 }
 
 }  // namespace

@@ -185,8 +185,8 @@ class SdlWindow final : public Window {
   }
   void PushKey(Key key, bool down) override {
     static constexpr SDL_Scancode kCodes[] = {
-        SDL_SCANCODE_W, SDL_SCANCODE_A, SDL_SCANCODE_S,      SDL_SCANCODE_D,
-        SDL_SCANCODE_E, SDL_SCANCODE_Q, SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE};
+        SDL_SCANCODE_W, SDL_SCANCODE_A,      SDL_SCANCODE_S,      SDL_SCANCODE_D, SDL_SCANCODE_E,
+        SDL_SCANCODE_Q, SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_F9};
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.timestamp = SDL_GetTicks();

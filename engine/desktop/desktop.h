@@ -47,7 +47,7 @@ class Window;
 
 // What a program playing the window through its events can put in SDL's queue.
 enum class FingerAction { kDown, kMotion, kUp };
-enum class Key { kW, kA, kS, kD, kE, kQ, kEnter, kEscape };
+enum class Key { kW, kA, kS, kD, kE, kQ, kEnter, kEscape, kF9 };
 enum class PadButton { kA, kB, kStart, kUp, kDown, kLeft, kRight };
 
 // Opens the window over `runtime` (whose first scene has started) and hands it to `play`, which

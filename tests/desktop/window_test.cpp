@@ -237,6 +237,44 @@ TEST(DesktopWindow, ADialogueHoldsTheViewAndTheButtonsBesideIt) {
   EXPECT_EQ(rc, 0);
 }
 
+// A window that only watches (a replay plays the game) takes none of the player's keys, clicks or
+// fingers and leaves the screen's size to the game; F9 asks for the session's replay in either.
+TEST(DesktopWindow, AWatchingWindowTakesNoInputAndF9AsksForTheReplay) {
+  for (const bool watch : {true, false}) {
+    Paused d;
+    d.dialogue->SetActive(false);
+    InputSystem::Of(d.world.engine())->SetScreenSize(800, 600);
+    int kept = 0;
+    desktop::WindowOptions options = SmallWindowOptions();
+    options.watch = watch;
+    options.keepReplay = [&kept] { ++kept; };
+    const int rc = desktop::WithWindow(d.world.runtime, options, stderr, [&](desktop::Window& w) {
+      const Vec2 lookArea{560, 300};
+      w.PushFinger(FingerAction::kDown, 1, lookArea);
+      w.PushFinger(FingerAction::kMotion, 1, lookArea + Vec2{60, 0});
+      w.PushFinger(FingerAction::kUp, 1, lookArea + Vec2{60, 0});
+      w.PushKey(Key::kE, true);
+      w.PushKey(Key::kE, false);
+      w.PushKey(Key::kF9, true);
+      w.PushKey(Key::kF9, false);
+      if (watch) {
+        w.Show();
+        d.world.Frames(2);
+        w.Show();
+      } else {
+        w.Step(false);
+        w.Step(false);
+      }
+      return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(kept, 1) << "watch " << watch;
+    EXPECT_EQ(d.actions, watch ? 0 : 1);
+    EXPECT_EQ(d.Yaw() > 0.1f, !watch) << d.Yaw();
+    EXPECT_EQ(InputSystem::Of(d.world.engine())->ScreenWidth(), watch ? 800 : 640);
+  }
+}
+
 // A menu of three buttons in a column over a player, for the pad.
 struct PadMenu {
   TestWorld world{SmallWindow()};

@@ -53,7 +53,7 @@ std::string ContentKey(const fs::path& content) {
   for (auto it = fs::recursive_directory_iterator(content, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
     const fs::path rel = fs::relative(it->path(), content, ec);
-    if (it->is_directory() && rel == "sounds") {
+    if (it->is_directory() && (rel == "sounds" || rel == "navmesh")) {
       it.disable_recursion_pending();
       continue;
     }

@@ -20,8 +20,9 @@ namespace lh::app {
 
 inline constexpr const char* kGameVersion = "0.1.0";
 
-// A digest of what a run reads from the content folder: every file in it but the sounds, which
-// only play. Two folders with the same key play the same game.
+// A digest of the content folder a run plays: its scene files and settings, every file in it but
+// what the build makes from them (the sounds, which only play, and the baked navigation meshes).
+// Two folders with the same key play the same game.
 std::string ContentKey(const std::filesystem::path& content);
 
 // What a run began with: everything besides the player's inputs that decides how it goes.

@@ -1,7 +1,6 @@
 # A recorder killed (SIGKILL) in the middle of a run leaves a replay that plays to its last whole
 # step: the steps it holds are the first steps of the same run recorded whole, and its replay logs
-# the first lines of that run's log. The careful autoplayer plays long enough for the kills to
-# land inside its run. Variables: LOCKHOUSE, OUT.
+# the first lines of that run's log. Variables: LOCKHOUSE, OUT.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/compare_logs.cmake)
 file(REMOVE_RECURSE ${OUT})
@@ -28,17 +27,29 @@ endif()
 replay_body(${OUT}/whole.replay whole_body)
 string(REGEX REPLACE "Run: [^\n]*\nReplay: [^\n]*\n$" "" whole_log "${whole}")
 
-foreach(after 0.8 1.6)
+# Killed once the file holds so many bytes: a moment inside the run whatever the machine's speed.
+set(ENV{CUT} ${OUT}/cut.replay)
+foreach(after 12000 45000)
+  set(ENV{BYTES} ${after})
   file(REMOVE ${OUT}/cut.replay)
-  execute_process(COMMAND timeout -s KILL ${after} ${run} --record ${OUT}/cut.replay
-                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
-  if(NOT rc EQUAL 137 AND NOT rc STREQUAL "Subprocess killed")
-    message(FATAL_ERROR "the recorder was to be killed after ${after} s, and it ended (${rc})")
+  execute_process(
+    COMMAND sh -c [[
+      "$@" --record "$CUT" >/dev/null 2>&1 & pid=$!
+      while [ "$(stat -c %s "$CUT" 2>/dev/null || echo 0)" -lt "$BYTES" ]; do
+        kill -0 $pid 2>/dev/null || exit 3
+        sleep 0.005
+      done
+      kill -KILL $pid
+      wait $pid
+      exit 0]] sh ${run}
+    RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the recorder was to be killed after ${after} bytes, and it ended first")
   endif()
   execute_process(COMMAND ${LOCKHOUSE} replay ${OUT}/cut.replay RESULT_VARIABLE rc
                   OUTPUT_VARIABLE cut ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT cut MATCHES "Replay: the recording was cut off after step ([0-9]+)")
-    message(FATAL_ERROR "the replay killed after ${after} s did not play (${rc}):\n${err}")
+    message(FATAL_ERROR "the replay killed after ${after} bytes did not play (${rc}):\n${err}")
   endif()
   set(steps ${CMAKE_MATCH_1})
   replay_body(${OUT}/cut.replay cut_body)
@@ -51,13 +62,13 @@ foreach(after 0.8 1.6)
   string(SUBSTRING "${cut_body}" 0 ${compared} cut_start)
   string(SUBSTRING "${whole_body}" 0 ${compared} whole_start)
   if(steps LESS 60 OR NOT cut_start STREQUAL whole_start)
-    message(FATAL_ERROR "killed after ${after} s: ${steps} steps, not the start of the whole run's")
+    message(FATAL_ERROR "killed after ${after} bytes: ${steps} steps, not the start of the whole run's")
   endif()
   string(REGEX REPLACE "Run: [^\n]*\nReplay: [^\n]*\n$" "" cut_log "${cut}")
   string(LENGTH "${cut_log}" n)
   string(SUBSTRING "${whole_log}" 0 ${n} whole_start)
   if(NOT cut_log STREQUAL whole_start)
-    message(FATAL_ERROR "killed after ${after} s: its replay's log is not the start of the run's")
+    message(FATAL_ERROR "killed after ${after} bytes: its replay's log is not the start of the run's")
   endif()
-  message(STATUS "killed after ${after} s: replayed to step ${steps}")
+  message(STATUS "killed after ${after} bytes: replayed to step ${steps}")
 endforeach()

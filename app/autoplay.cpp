@@ -138,6 +138,10 @@ bool Autoplayer::Press(const std::string& name) {
   }
 }
 
+namespace {
+constexpr double kGiveUpCaught = 30;  // real seconds: the offer comes at 6, a video lasts 5
+}  // namespace
+
 void Autoplayer::Frame() {
   // What a person answers on the way: the offer of a video after a catch, the ghost-mode ad, the
   // panel that says a door opened.
@@ -148,10 +152,13 @@ void Autoplayer::Frame() {
       ++result_.continues;
   }
   if (hands_.Gone()) limit_ = -1;  // every loop below ends
-  // No video to be had after a catch: the level is lost, and the play ends here.
-  if (Visible("noAdsAvailablePanel")) limit_ = -1;
   // A catch is the enemy's strike; a revive, the controls coming back after one.
   const bool caught = Caught() && !Visible("EndingCutScene");
+  // No video to be had after a catch (the no-ads panel, or still caught long after the offer):
+  // the level is lost, and the play ends here.
+  const double now = runtime_.GetClock().RealTime();
+  if (caught && !wasCaught_) caughtAt_ = now;
+  if (Visible("noAdsAvailablePanel") || (caught && now - caughtAt_ > kGiveUpCaught)) limit_ = -1;
   if (!caught && wasCaught_) {
     ++result_.revives;
     trail_.clear();  // revived somewhere else: the way back is not known from here

@@ -132,6 +132,7 @@ class Autoplayer final : private Walker {
   // For the report's figures only (Tally).
   bool warned_ = false, chasing_ = false;
   double warnedAt_ = -1e9, stingAt_ = -1e9;
+  double caughtAt_ = -1e9;  // real time of the last catch
   std::vector<Vec3> trail_;
   double trailTime_ = -1e9;
 };

@@ -19,8 +19,8 @@ constexpr double kTrendSeconds = 1.0;  // louder than this long ago: coming near
 constexpr float kLouder = 1.08f;
 constexpr float kEarAboveFloor = 3.1f;  // the player's ears stand this high
 constexpr float kStorey = 6;            // floor to floor, as the house is built
-constexpr float kRunningSpeed = 5;  // faster than its rounds: it runs at someone
-constexpr float kChest = 2.0f;      // where on the figure the eye looks
+constexpr float kRunningSpeed = 5;      // faster than its rounds: it runs at someone
+constexpr float kChest = 2.0f;          // where on the figure the eye looks
 
 }  // namespace
 
@@ -60,7 +60,9 @@ bool EnemySense::Listen(const Vec3& ear, const Vec3& forward, double now) {
   const AudibleVoice* loudest = nullptr;
   float nearest = 1e9f;
   float stepsLoudness = -1;
-  for (const AudibleVoice& v : audio->Audible()) {
+  // Kept for the whole of the listening: `loudest` points into it.
+  const std::vector<AudibleVoice> audible = audio->Audible();
+  for (const AudibleVoice& v : audible) {
     if (v.loudness < kAudible) continue;
     if ((chase && chase->clip && v.clip == chase->clip->name) ||
         (sting && sting->clip && v.clip == sting->clip->name))

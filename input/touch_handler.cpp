@@ -51,6 +51,9 @@ void TouchHandler::Calculate(const Input& input) {
 
   const Vec2 p0 = t0.position, p1 = t1.position;
   const Vec2 m0 = t0.deltaPosition, m1 = t1.deltaPosition;
+  // A place or movement that is not a finite number makes no gesture: every result stays 0.
+  for (const float v : {p0.x, p0.y, p1.x, p1.y, m0.x, m0.y, m1.x, m1.y})
+    if (!std::isfinite(v)) return;
   pinchDistance = Vec2::Distance(p0, p1);
   const Vec2 q0 = p0 - m0, q1 = p1 - m1;
   pinchDistanceDelta = pinchDistance - Vec2::Distance(q0, q1);
@@ -72,6 +75,13 @@ void TouchHandler::Calculate(const Input& input) {
   } else {
     turnAngleDelta *= pinchTurnRatio;
   }
+  // Finite places far apart can still overflow on the way.
+  for (const float v :
+       {turnAngleDelta, turnAngle, pinchDistanceDelta, pinchDistance, sweepDistanceDelta})
+    if (!std::isfinite(v)) {
+      turnAngleDelta = turnAngle = pinchDistanceDelta = pinchDistance = sweepDistanceDelta = 0;
+      return;
+    }
 }
 
 }  // namespace lh

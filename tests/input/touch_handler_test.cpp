@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct Expected {
 };
 
 TEST(TouchHandler, Gestures) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
   constexpr float kTurn = TouchHandler::pinchTurnRatio;
   const Vec2 c{500, 500};
   // The finger line turns from 350 to 10 degrees: finger 1 moves around finger 0, which stays;
@@ -76,6 +79,23 @@ TEST(TouchHandler, Gestures) {
       {"turn the other way across it",
        {Finger(c, {0, 0}, TouchPhase::kStationary), Finger(from350, from350 - to10)},
        {-20 * kTurn, 350, 0, 0, 0}},
+      // A touch kit can report a movement or a place that is not a number: no gesture at all,
+      // not a turn from the line's angle against nothing.
+      {"a movement that is not a number",
+       {Finger({100, 300}, {kNaN, 0}), Finger({200, 320}, {0, 3})},
+       {0, 0, 0, 0, 0}},
+      {"an infinite movement up",
+       {Finger({100, 300}, {0, kInf}), Finger({200, 300}, {0, kInf})},
+       {0, 0, 0, 0, 0}},
+      {"a place that is not a number",
+       {Finger({kNaN, 300}, {1, 0}), Finger({200, 300}, {0, 0})},
+       {0, 0, 0, 0, 0}},
+      {"an infinitely far place",
+       {Finger({-kInf, 300}, {1, 0}), Finger({200, 300}, {0, 5})},
+       {0, 0, 0, 0, 0}},
+      {"places so far apart their distance overflows",
+       {Finger({-3e38f, 300}, {-1, 0}), Finger({3e38f, 300}, {1, 0})},
+       {0, 0, 0, 0, 0}},
   };
   for (const Case& k : cases) {
     FakeTouches input;

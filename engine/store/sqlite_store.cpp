@@ -53,6 +53,10 @@ SqlitePreferenceStore::SqlitePreferenceStore(fs::path path, Log& log,
       values_.clear();
       StopSaving("is in use by another program (" + why + ")");
       return;
+    case Trouble::kForeign:
+      values_.clear();
+      StopSaving("is another program's database, not the game's store (" + why + ")");
+      return;
     case Trouble::kNotAStore:
     case Trouble::kUnusable:
       StopSaving("cannot be opened (" + why + ")");
@@ -64,7 +68,7 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
   Close();
 }
 
-SqlitePreferenceStore::Trouble SqlitePreferenceStore::Fail(std::string& why) {
+SqlitePreferenceStore::Trouble SqlitePreferenceStore::Fail(std::string& why) const {
   why = db_ ? sqlite3_errmsg(db_) : "out of memory";
   switch ((db_ ? sqlite3_errcode(db_) : SQLITE_NOMEM) & 0xff) {
     case SQLITE_BUSY:
@@ -90,6 +94,7 @@ SqlitePreferenceStore::Trouble SqlitePreferenceStore::Open(std::string& why) {
       SQLITE_OK)
     return Fail(why);
   sqlite3_busy_timeout(db_, static_cast<int>(busyWait_.count()));
+  if (const Trouble t = CheckOurs(why); t != Trouble::kNone) return t;
   const char* schema =
       "PRAGMA synchronous=FULL;"
       "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT "
@@ -111,6 +116,9 @@ SqlitePreferenceStore::Trouble SqlitePreferenceStore::Open(std::string& why) {
   if (trouble != Trouble::kNone) return trouble;
   if (const Trouble t = Load(why); t != Trouble::kNone) return t;
   if (sqlite3_db_readonly(db_, "main") == 1) return Trouble::kReadOnly;
+  if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &version_, nullptr) != SQLITE_OK)
+    return Fail(why);
+  dataVersion_ = DataVersion();
   if (sqlite3_prepare_v2(db_,
                          "INSERT INTO preferences (key, value) VALUES (?1, ?2) "
                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
@@ -121,34 +129,91 @@ SqlitePreferenceStore::Trouble SqlitePreferenceStore::Open(std::string& why) {
   return Trouble::kNone;
 }
 
-SqlitePreferenceStore::Trouble SqlitePreferenceStore::Load(std::string& why) {
-  sqlite3_stmt* all = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT key, value FROM preferences", -1, &all, nullptr) !=
-      SQLITE_OK) {
-    // A database whose table has no keys and values is some other program's, not a store.
-    const bool foreign = (sqlite3_errcode(db_) & 0xff) == SQLITE_ERROR;
-    const Trouble t = Fail(why);
-    return foreign ? Trouble::kNotAStore : t;
+SqlitePreferenceStore::Trouble SqlitePreferenceStore::CheckOurs(std::string& why) {
+  // Tables, and none of them the store's with a key and a value: another program's database.
+  sqlite3_stmt* tables = nullptr;
+  if (sqlite3_prepare_v2(db_,
+                         "SELECT count(*), "
+                         "(SELECT count(*) FROM pragma_table_info('preferences') "
+                         "WHERE name IN ('key', 'value')) "
+                         "FROM sqlite_schema WHERE type = 'table'",
+                         -1, &tables, nullptr) != SQLITE_OK)
+    return Fail(why);
+  Trouble trouble = Trouble::kNone;
+  if (sqlite3_step(tables) != SQLITE_ROW) {
+    trouble = Fail(why);
+  } else if (sqlite3_column_int(tables, 0) > 0 && sqlite3_column_int(tables, 1) != 2) {
+    why = "it holds " + std::to_string(sqlite3_column_int(tables, 0)) +
+          " table(s) and no preferences table with a key and a value";
+    trouble = Trouble::kForeign;
   }
+  sqlite3_finalize(tables);
+  return trouble;
+}
+
+SqlitePreferenceStore::Trouble SqlitePreferenceStore::Load(std::string& why) const {
+  sqlite3_stmt* all = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT key, value, typeof(value) FROM preferences", -1, &all,
+                         nullptr) != SQLITE_OK)
+    return Fail(why);
+  std::map<std::string, int, std::less<>> values;
+  std::set<std::string, std::less<>> odd;
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(all)) == SQLITE_ROW) {
-    // Rows the game did not write (not a whole number of 32 bits) read as absent, and stay.
-    if (sqlite3_column_type(all, 0) != SQLITE_TEXT || sqlite3_column_type(all, 1) != SQLITE_INTEGER)
-      continue;
+    if (sqlite3_column_type(all, 0) != SQLITE_TEXT) continue;  // not a key the game can ask for
+    const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+    std::string key(keyText, static_cast<std::size_t>(sqlite3_column_bytes(all, 0)));
     const sqlite3_int64 v = sqlite3_column_int64(all, 1);
-    if (v < INT32_MIN || v > INT32_MAX) continue;
-    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
-    values_[std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(all, 0)))] =
-        static_cast<int>(v);
+    if (sqlite3_column_type(all, 1) == SQLITE_INTEGER && v >= INT32_MIN && v <= INT32_MAX) {
+      values[std::move(key)] = static_cast<int>(v);
+      continue;
+    }
+    // A row the game did not write: it reads as absent and is left as it is.
+    if (named_.insert(key).second) {
+      const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
+      const std::string what = sqlite3_column_type(all, 1) == SQLITE_INTEGER
+                                   ? "the number " + std::to_string(v) + ", beyond 32 bits"
+                                   : std::string("a value of type ") + (type ? type : "?");
+      log_.Write("Preference store \"" + path_.string() + "\": \"" + key + "\" holds " + what +
+                 ", not a 32-bit whole number; it reads as absent and is left as it is");
+    }
+    odd.insert(std::move(key));
   }
   const Trouble trouble = step == SQLITE_DONE ? Trouble::kNone : Fail(why);
   sqlite3_finalize(all);
-  return trouble;
+  if (trouble != Trouble::kNone) return trouble;
+  // Keys the file holds in a form the game does not write keep what this run gave them.
+  for (const std::string& key : odd)
+    if (const auto it = values_.find(key); it != values_.end()) values.insert(*it);
+  values_ = std::move(values);
+  odd_ = std::move(odd);
+  return Trouble::kNone;
+}
+
+std::int64_t SqlitePreferenceStore::DataVersion() const {
+  sqlite3_reset(version_);
+  const std::int64_t v =
+      sqlite3_step(version_) == SQLITE_ROW ? sqlite3_column_int64(version_, 0) : dataVersion_;
+  sqlite3_reset(version_);
+  return v;
+}
+
+void SqlitePreferenceStore::Refresh() const {
+  if (!version_) return;
+  const std::int64_t now = DataVersion();
+  if (now == dataVersion_) return;
+  dataVersion_ = now;
+  std::string why;
+  if (Load(why) != Trouble::kNone)
+    log_.Write("Preference store \"" + path_.string() + "\" changed and could not be read again (" +
+               why + "); the values read before are kept");
 }
 
 void SqlitePreferenceStore::Close() {
   sqlite3_finalize(set_);
   set_ = nullptr;
+  sqlite3_finalize(version_);
+  version_ = nullptr;
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
 }
@@ -200,11 +265,13 @@ void SqlitePreferenceStore::OnStopSaving(std::function<void()> call) {
 }
 
 int SqlitePreferenceStore::GetInt(std::string_view key, int fallback) const {
+  Refresh();
   const auto it = values_.find(key);
   return it == values_.end() ? fallback : it->second;
 }
 
 bool SqlitePreferenceStore::HasKey(std::string_view key) const {
+  Refresh();
   return values_.find(key) != values_.end();
 }
 
@@ -213,7 +280,7 @@ void SqlitePreferenceStore::SetInt(std::string_view key, int value) {
     it->second = value;
   else
     values_.emplace(std::string(key), value);
-  if (!set_) return;
+  if (!set_ || odd_.count(key)) return;
   sqlite3_reset(set_);
   sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int64(set_, 2, value);
@@ -230,7 +297,16 @@ void SqlitePreferenceStore::SetInt(std::string_view key, int value) {
 void SqlitePreferenceStore::DeleteAll() {
   values_.clear();
   if (!set_) return;
-  if (sqlite3_exec(db_, "DELETE FROM preferences", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+  // Rows the game did not write stay.
+  if (sqlite3_exec(db_,
+                   "DELETE FROM preferences WHERE typeof(key) = 'text' AND typeof(value) = "
+                   "'integer' AND value BETWEEN -2147483648 AND 2147483647",
+                   nullptr, nullptr, nullptr) == SQLITE_OK) {
+    dataVersion_ = DataVersion();
+    std::string why;
+    Load(why);  // the odd rows it keeps
+    return;
+  }
   std::string why;
   Fail(why);
   StopSaving("could not be cleared (" + why + ")");

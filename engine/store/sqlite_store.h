@@ -1,7 +1,15 @@
 #pragma once
 // The saved preference store, one SQLite file. The values are held in memory and every read is
 // answered from there, so a read always sees every write of the run; each write is also its own
-// committed transaction on the file, on disk before the call returns.
+// committed transaction on the file, on disk before the call returns. Before it answers a read the
+// store asks the file whether another program (another game on the same store) has committed a
+// change since; if so it reads the file again, so a credit the other game wrote is counted on.
+//
+// A row the game did not write (a value that is not a whole number of 32 bits: a text, a blob, a
+// larger number) is named once in the log, reads as absent, and is left in the file as it is: the
+// game's writes to that key stay in memory for the run. A database of another program (tables,
+// but no store table with a key and a value) is refused: neither moved nor changed, and the run
+// plays on from memory.
 //
 // When the file cannot take the run's progress (it is read-only, another program holds it
 // locked, the disk is full, it cannot be read), the run plays on from memory: one log line says
@@ -10,9 +18,11 @@
 // started in its place. A file that is merely busy is waited for a little and then left alone.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/services.h"
@@ -52,11 +62,16 @@ class SqlitePreferenceStore final : public PreferenceStore {
 
  private:
   // What stands between the store and its file.
-  enum class Trouble { kNone, kBusy, kReadOnly, kNotAStore, kUnusable };
+  enum class Trouble { kNone, kBusy, kReadOnly, kNotAStore, kForeign, kUnusable };
 
   Trouble Open(std::string& why);
-  Trouble Fail(std::string& why);
-  Trouble Load(std::string& why);
+  Trouble Fail(std::string& why) const;
+  Trouble Load(std::string& why) const;
+  // Is the file one of the game's stores, or an empty file to make one in?
+  Trouble CheckOurs(std::string& why);
+  // Reads the file again when another connection changed it since the last look.
+  void Refresh() const;
+  std::int64_t DataVersion() const;
   void Close();
   bool MoveAside(const std::string& why);
   // Closes the file (and its locks) and plays on from memory; says why once.
@@ -66,11 +81,17 @@ class SqlitePreferenceStore final : public PreferenceStore {
   std::filesystem::path movedAside_;
   Log& log_;
   std::chrono::milliseconds busyWait_;
-  std::map<std::string, int, std::less<>> values_;
+  mutable std::map<std::string, int, std::less<>> values_;
+  // Keys whose rows hold something other than a 32-bit whole number, as the file has them now;
+  // `named_` the ones the log has named.
+  mutable std::set<std::string, std::less<>> odd_;
+  mutable std::set<std::string, std::less<>> named_;
+  mutable std::int64_t dataVersion_ = 0;
   std::string notSaving_;
   std::function<void()> onStopSaving_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* set_ = nullptr;
+  sqlite3_stmt* version_ = nullptr;
 };
 
 class Runtime;

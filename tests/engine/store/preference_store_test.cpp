@@ -364,8 +364,7 @@ TEST(PreferenceStore, WritesTheFileRefusesAreKeptForTheRun) {
       {"a table of other column types",
        false,
        [](const TempDir&, const std::filesystem::path& path) {
-         ASSERT_TRUE(MakeStoreOfBlobs(
-             path, "INSERT INTO preferences VALUES ('TotalUnlockedLevels', x'06')"));
+         ASSERT_TRUE(MakeStoreOfBlobs(path));
        },
        {},
        0,
@@ -427,6 +426,120 @@ TEST(PreferenceStore, StoreLockedByAnotherProgramIsLeftAlone) {
   EXPECT_EQ(store.GetInt("Ghost"), 0);
   EXPECT_FALSE(store.HasKey("Locker"));
   EXPECT_TRUE(store.NotSaving().empty());
+}
+
+// Two games on one store: each sees what the other committed before it answers a read, so a
+// credit paid by one and then by the other is counted twice, whichever order they read in.
+TEST(PreferenceStore, TwoGamesOnOneStoreBothCount) {
+  TempDir dir;
+  const auto path = dir / "prefs.sqlite";
+  MemoryLog logA, logB;
+  SqlitePreferenceStore a(path, logA), b(path, logB);
+  const auto credit = [](PreferenceStore& store, int cash) {
+    store.SetInt("PlayerCash", store.GetInt("PlayerCash") + cash);
+  };
+  credit(a, 100);
+  credit(b, 100);
+  credit(a, 5);
+  EXPECT_EQ(a.GetInt("PlayerCash"), 205);
+  EXPECT_EQ(b.GetInt("PlayerCash"), 205);
+  // A key the other game made, and one it cleared.
+  b.SetInt("Ghost", 1);
+  EXPECT_TRUE(a.HasKey("Ghost"));
+  a.DeleteAll();
+  EXPECT_FALSE(b.HasKey("Ghost"));
+  EXPECT_EQ(b.GetInt("PlayerCash", -1), -1);
+  MemoryLog log;
+  b.SetInt("PlayerCash", 7);
+  EXPECT_EQ(SqlitePreferenceStore(path, log).GetInt("PlayerCash"), 7);
+  EXPECT_TRUE(logA.Lines().empty() && logB.Lines().empty() && log.Lines().empty());
+}
+
+std::string Sql(const std::filesystem::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK)
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* to, int n, char** values, char**) {
+          for (int i = 0; i < n; ++i)
+            *static_cast<std::string*>(to) += std::string(values[i] ? values[i] : "NULL") + ";";
+          return 0;
+        },
+        &out, nullptr);
+  sqlite3_close(db);
+  return out;
+}
+
+bool Mentions(const MemoryLog& log, const std::string& part) {
+  for (const std::string& line : log.Lines())
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// Values the game never writes (a text, a number beyond 32 bits, a fraction, a blob) are named
+// in the log, read as absent, and stay in the file through the game's writes and its clearing.
+TEST(PreferenceStore, ValuesThatAreNotThirtyTwoBitNumbersAreNamedAndLeft) {
+  TempDir dir;
+  const auto path = dir / "prefs.sqlite";
+  SavedStore(path);
+  Sql(path,
+      "INSERT INTO preferences VALUES ('PlayerCash', 'lots'), ('Big', 4294967296), "
+      "('Half', 0.5), ('Blob', x'01')");
+  const std::string odd =
+      "SELECT key, value FROM preferences WHERE key != 'TotalUnlockedLevels' "
+      "AND key != 'Ghost' ORDER BY key";
+  const std::string before = Sql(path, odd);
+  MemoryLog log;
+  {
+    SqlitePreferenceStore store(path, log);
+    EXPECT_EQ(store.GetInt("TotalUnlockedLevels"), 6);
+    for (const char* key : {"PlayerCash", "Big", "Half", "Blob"}) {
+      EXPECT_FALSE(store.HasKey(key)) << key;
+      EXPECT_TRUE(Mentions(log, std::string("\"") + key + "\" holds")) << key;
+    }
+    EXPECT_TRUE(Mentions(log, "\"Big\" holds the number 4294967296, beyond 32 bits"));
+    EXPECT_TRUE(Mentions(log, "\"PlayerCash\" holds a value of type text"));
+    EXPECT_EQ(log.Lines().size(), 4u);
+    store.SetInt("PlayerCash", 50);  // the run keeps it; the file keeps its own
+    EXPECT_EQ(store.GetInt("PlayerCash"), 50);
+    store.DeleteAll();
+    EXPECT_FALSE(store.HasKey("TotalUnlockedLevels"));
+    EXPECT_TRUE(store.NotSaving().empty());
+  }
+  EXPECT_EQ(Sql(path, odd), before);
+  EXPECT_EQ(log.Lines().size(), 4u) << log.Lines().back();
+}
+
+// Another program's database given as the store is refused: not moved, not changed (no table
+// added), and the run plays on from memory with one line that says why.
+TEST(PreferenceStore, AnotherProgramsDatabaseIsRefusedAndLeftAsItIs) {
+  const char* foreign[] = {
+      "CREATE TABLE contacts (name TEXT, phone TEXT); INSERT INTO contacts VALUES ('a', '1');",
+      "CREATE TABLE preferences (name TEXT, colour TEXT);",
+  };
+  for (const char* sql : foreign) {
+    TempDir dir;
+    const auto path = dir / "other.sqlite";
+    Sql(path, sql);
+    const std::string bytes = Bytes(path);
+    MemoryLog log;
+    {
+      SqlitePreferenceStore store(path, log);
+      store.SetInt("Ghost", 1);
+      EXPECT_EQ(store.GetInt("Ghost"), 1) << sql;
+      EXPECT_TRUE(store.MovedAside().empty()) << sql;
+      EXPECT_FALSE(store.NotSaving().empty()) << sql;
+    }
+    ASSERT_EQ(log.Lines().size(), 1u) << sql;
+    EXPECT_NE(log.Lines()[0].find("another program's database"), std::string::npos)
+        << log.Lines()[0];
+    EXPECT_TRUE(Bytes(path) == bytes) << sql << ": the file is left as it was";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << sql << ": nothing moved aside or added";
+  }
 }
 
 TEST(PreferenceStore, UnopenablePathKeepsTheGameRunning) {

@@ -62,11 +62,14 @@ void EngineApplication::OpenURL(std::string_view address) {
     return;
   }
   opened_.push_back(url);
+  if (opened_.size() > kKeptAddresses) opened_.pop_front();
+  ++openedCount_;
   // Said in the window too, so that a replay of a window's run logs what the run did.
   log_.Write("Open address: " + url);
   if (headless_) return;
   std::string program = "xdg-open";
-  std::vector<char*> argv{program.data(), opened_.back().data(), nullptr};
+  std::string argument = url;
+  std::vector<char*> argv{program.data(), argument.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) {
     log_.Write("Could not open \"" + url + "\": xdg-open is not available");

@@ -1,6 +1,7 @@
 #pragma once
 // Application services: quitting, opening an address, what platform this is.
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -21,7 +22,11 @@ class EngineApplication final : public Application {
   std::string PackageIdentifier() const override { return packageId_; }
 
   bool QuitRequested() const { return quitRequested_; }
-  const std::vector<std::string>& OpenedAddresses() const { return opened_; }
+  // The last addresses opened, oldest first: at most kKeptAddresses of them (a long run opens many,
+  // and only the latest are of use to anyone), and how many were opened in all.
+  static constexpr std::size_t kKeptAddresses = 16;
+  std::vector<std::string> OpenedAddresses() const { return {opened_.begin(), opened_.end()}; }
+  std::size_t OpenedCount() const { return openedCount_; }
   void SetHeadless(bool headless) { headless_ = headless; }
   // A line the front end keeps on screen for the player: something they would count on is not
   // happening (their progress is not being saved). Empty when there is none.
@@ -36,7 +41,8 @@ class EngineApplication final : public Application {
   std::string packageId_;
   bool quitRequested_ = false;
   std::string notice_;
-  std::vector<std::string> opened_;
+  std::deque<std::string> opened_;
+  std::size_t openedCount_ = 0;
   std::vector<int> children_;
 };
 

@@ -102,6 +102,20 @@ TEST(Rotation, LookAtAndParentChildPoses) {
   EXPECT_TRUE(ApproxEqual(child->Forward(), {0, 1, 0}));
 }
 
+// A long run opens addresses again and again: the application keeps the latest, not all of them.
+TEST(Application, KeepsOnlyTheLatestAddresses) {
+  TestWorld w;
+  constexpr std::size_t kOpened = 5000;
+  for (std::size_t i = 0; i < kOpened; ++i)
+    w.engine().application->OpenURL("https://example.org/" + std::to_string(i));
+  const auto kept = w.runtime.App().OpenedAddresses();
+  ASSERT_EQ(kept.size(), EngineApplication::kKeptAddresses);
+  EXPECT_EQ(kept.back(), "https://example.org/" + std::to_string(kOpened - 1));
+  EXPECT_EQ(kept.front(),
+            "https://example.org/" + std::to_string(kOpened - EngineApplication::kKeptAddresses));
+  EXPECT_EQ(w.runtime.App().OpenedCount(), kOpened);
+}
+
 TEST(Application, OnlyWebAddressesAreOpened) {
   TestWorld w;
   auto& app = *w.engine().application;

@@ -171,7 +171,13 @@ class RunOptionReader {
                     [](std::int64_t v) { return v >= 1; });
     if (a == "--draw-every")
       return Number(a, o_.drawEvery, "wants a number of frames >= 1", [](int v) { return v >= 1; });
-    if (a == "--store") return Text(a, o_.store);
+    if (a == "--store") {
+      if (!Text(a, o_.store)) return false;
+      if (!o_.store.empty()) return true;
+      // Not the player's own store by accident.
+      std::fprintf(err_, "lockhouse run: --store wants a file name, not an empty text\n");
+      return false;
+    }
     if (a == "--scene") return Text(a, o_.scene);
     if (a == "--script") return Text(a, o_.script);
     if (a == "--content") return Text(a, o_.content);
@@ -249,9 +255,14 @@ class RunOptionReader {
   // The time of the last --screenshot.
   bool ScreenshotTime() {
     double at = 0;
-    if (!Number("--at", at, "wants seconds >= 0 after a --screenshot", [&](double v) {
-          return !o_.window.screenshots.empty() && std::isfinite(v) && v >= 0;
-        }))
+    if (!Number("--at", at,
+                "wants seconds from 0 to " +
+                    std::to_string(static_cast<long long>(kMaxRunSeconds)) +
+                    " after a --screenshot",
+                [&](double v) {
+                  return !o_.window.screenshots.empty() && std::isfinite(v) && v >= 0 &&
+                         v <= kMaxRunSeconds;
+                }))
       return false;
     o_.window.screenshots.back().at = at;
     return true;

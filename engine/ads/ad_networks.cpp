@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/core/json_text.h"
 #include "engine/core/text_file.h"
@@ -33,26 +35,27 @@ class SimHandle : public std::enable_shared_from_this<Self> {
   void At(double seconds, F call) {
     sim_.Post(seconds, this->shared_from_this(), owner_, needsOwner_, std::move(call));
   }
-  // Fills (or fails) a load after the behaviour's delay: a fill marks the ad loaded and then
-  // reports `loaded`; a failure reports the behaviour's error to `failed`.
+  // Fills (or fails) a load after its delay: a fill marks the ad loaded (with how its show goes)
+  // and then reports `loaded`; a failure reports the error to `failed`.
   template <class Loaded, class Failed>
-  void Load(SimulatedAdNetworks::LoadKind kind, const AdBehaviour& b, Loaded loaded,
-            Failed failed) {
-    sim_.CountLoad(kind);
+  void Load(SimulatedAdNetworks::LoadKind kind, Loaded loaded, Failed failed) {
+    const AdBehaviour b = sim_.NextLoad(kind);
     if (b.fill)
-      At(b.loadSeconds, [this, loaded] {
+      At(b.loadSeconds, [this, loaded, b] {
         loaded_ = true;
+        shown_ = b;
         loaded();
       });
     else
       At(b.loadSeconds, [failed, error = b.error] { failed(error); });
   }
-  // Takes the loaded ad and covers the screen with it: false when none is loaded.
-  bool Open(const AdBehaviour& b, const char* network, const char* kind) {
-    if (!loaded_) return false;
+  // Takes the loaded ad and covers the screen with it: how the show goes, or nothing when no ad
+  // is loaded.
+  std::optional<AdBehaviour> Open(const char* network, const char* kind) {
+    if (!loaded_) return std::nullopt;
     loaded_ = false;
-    sim_.OpenPanel(network, kind, b.showSeconds);
-    return true;
+    sim_.OpenPanel(network, kind, shown_.showSeconds);
+    return shown_;
   }
   bool Loaded() const { return loaded_; }
 
@@ -62,6 +65,7 @@ class SimHandle : public std::enable_shared_from_this<Self> {
  private:
   const bool needsOwner_;
   bool loaded_ = false;
+  AdBehaviour shown_;
 };
 
 class SimAdMobInterstitial final : public AdMobInterstitial,
@@ -71,15 +75,16 @@ class SimAdMobInterstitial final : public AdMobInterstitial,
 
   void LoadAd(const AdRequest& /*request*/) override {
     Load(
-        SimulatedAdNetworks::LoadKind::kAdMob, sim_.Settings().admob, [this] { Call(OnAdLoaded); },
+        SimulatedAdNetworks::LoadKind::kAdMob, [this] { Call(OnAdLoaded); },
         [this](const std::string& e) { Call(OnAdFailedToLoad, e); });
   }
   bool IsLoaded() const override { return Loaded(); }
   void Show() override {
-    const AdBehaviour& b = sim_.Settings().admob;
-    if (!Open(b, "AdMob", "interstitial")) return;
+    const auto b = Open("AdMob", "interstitial");
+    if (!b) return;
     At(0, [this] { Call(OnAdOpening); });
-    At(b.showSeconds, [this] { Call(OnAdClosed); });
+    if (b->leave) At(b->showSeconds / 2, [this] { Call(OnAdLeavingApplication); });
+    At(b->showSeconds, [this] { Call(OnAdClosed); });
   }
 };
 
@@ -91,16 +96,16 @@ class SimAudienceInterstitial final : public AudienceInterstitialAd,
   void AttachTo(SceneObject& owner) override { owner_ = Ref<SceneObject>(owner); }
   void LoadAd() override {
     Load(
-        SimulatedAdNetworks::LoadKind::kAudienceInterstitial, sim_.Settings().audienceInterstitial,
+        SimulatedAdNetworks::LoadKind::kAudienceInterstitial,
         [this] { Call(InterstitialAdDidLoad); },
         [this](const std::string& e) { Call(InterstitialAdDidFailWithError, e); });
   }
   bool Show() override {
-    const AdBehaviour& b = sim_.Settings().audienceInterstitial;
-    if (!Open(b, "Audience Network", "interstitial")) return false;
-    if (b.impression) At(0, [this] { Call(InterstitialAdWillLogImpression); });
-    if (b.click) At(b.showSeconds / 2, [this] { Call(InterstitialAdDidClick); });
-    At(b.showSeconds, [this] { Call(InterstitialAdDidClose); });
+    const auto b = Open("Audience Network", "interstitial");
+    if (!b) return false;
+    if (b->impression) At(0, [this] { Call(InterstitialAdWillLogImpression); });
+    if (b->click) At(b->showSeconds / 2, [this] { Call(InterstitialAdDidClick); });
+    At(b->showSeconds, [this] { Call(InterstitialAdDidClose); });
     return true;
   }
 };
@@ -113,16 +118,15 @@ class SimAudienceRewardedVideo final : public AudienceRewardedVideoAd,
   void AttachTo(SceneObject& owner) override { owner_ = Ref<SceneObject>(owner); }
   void LoadAd() override {
     Load(
-        SimulatedAdNetworks::LoadKind::kAudienceRewarded, sim_.Settings().audienceRewardedVideo,
-        [this] { Call(RewardedVideoAdDidLoad); },
+        SimulatedAdNetworks::LoadKind::kAudienceRewarded, [this] { Call(RewardedVideoAdDidLoad); },
         [this](const std::string& e) { Call(RewardedVideoAdDidFailWithError, e); });
   }
   bool Show() override {
-    const AdBehaviour& b = sim_.Settings().audienceRewardedVideo;
-    if (!Open(b, "Audience Network", "rewarded video")) return false;
-    if (b.impression) At(0, [this] { Call(RewardedVideoAdWillLogImpression); });
-    if (b.click) At(b.showSeconds / 2, [this] { Call(RewardedVideoAdDidClick); });
-    At(b.showSeconds, [this] {
+    const auto b = Open("Audience Network", "rewarded video");
+    if (!b) return false;
+    if (b->impression) At(0, [this] { Call(RewardedVideoAdWillLogImpression); });
+    if (b->click) At(b->showSeconds / 2, [this] { Call(RewardedVideoAdDidClick); });
+    At(b->showSeconds, [this] {
       Call(RewardedVideoAdComplete);
       Call(RewardedVideoAdDidClose);
     });
@@ -187,8 +191,9 @@ class SimVantor final : public VantorAds {
     (interstitial ? initReady_ : rewardedReady_) = false;
     sim_.OpenPanel("Vantor", placement.empty() ? "rewardedVideo" : std::string(placement),
                    b.showSeconds);
-    sim_.Post(b.showSeconds, nullptr, {}, false,
-              [onResult, result = b.result] { Call(onResult, static_cast<ShowResult>(result)); });
+    sim_.Post(b.showSeconds, nullptr, {}, false, [onResult, result = sim_.NextVantorResult()] {
+      Call(onResult, static_cast<ShowResult>(result));
+    });
     sim_.Post(b.showSeconds + b.readySeconds, nullptr, {}, false, [this, interstitial] {
       const VantorBehaviour& now = sim_.Settings().vantor;
       (interstitial ? initReady_ : rewardedReady_) =
@@ -206,6 +211,7 @@ class SimVantor final : public VantorAds {
 
 // An ad settings file is a page of identifiers and switches.
 constexpr std::size_t kMaxAdSettingsBytes = 1 << 20;
+constexpr std::size_t kMaxOutcomes = 10000;
 
 bool AllDigits(std::string_view s, std::size_t count = 0) {
   if (s.empty() || (count && s.size() != count)) return false;
@@ -261,43 +267,91 @@ struct Reader {
     out = j[key].get<std::string>();
     return true;
   }
+  // A list of at most kMaxOutcomes entries, each one of `words` (`number` also takes a whole
+  // number of 32 bits), read into `out`.
+  template <class T>
+  bool List(const Json& j, const std::string& path, const char* key,
+            std::initializer_list<std::string_view> words, std::vector<T>& out,
+            const std::function<bool(const Json&, T&)>& entry) {
+    if (!j.contains(key)) return true;
+    const Json& list = j[key];
+    std::string wanted;
+    for (const std::string_view w : words)
+      wanted += (wanted.empty() ? "\"" : ", \"") + std::string(w) + "\"";
+    if (!list.is_array() || list.size() > kMaxOutcomes)
+      return Fail(path + "." + key,
+                  "wants a list of at most " + std::to_string(kMaxOutcomes) + " of " + wanted);
+    std::vector<T> read;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      T value{};
+      if (!entry(list[i], value))
+        return Fail(path + "." + key + "[" + std::to_string(i) + "]", "wants one of " + wanted);
+      read.push_back(value);
+    }
+    out = std::move(read);
+    return true;
+  }
   bool Behaviour(const Json& j, const std::string& path, AdBehaviour& b, bool audience) {
     if (audience
-            ? !Keys(j, path, {"fill", "loadSeconds", "error", "showSeconds", "impression", "click"})
-            : !Keys(j, path, {"fill", "loadSeconds", "error", "showSeconds"}))
+            ? !Keys(j, path,
+                    {"fill", "loadSeconds", "error", "showSeconds", "impression", "click",
+                     "outcomes"})
+            : !Keys(j, path, {"fill", "loadSeconds", "error", "showSeconds", "leave", "outcomes"}))
       return false;
+    const auto words =
+        audience
+            ? std::initializer_list<std::string_view>{"fill", "no fill", "no impression", "click"}
+            : std::initializer_list<std::string_view>{"fill", "no fill", "leave"};
+    const std::function<bool(const Json&, std::string&)> word = [words](const Json& e,
+                                                                        std::string& out) {
+      if (!e.is_string()) return false;
+      out = e.get<std::string>();
+      return std::find(words.begin(), words.end(), out) != words.end();
+    };
     return Bool(j, path, "fill", b.fill) && Seconds(j, path, "loadSeconds", b.loadSeconds) &&
            Text(j, path, "error", b.error) && Seconds(j, path, "showSeconds", b.showSeconds) &&
-           Bool(j, path, "impression", b.impression) && Bool(j, path, "click", b.click);
+           Bool(j, path, "impression", b.impression) && Bool(j, path, "click", b.click) &&
+           Bool(j, path, "leave", b.leave) && List(j, path, "outcomes", words, b.outcomes, word);
+  }
+  // "failed", "skipped", "finished", or any whole number of 32 bits (a service may report values
+  // the game does not know).
+  static bool Result(const Json& r, int& out) {
+    if (r.is_number_integer()) {
+      const bool fits = r.is_number_unsigned() ? r.get<std::uint64_t>() <= std::uint64_t{INT32_MAX}
+                                               : r.get<std::int64_t>() >= INT32_MIN &&
+                                                     r.get<std::int64_t>() <= INT32_MAX;
+      if (fits) out = r.get<int>();
+      return fits;
+    }
+    const std::string s = r.is_string() ? r.get<std::string>() : std::string();
+    if (s == "failed")
+      out = static_cast<int>(ShowResult::kFailed);
+    else if (s == "skipped")
+      out = static_cast<int>(ShowResult::kSkipped);
+    else if (s == "finished")
+      out = static_cast<int>(ShowResult::kFinished);
+    else
+      return false;
+    return true;
   }
   bool Vantor(const Json& j, const std::string& path, VantorBehaviour& v) {
     if (!Keys(j, path,
-              {"interstitialReady", "rewardedReady", "readySeconds", "result", "showSeconds"}))
+              {"interstitialReady", "rewardedReady", "readySeconds", "result", "results",
+               "showSeconds"}))
       return false;
     if (!Bool(j, path, "interstitialReady", v.interstitialReady) ||
         !Bool(j, path, "rewardedReady", v.rewardedReady) ||
         !Seconds(j, path, "readySeconds", v.readySeconds) ||
         !Seconds(j, path, "showSeconds", v.showSeconds))
       return false;
+    if (!List<int>(j, path, "results", {"failed", "skipped", "finished", "a number"}, v.results,
+                   Result))
+      return false;
     if (!j.contains("result")) return true;
     const Json& r = j["result"];
-    if (r.is_number_integer()) {
-      // Any number: a service may report values the game does not know.
-      const bool fits = r.is_number_unsigned() ? r.get<std::uint64_t>() <= std::uint64_t{INT32_MAX}
-                                               : r.get<std::int64_t>() >= INT32_MIN &&
-                                                     r.get<std::int64_t>() <= INT32_MAX;
-      if (!fits) return Fail(path + ".result", "wants a number that fits 32 bits");
-      v.result = r.get<int>();
-      return true;
-    }
-    const std::string s = r.is_string() ? r.get<std::string>() : std::string();
-    if (s == "failed")
-      v.result = static_cast<int>(ShowResult::kFailed);
-    else if (s == "skipped")
-      v.result = static_cast<int>(ShowResult::kSkipped);
-    else if (s == "finished")
-      v.result = static_cast<int>(ShowResult::kFinished);
-    else
+    if (r.is_number_integer() && !Result(r, v.result))
+      return Fail(path + ".result", "wants a number that fits 32 bits");
+    if (!Result(r, v.result))
       return Fail(path + ".result", "wants \"failed\", \"skipped\", \"finished\" or a number");
     return true;
   }
@@ -414,10 +468,29 @@ void SimulatedAdNetworks::CountStart(Network n) {
                                : vantorStarts_);
 }
 
-void SimulatedAdNetworks::CountLoad(LoadKind k) {
-  ++(k == LoadKind::kAdMob                  ? adMobLoads_
-     : k == LoadKind::kAudienceInterstitial ? audienceInterstitialLoads_
-                                            : audienceRewardedLoads_);
+AdBehaviour SimulatedAdNetworks::NextLoad(LoadKind k) {
+  int& loads = k == LoadKind::kAdMob                  ? adMobLoads_
+               : k == LoadKind::kAudienceInterstitial ? audienceInterstitialLoads_
+                                                      : audienceRewardedLoads_;
+  AdBehaviour b = k == LoadKind::kAdMob                  ? settings_.admob
+                  : k == LoadKind::kAudienceInterstitial ? settings_.audienceInterstitial
+                                                         : settings_.audienceRewardedVideo;
+  const auto n = static_cast<std::size_t>(loads++);
+  if (n < b.outcomes.size()) {
+    const std::string& o = b.outcomes[n];
+    b.fill = o != "no fill";
+    b.impression = o != "no impression";
+    b.click = o == "click";
+    b.leave = o == "leave";
+  }
+  b.outcomes.clear();
+  return b;
+}
+
+int SimulatedAdNetworks::NextVantorResult() {
+  const std::size_t n = vantorShows_++;
+  const VantorBehaviour& v = settings_.vantor;
+  return n < v.results.size() ? v.results[n] : v.result;
 }
 
 void SimulatedAdNetworks::Post(double delay, std::shared_ptr<const void> keep,

@@ -3,8 +3,14 @@
 // SDKs. How each network behaves is set per run (content/settings/ads.json, then `run --ads FILE`):
 // a load fills after a delay or fails with an error text; a shown ad covers the screen for a while
 // (the ad panel, which a desktop front end draws) and then closes; the Audience Network ads report
-// their impression and, if set, a click; the Vantor service reports its placements ready or not
-// and a show result.
+// their impression and, if set, a click; an AdMob ad, if set, takes the player out of the game
+// ("leaving the application"); the Vantor service reports its placements ready or not and a show
+// result.
+//
+// Each kind can also be given a list of outcomes, one per request in order ("the first video
+// fails, the next fills"): a load request of AdMob or Audience Network takes the next one (for
+// the load and the show that follows it), a show of the Vantor service the next result. Once the
+// list is used up, the kind's own switches answer.
 //
 // Delays are real seconds (an ad does not follow the game's time scale). Callbacks are queued and
 // delivered during the engine's per-frame step of a later frame than the one that caused them.
@@ -29,6 +35,10 @@ struct AdBehaviour {
   double showSeconds = 3;
   bool impression = true;  // Audience Network: reports its impression once shown
   bool click = false;      // Audience Network: the player clicks the ad
+  bool leave = false;      // AdMob: the player leaves the application from the shown ad
+  // One per load request, in order: "fill", "no fill", and for Audience Network "no impression"
+  // and "click", for AdMob "leave".
+  std::vector<std::string> outcomes;
 };
 
 struct VantorBehaviour {
@@ -37,6 +47,7 @@ struct VantorBehaviour {
   double readySeconds = 1;        // after start-up, and after each show closes
   int result = static_cast<int>(ShowResult::kFinished);
   double showSeconds = 3;
+  std::vector<int> results;  // one per show, in order; then `result`
 };
 
 struct AdSettings {
@@ -103,7 +114,11 @@ class SimulatedAdNetworks final : public System, public AdNetworks {
   enum class Network { kAdMob, kAudience, kVantor };
   enum class LoadKind { kAdMob, kAudienceInterstitial, kAudienceRewarded };
   void CountStart(Network n);
-  void CountLoad(LoadKind k);
+  // Counts a load of kind `k` and says how it goes: the kind's behaviour with the next of its
+  // outcomes applied.
+  AdBehaviour NextLoad(LoadKind k);
+  // The result of the next Vantor show.
+  int NextVantorResult();
   // Queues `fire` for a later frame, `delay` real seconds from now; with `needsOwner` it is
   // dropped once `owner` is gone. `keep` (the ad handle) stays alive until then.
   void Post(double delay, std::shared_ptr<const void> keep, Ref<SceneObject> owner, bool needsOwner,
@@ -130,6 +145,7 @@ class SimulatedAdNetworks final : public System, public AdNetworks {
   std::unique_ptr<Impl> impl_;
   int adMobStarts_ = 0, audienceStarts_ = 0, vantorStarts_ = 0;
   int audienceInterstitialLoads_ = 0, audienceRewardedLoads_ = 0, adMobLoads_ = 0;
+  std::size_t vantorShows_ = 0;
 };
 
 void InstallAdNetworks(Runtime& runtime);

@@ -34,6 +34,15 @@ TEST(AdSettingsFile, BadInputSaysWhereAndWhy) {
        "appID: wants a publisher number, \"~\""},
       {R"({"identifiers": {"interstitialADMobID": "ca-app-pub-12~34"}})", "\"/\""},
       {R"({"identifiers": {"rewardedVideoFBID": "12345_67890"}})", "fifteen digits"},
+      {R"({"admob": {"outcomes": "fill"}})", "admob.outcomes: wants a list of at most 10000 of"},
+      {R"({"admob": {"outcomes": ["fill", "click"]}})",
+       "admob.outcomes[1]: wants one of \"fill\", \"no fill\", \"leave\""},
+      {R"({"audienceRewardedVideo": {"outcomes": ["leave"]}})",
+       "audienceRewardedVideo.outcomes[0]: wants one of \"fill\", \"no fill\", \"no "
+       "impression\", \"click\""},
+      {R"({"audienceInterstitial": {"leave": true}})", "unknown key \"leave\""},
+      {R"({"vantor": {"results": ["finished", "done"]}})", "vantor.results[1]: wants one of"},
+      {R"({"vantor": {"results": [4294967296]}})", "vantor.results[0]: wants one of"},
   };
   for (const Case& c : cases) {
     AdSettings s;
@@ -128,6 +137,52 @@ TEST(SimulatedAds, AShownAdHoldsTheGamesClockUntilItCloses) {
   a.w.Seconds(0.5);
   EXPECT_FALSE(a.sim->Panel().open);
   EXPECT_GT(clock.Time(), before);
+}
+
+// Outcome lists answer one request each, in order, and then the kind's own switches answer.
+TEST(SimulatedAds, OutcomeListsAnswerOneRequestEach) {
+  AdWorld a;
+  AdSettings s = a.sim->Settings();
+  std::string error;
+  ASSERT_TRUE(ParseAdSettings(R"({
+      "admob": {"loadSeconds": 0, "showSeconds": 1, "outcomes": ["no fill", "leave"]},
+      "audienceRewardedVideo": {"loadSeconds": 0, "showSeconds": 1,
+                                "outcomes": ["no impression", "click"]},
+      "vantor": {"readySeconds": 0, "showSeconds": 1, "results": ["failed", 7],
+                 "result": "skipped"}})",
+                              "ads.json", s, error))
+      << error;
+  a.sim->Configure(s);
+  auto ad = a.w.engine().ads->Admob().CreateInterstitial("unit");
+  ad->OnAdLoaded = [&] { a.heard.push_back("admob load"); };
+  ad->OnAdFailedToLoad = [&](const std::string& e) { a.heard.push_back("admob " + e); };
+  ad->OnAdLeavingApplication = [&] { a.heard.push_back("admob leave"); };
+  ad->OnAdClosed = [&] { a.heard.push_back("admob close"); };
+  auto video = a.w.engine().ads->Audience().CreateRewardedVideo("p");
+  video->AttachTo(*a.owner);
+  video->RewardedVideoAdWillLogImpression = [&] { a.heard.push_back("video impression"); };
+  video->RewardedVideoAdDidClick = [&] { a.heard.push_back("video click"); };
+  video->RewardedVideoAdDidClose = [&] { a.heard.push_back("video close"); };
+  VantorAds& vantor = a.w.engine().ads->Vantor();
+  vantor.Initialize("1234567", false);
+  for (int request = 0; request < 3; ++request) {
+    ad->LoadAd({});
+    video->LoadAd();
+    a.w.Frames(2);
+    ad->Show();
+    video->Show();
+    vantor.Show({}, [&](ShowResult r) {
+      a.heard.push_back("vantor " + std::to_string(static_cast<int>(r)));
+    });
+    a.w.Seconds(1.1);
+    a.heard.push_back("--");
+  }
+  EXPECT_EQ(a.heard, (std::vector<std::string>{
+                         "admob No fill", "video close", "vantor 0", "--",                //
+                         "admob load", "video impression", "admob leave", "video click",  //
+                         "admob close", "video close", "vantor 7", "--",                  //
+                         "admob load", "video impression", "admob close", "video close",  //
+                         "vantor 1", "--"}));
 }
 
 TEST(SimulatedAds, VantorIsReadyOnlyAfterStartUpAndBetweenShows) {

@@ -12,6 +12,8 @@ constexpr const char* kVantorInterstitialPlacement = "init";
 }  // namespace
 
 void AdNetworkScript::Awake() {
+  // No ad of this scene is showing yet: a pause of the sound an earlier one left goes.
+  RestoreAfterAd();
   if (const AdNetworks* ads = Networks()) {
     const AdIdentifiers& ids = ads->Identifiers();
     vantorPlacementID = ids.vantorPlacementID;
@@ -71,6 +73,9 @@ void AdNetworkScript::LoadInterstitialFacebook() {
   };
   interstitialAd->InterstitialAdDidClick = [self] {
     if (self) self->Write("Interstitial ad clicked.");
+  };
+  interstitialAd->InterstitialAdDidClose = [self] {
+    if (self) self->RestoreAfterAd();
   };
   interstitialAd->LoadAd();
 }
@@ -142,10 +147,12 @@ void AdNetworkScript::HandleInterstitialOpened() {
 
 void AdNetworkScript::HandleInterstitialClosed() {
   Write("HandleInterstitialClosed event received");
+  RestoreAfterAd();
 }
 
 void AdNetworkScript::HandleInterstitialLeftApplication() {
   Write("HandleInterstitialLeftApplication event received");
+  RestoreAfterAd();
 }
 
 // --- rewarded video -------------------------------------------------------------------------
@@ -160,7 +167,16 @@ void AdNetworkScript::LoadRewardedVideoFacebook() {
     if (self) self->isLoadedVideo = true;
   };
   rewardedVideoFacebook->RewardedVideoAdDidFailWithError = [self](const std::string& error) {
-    if (self) self->Write("RewardedVideo ad failed to load with error: " + error);
+    if (!self) return;
+    self->Write("RewardedVideo ad failed to load with error: " + error);
+    self->RestoreAfterAd();
+  };
+  // The end of every shown video, with or without its impression: the sound comes back, and a
+  // video that paid nothing is loaded again for the next press.
+  rewardedVideoFacebook->RewardedVideoAdDidClose = [self] {
+    if (!self) return;
+    self->RestoreAfterAd();
+    if (!self->isLoadedVideo && !self->rewardPaidSinceShow_) self->LoadRewardedVideoFacebook();
   };
   // These two replace the handle that holds them; the network calls a copy.
   rewardedVideoFacebook->RewardedVideoAdWillLogImpression = [self] {
@@ -181,10 +197,13 @@ void AdNetworkScript::LoadRewardedVideoFacebook() {
 
 void AdNetworkScript::ShowVantorRewaredVideoAD() {
   if (isLoadedVideo) {
-    if (rewardedVideoFacebook) rewardedVideoFacebook->Show();
-    if (Audio* audio = Engine().audio) audio->SetPaused(true);
     isLoadedVideo = false;
-    return;
+    // A video that does not start takes nothing; the service below is asked instead.
+    if (rewardedVideoFacebook && rewardedVideoFacebook->Show()) {
+      rewardPaidSinceShow_ = false;
+      if (Audio* audio = Engine().audio) audio->SetPaused(true);
+      return;
+    }
   }
   AdNetworks* ads = Networks();
   if (ads && ads->Vantor().IsReady()) {
@@ -198,6 +217,7 @@ void AdNetworkScript::ShowVantorRewaredVideoAD() {
 }
 
 void AdNetworkScript::HandleShowResult(ShowResult result) {
+  RestoreAfterAd();
   switch (result) {
     case ShowResult::kFailed:
       RewardedVideoFailure();
@@ -214,13 +234,19 @@ void AdNetworkScript::HandleShowResult(ShowResult result) {
 void AdNetworkScript::RewardedVideoSuccess() {
   Engine().preferences->SetInt(prefs::kPlayerWatchedVideo, 1);
   Engine().clock->SetTimeScale(1);
-  if (Audio* audio = Engine().audio; audio && audio->Paused()) audio->SetPaused(false);
+  rewardPaidSinceShow_ = true;
+  RestoreAfterAd();
   if (rewardGive_Delegate) rewardGive_Delegate();
 }
 
 void AdNetworkScript::RewardedVideoFailure() {
   Engine().preferences->SetInt(prefs::kPlayerWatchedVideo, 0);
+  RestoreAfterAd();
   if (vantorVideo_FailToLoad_Delegate) vantorVideo_FailToLoad_Delegate();
+}
+
+void AdNetworkScript::RestoreAfterAd() {
+  if (Audio* audio = Engine().audio; audio && audio->Paused()) audio->SetPaused(false);
 }
 
 }  // namespace lh

@@ -90,7 +90,13 @@ class AdNetworkScript : public Component {
   void LoadInterstitialFacebook();
   void LoadInterstitialAdmob();
   AdNetworks* Networks() const { return Engine().ads; }
+  // What an ad took ends with it, however it ended (shown, closed, failed, without an
+  // impression, left for another application): the sound's pause goes. The game's clock is held
+  // only while the ad covers the screen (the networks hold it) and needs nothing here.
+  void RestoreAfterAd();
   void Write(const std::string& line) const;
+
+  bool rewardPaidSinceShow_ = false;  // the shown video paid its reward (impression or click)
 };
 
 }  // namespace lh

@@ -154,6 +154,27 @@ TEST(Interstitial, TwoRequestsOfALevelChoice) {
   }
 }
 
+// An AdMob ad the player leaves the game from says so, and the game's sound is not left paused.
+TEST(Interstitial, LeavingTheApplicationIsReported) {
+  AdsWorld a([](AdSettings& s) {
+    s.audienceInterstitial.fill = false;
+    s.vantor.interstitialReady = false;
+    s.admob.outcomes = {"leave", "fill"};
+    s.admob.showSeconds = 1;
+  });
+  a.w.Seconds(3);
+  a.w.engine().audio->SetPaused(true);
+  a.ads->ShowInterstitialFacebook();
+  a.w.Seconds(1.1);
+  EXPECT_EQ(a.w.log().Count("HandleInterstitialLeftApplication event received"), 1u);
+  EXPECT_FALSE(a.AudioPaused());
+  a.w.Seconds(2);
+  a.ads->ShowInterstitialFacebook();  // the next one is shown to the end
+  a.w.Seconds(1.1);
+  EXPECT_EQ(a.w.log().Count("HandleInterstitialLeftApplication event received"), 1u);
+  EXPECT_EQ(a.w.log().Count("HandleInterstitialClosed event received"), 2u);
+}
+
 TEST(Interstitial, AFailedAudienceLoadIsNeverRetried) {
   AdsWorld a([](AdSettings& s) {
     s.audienceInterstitial.fill = false;
@@ -260,6 +281,73 @@ TEST(RewardedVideo, SuccessFromVantorLiftsAnAudioPauseLeftOn) {
   a.PressWatchVideo();
   a.w.Seconds(1.1);
   EXPECT_EQ(a.receiver->rewards, 1);
+  EXPECT_FALSE(a.AudioPaused());
+}
+
+// However a video ends, the sound's pause it took goes with it; a video that paid nothing is
+// loaded again, so the next press can be paid.
+TEST(RewardedVideo, EveryEndOfAVideoBringsTheSoundBack) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> outcomes;  // the Audience Network videos, one per load
+    int rewardsAfterFirst;
+  };
+  const std::vector<Case> cases = {
+      {"an impression", {"fill"}, 1},
+      {"no impression", {"no impression", "fill"}, 0},
+      {"an impression and a click (each pays)", {"click"}, 2},
+  };
+  for (const Case& c : cases) {
+    AdsWorld a([&](AdSettings& s) {
+      s.audienceRewardedVideo.outcomes = c.outcomes;
+      s.audienceRewardedVideo.showSeconds = 2;
+      s.vantor.rewardedReady = false;
+    });
+    a.w.Seconds(3);
+    ASSERT_TRUE(a.ads->isLoadedVideo) << c.what;
+    a.PressWatchVideo();
+    EXPECT_TRUE(a.AudioPaused()) << c.what;
+    a.w.Seconds(1);
+    EXPECT_TRUE(a.sim->Panel().open) << c.what;
+    a.w.Seconds(1.1);
+    EXPECT_FALSE(a.sim->Panel().open) << c.what;
+    EXPECT_FALSE(a.AudioPaused()) << c.what << ": the sound is back once the video closed";
+    EXPECT_EQ(a.receiver->rewards, c.rewardsAfterFirst) << c.what;
+    EXPECT_EQ(a.receiver->failures, 0) << c.what;
+    a.w.Seconds(1.1);
+    EXPECT_TRUE(a.ads->isLoadedVideo) << c.what << ": the next video is there to press";
+  }
+}
+
+// The list of outcomes gives one per request: the first video has no impression and pays
+// nothing, the second fills and pays.
+TEST(RewardedVideo, TheFirstVideoFailsAndTheNextPays) {
+  AdsWorld a([](AdSettings& s) {
+    s.audienceRewardedVideo.outcomes = {"no fill", "no impression", "fill"};
+    s.audienceRewardedVideo.showSeconds = 1;
+    s.vantor.rewardedReady = false;
+  });
+  a.w.Seconds(3);
+  EXPECT_TRUE(a.w.log().Contains("RewardedVideo ad failed to load with error: No fill"));
+  EXPECT_FALSE(a.ads->isLoadedVideo);
+  a.ads->LoadRewardedVideoFacebook();  // the second request
+  a.w.Seconds(1.1);
+  a.PressWatchVideo();
+  a.w.Seconds(1.1);
+  EXPECT_EQ(a.receiver->rewards, 0);
+  EXPECT_FALSE(a.AudioPaused());
+  a.w.Seconds(1.1);  // the third, loaded when the second closed
+  a.PressWatchVideo();
+  a.w.Frames(1);
+  EXPECT_EQ(a.receiver->rewards, 1);
+  EXPECT_EQ(a.sim->AudienceRewardedLoads(), 4);
+}
+
+TEST(RewardedVideo, AScenesStartClearsASoundPauseLeftOn) {
+  AdsWorld a;
+  a.w.engine().audio->SetPaused(true);
+  a.w.Start("GamePlay",
+            [](Scene& scene) { scene.CreateObject("Ads").AddComponent<AdNetworkScript>(); });
   EXPECT_FALSE(a.AudioPaused());
 }
 

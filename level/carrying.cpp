@@ -2,6 +2,7 @@
 
 #include "characters/enemy_controller.h"
 #include "characters/player_handler.h"
+#include "level/drop_point.h"
 #include "level/game_manager.h"
 #include "level/interactable_objects.h"
 #include "platform/physics.h"
@@ -33,6 +34,7 @@ bool GameManager::PickUpObjects() {
     if (Ref<SceneObject>* model = player.HandModel(kind); model && *model)
       (*model)->SetActive(true);
   }
+  DropGuard::Taken(item);
   item.SetActive(false);
   if (player.playerHand) player.playerHand->SetActive(true);
   return true;
@@ -54,7 +56,13 @@ bool GameManager::DropObjects() {
   auto* marker = item.GetComponent<InteractableObjects>();
   currentInteractableObjects = marker;
   if (!marker || !player.dropPosition) return false;
-  item.SetPosition(player.dropPosition->Position());
+  // From the eye toward the point ahead, stopping short of whatever stands in the way: the item
+  // stays on the player's side of a wall, a door or a cupboard they face.
+  const Vec3 ahead = player.dropPosition->Position();
+  const Vec3 eye =
+      player.playerCamera ? player.playerCamera->Position() : player.Object().Position();
+  item.SetPosition(
+      Engine().physics ? SweptDropPoint(*Engine().physics, eye, ahead, ItemRadius(item)) : ahead);
   item.SetActive(true);
   if (auto* body = item.GetComponent<Rigidbody>(); body && body->IsKinematic())
     body->SetKinematic(false);

@@ -101,7 +101,8 @@ Autoplayer::Autoplayer(Runtime& runtime, AutoplayHands& hands, AutoplayOptions o
       sense_(runtime),
       options_(options),
       road_(std::move(road)),
-      rng_(options.seed * 0x9E3779B97F4A7C15ull + 0x5851F42D4C957F2Dull) {}
+      rng_(options.seed * 0x9E3779B97F4A7C15ull + 0x5851F42D4C957F2Dull),
+      invariants_(runtime) {}
 
 std::vector<AutoplayStep> Autoplayer::Route() {
   std::vector<AutoplayStep> steps;
@@ -173,6 +174,10 @@ void Autoplayer::Frame() {
   }
   wasCaught_ = caught;
   hands_.Frame();
+  if (const std::string broke = invariants_.Check(); !broke.empty() && result_.broken.empty()) {
+    result_.broken = broke + " (frame " + std::to_string(runtime_.GetClock().FrameCount()) + ")";
+    limit_ = -1;  // every loop below ends
+  }
   sense_.Update();
   if (Careful()) RememberTrail();
   Tally();
@@ -345,7 +350,7 @@ AutoplayResult Autoplayer::Play(double limit) {
     }
   }
   while (runtime_.GetClock().Time() < limit_ && !Visible("wonDialogue")) Frame();
-  result_.won = Visible("wonDialogue");
+  result_.won = Visible("wonDialogue") && result_.broken.empty();
   return done();
 }
 

@@ -15,6 +15,7 @@
 #include "app/autoplay_hands.h"
 #include "app/enemy_sense.h"
 #include "app/path_follower.h"
+#include "app/play_invariants.h"
 #include "app/viewpoint.h"
 #include "engine/core/runtime.h"
 
@@ -64,6 +65,8 @@ struct AutoplayResult {
   double enemyAwakeSeconds = 0;
   int detections = 0;
   int continues = 0;
+  // A rule of play that broke on the way (and stopped the run), with its frame; empty if none.
+  std::string broken;
 };
 
 class Autoplayer final : private Walker {
@@ -125,6 +128,7 @@ class Autoplayer final : private Walker {
   std::mt19937_64 rng_;
   AutoplayResult result_;
   double limit_ = 0;
+  PlayInvariants invariants_;
   bool wasCaught_ = false;
   bool evading_ = false;
   double braveUntil_ = -1e9;  // going on after hiding, not stopping for every sound

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ads/ad_network_script.h"
+#include "app/play_invariants.h"
+#include "app/viewpoint.h"
 #include "characters/enemy_controller.h"
 #include "characters/player_handler.h"
 #include "engine/input/input_system.h"
@@ -51,7 +53,10 @@ int CarryFlags(const PlayerHandler& p) {
 class Monkey {
  public:
   Monkey(Runtime& runtime, std::uint64_t seed)
-      : runtime_(runtime), rng_(seed), counter_(runtime.AddSystem<SceneCounter>()) {}
+      : runtime_(runtime),
+        rng_(seed),
+        counter_(runtime.AddSystem<SceneCounter>()),
+        invariants_(runtime) {}
 
   MonkeyReport Run(std::int64_t frames) {
     unlocked_ = Prefs().GetInt(kUnlocked, 0);
@@ -103,7 +108,10 @@ class Monkey {
     if (!scene) return;
     if (Chance(0.025)) PressVisible(*scene);
     if (Chance(0.01)) PressHidden(*scene);
-    if (linger_ > 0) {
+    if (dropIn_ == 0 && Chance(0.2)) DropSomewhereOdd(*scene);
+    if (dropIn_ > 0) {
+      // Walking to where the item in the hand is let go of.
+    } else if (linger_ > 0) {
       // Just arrived beside something: stand and use it, as a player would.
       --linger_;
       if (Chance(0.15)) PressAction(*scene);
@@ -127,7 +135,84 @@ class Monkey {
       }
     }
     if (Chance(0.006)) GoNearSomething(*scene);
+    if (dropIn_ > 0 && --dropIn_ == 0) DropNow();
     Touch();
+  }
+
+  // How far above the floor the body's centre is when it stands (a little more, so that a body
+  // put there settles onto the floor and not into it).
+  static float StandingLift(const SceneObject& body) {
+    if (const auto* capsule = body.GetComponent<CapsuleCollider>())
+      return capsule->Height() / 2 - capsule->center.y + 0.05f;
+    return 1.05f;
+  }
+
+  // Where the player could walk from where they stand: a place a teleport may put them.
+  bool CanWalkTo(const Vec3& spot) {
+    GameManager* game = GameManager::instance();
+    Navigation* nav = runtime_.Engine().navigation;
+    Vec3 feet;
+    std::vector<Vec3> corners;
+    return game && game->playerHandler && nav && FeetOnMesh(runtime_, *game->playerHandler, feet) &&
+           nav->FindPath(feet, spot, corners) && !corners.empty() &&
+           Vec3::Distance(corners.back(), spot) < 0.5f;
+  }
+
+  // With an item in the hand, walks to an awkward place (facing a wall, on the stairs, in a
+  // doorway) and lets go of it there.
+  void DropSomewhereOdd(Scene& scene) {
+    GameManager* game = GameManager::instance();
+    Navigation* nav = runtime_.Engine().navigation;
+    if (!game || !game->playerHandler || !game->playerHandler->haveItem || !nav || !nav->HasMesh())
+      return;
+    // The doorways (their gates) and the stairs, as the scene has them.
+    std::vector<Vec3> places;
+    std::vector<NavGate*> gates;
+    for (const auto& root : scene.Roots()) root->GetComponentsInChildren(gates);
+    // In front of a doorway, on either side, facing it; not in it (a closed leaf is there).
+    for (NavGate* g : gates)
+      for (const float side : {-1.3f, 1.3f})
+        places.push_back(g->Object().Position() + g->Object().Forward() * side);
+    if (SceneObject* stairs = app::FindByName(scene, "Stairs")) {
+      for (float t : {-0.3f, 0.0f, 0.3f})
+        places.push_back(stairs->Position() + stairs->Right() * (t * 8));
+    }
+    PlayerHandler& handler = *game->playerHandler;
+    const Vec3 here = handler.Object().Position();
+    places.push_back(here);  // or right here, facing whatever wall is nearest
+    const Vec3 place = Pick(places) + Vec3{Uniform(-0.5f, 0.5f), 0, Uniform(-0.5f, 0.5f)};
+    Vec3 spot;
+    if (!nav->SamplePosition(place, 2.0f, spot) || !CanWalkTo(spot)) return;
+    SceneObject& player = handler.Object();
+    const Vec3 was = player.Position();
+    const Quat wasFacing = player.Rotation();
+    player.SetPosition(spot + Vec3{0, StandingLift(player), 0});
+    if (!app::SolidInBody(runtime_, handler).empty()) {  // no room to stand there
+      player.SetPosition(was);
+      player.SetRotation(wasFacing);
+      return;
+    }
+    player.SetRotation(Quat::Euler(0, Uniform(0, 360), 0));
+    if (auto* body = player.GetComponent<Rigidbody>()) body->SetVelocity({});
+    if (auto* c = Controller()) c->SetMoveInput({});
+    // A few steps ahead into whatever is there, then the Drop button.
+    if (auto* c = Controller()) c->SetMoveInput({0, 1});
+    lookFrames_ = 0;
+    dropIn_ = 20;
+    lastAction_ = "walk to drop at " + std::to_string(spot.x) + ", " + std::to_string(spot.y) +
+                  ", " + std::to_string(spot.z);
+  }
+
+  void DropNow() {
+    if (auto* c = Controller()) c->SetMoveInput({});
+    lastAction_ = "drop where it walked to";
+    UIManager* ui = UIManager::instance();
+    Button* drop = ui && ui->dropHand_BTN ? ui->dropHand_BTN->GetComponent<Button>() : nullptr;
+    if (drop && ui->dropHand_BTN->ActiveInHierarchy() && drop->interactable) {
+      ++report_.presses;
+      ++report_.oddDrops;
+      Press(*drop);
+    }
   }
 
   // Puts the player beside a random thing to pick up or use, facing it, as a player who walked
@@ -144,8 +229,9 @@ class Monkey {
     const Vec3 probe = centre + Quat::AngleAxis(Uniform(0, 360), Vec3::Up()) * Vec3{0, 0, 1.3f};
     Vec3 spot;
     if (!nav->SamplePosition(probe - Vec3{0, 1.0f, 0}, 1.5f, spot)) return;
+    if (!CanWalkTo(spot)) return;  // a player walks there, through the doors open so far
     SceneObject& player = game->playerHandler->Object();
-    player.SetPosition(spot + Vec3{0, 1.05f, 0});
+    player.SetPosition(spot + Vec3{0, StandingLift(player), 0});
     Vec3 to = centre - spot;
     to.y = 0;
     if (to.Length() > 1e-3f) player.SetRotation(Quat::LookRotation(to));
@@ -270,6 +356,7 @@ class Monkey {
   }
 
   void Check() {
+    if (const std::string broke = invariants_.Check(); !broke.empty()) Break(broke);
     if (counter_.starts != generation_) {
       generation_ = counter_.starts;
       lastTask_ = -1;
@@ -314,6 +401,7 @@ class Monkey {
   Runtime& runtime_;
   std::mt19937_64 rng_;
   SceneCounter& counter_;
+  app::PlayInvariants invariants_;
   MonkeyReport report_;
   std::string lastAction_ = "none yet";
   std::int64_t generation_ = -1;
@@ -324,6 +412,7 @@ class Monkey {
   Vec2 look_{};
   int lookFrames_ = 0;
   int linger_ = 0;
+  int dropIn_ = 0;  // frames of walking left before the odd drop
   bool touching_ = false;
   Vec2 touchAt_{};
 };
@@ -346,7 +435,8 @@ int MonkeyMain(Runtime& runtime, std::int64_t frames, std::uint64_t seed, std::F
                         " hidden presses, " + std::to_string(r.touches) + " touches, " +
                         std::to_string(r.scenesStarted) + " scenes started, at most " +
                         std::to_string(r.tasksSeen) + " tasks done, " + std::to_string(r.pickUps) +
-                        " pick-ups; frames by scene:";
+                        " pick-ups, " + std::to_string(r.oddDrops) +
+                        " drops at a wall, on the stairs or in a doorway; frames by scene:";
   for (const auto& [scene, n] : r.framesIn) summary += " " + scene + " " + std::to_string(n);
   if (!r.ok) {
     std::fprintf(err, "monkey: %s\nmonkey: stopped after %s\n", r.broken.c_str(), summary.c_str());

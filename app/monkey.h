@@ -22,6 +22,7 @@ struct MonkeyReport {
   std::int64_t scenesStarted = 0;
   std::int64_t tasksSeen = 0;  // the highest task count reached in any level
   std::int64_t pickUps = 0;    // frames on which the player came to carry something
+  std::int64_t oddDrops = 0;   // items let go of facing a wall, on the stairs, in a doorway
   std::map<std::string, std::int64_t> framesIn;  // frames played in each scene
   std::map<std::string, std::int64_t> pressed;   // presses that took, by button name
 };

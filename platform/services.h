@@ -55,6 +55,10 @@ struct SceneLoadState {
   float progress = 0;
   bool done = false;
   std::int64_t doneFrame = -1;  // frame at whose end the new scene took over
+  // Done, but the scene did not build (its file is broken): the old scene plays on, and `error`
+  // says which file and which part of it.
+  bool failed = false;
+  std::string error;
 };
 
 // An asynchronous scene load in flight; co_await it in a routine to wait for its end.
@@ -63,6 +67,8 @@ class SceneLoad {
   SceneLoad() = default;
   explicit SceneLoad(std::shared_ptr<SceneLoadState> s) : state_(std::move(s)) {}
   bool IsDone() const { return state_ && state_->done; }
+  bool Failed() const { return state_ && state_->failed; }
+  std::string Error() const { return state_ ? state_->error : std::string(); }
   float Progress() const { return state_ ? state_->progress : 0.0f; }
   bool IsValid() const { return state_ != nullptr; }
 

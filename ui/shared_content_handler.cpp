@@ -79,6 +79,11 @@ void SharedContentHandler::Go_To_GamePlay_From_LevelSelection() {
 TimedRoutine SharedContentHandler::Wait() {
   const SceneLoad load = Engine().scenes->LoadSceneAsync("GamePlay");
   while (load.IsValid() && !load.IsDone()) co_await NextFrame{};
+  // A level that does not load leaves the player where they chose it (the runtime's notice
+  // says why), not on the loading panel.
+  if (load.IsValid() && !load.Failed()) co_return;
+  if (loadingPanel) loadingPanel->SetActive(false);
+  if (levelSelection_Panel) levelSelection_Panel->SetActive(true);
 }
 
 void SharedContentHandler::Rewarded_Video_Show() {

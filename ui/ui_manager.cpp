@@ -120,6 +120,9 @@ TimedRoutine UIManager::FaderOut(Ref<AnimationController> animator) {
 TimedRoutine UIManager::Wait(std::string name) {
   const SceneLoad load = Engine().scenes->LoadSceneAsync(name);
   while (load.IsValid() && !load.IsDone()) co_await NextFrame{};
+  // A scene that does not load leaves the player on the dialogue they pressed it from.
+  if (load.IsValid() && !load.Failed()) co_return;
+  if (loading) loading->SetActive(false);
 }
 
 void UIManager::Update() {

@@ -41,10 +41,11 @@ bool Runtime::StartScene(std::string_view name) {
   return SwitchTo(std::string(name));
 }
 
-bool Runtime::SwitchTo(const std::string& name) {
+bool Runtime::SwitchTo(const std::string& name, std::string* error) {
   const auto it = builders_.find(name);
   if (it == builders_.end()) {
     log_.Write("Scene \"" + name + "\" does not exist");
+    if (error) *error = "there is no scene \"" + name + "\"";
     return false;
   }
   // Build the new scene first: if its content is broken, the old scene stays.
@@ -53,6 +54,7 @@ bool Runtime::SwitchTo(const std::string& name) {
     it->second(*next);
   } catch (const std::exception& e) {
     log_.Write("Scene \"" + name + "\" was not loaded: " + e.what());
+    if (error) *error = e.what();
     return false;
   }
   if (scene_) {
@@ -60,6 +62,10 @@ bool Runtime::SwitchTo(const std::string& name) {
     scene_.reset();
   }
   scene_ = std::move(next);
+  if (loadNotice_) {
+    loadNotice_ = false;
+    app_.SetNotice(noticeBeforeLoad_);
+  }
   for (auto& s : systems_) s->SceneStarting(*scene_);
   scene_->Begin();
   return true;
@@ -120,7 +126,13 @@ void Runtime::FinishFrame() {
     if (loadFramesLeft_ <= 0) {
       auto load = std::move(pendingLoad_);
       pendingLoad_.reset();
-      SwitchTo(load->scene);
+      load->failed = !SwitchTo(load->scene, &load->error);
+      if (load->failed) {
+        // The player stays where they were and is told why, until a scene starts.
+        if (!loadNotice_) noticeBeforeLoad_ = app_.Notice();
+        loadNotice_ = true;
+        app_.SetNotice("Could not load \"" + load->scene + "\": " + load->error);
+      }
       load->progress = 1;
       load->done = true;
       load->doneFrame = frame_;

@@ -129,7 +129,8 @@ class Runtime final : private Clock, private SceneLoader {
   SceneLoad LoadSceneAsync(std::string_view name) override;
   std::string ActiveSceneName() const override { return scene_ ? scene_->Name() : std::string(); }
 
-  bool SwitchTo(const std::string& name);
+  // False, with why in `error`, when the scene does not exist or does not build.
+  bool SwitchTo(const std::string& name, std::string* error = nullptr);
   void FinishFrame();
 
   RuntimeConfig config_;
@@ -144,6 +145,8 @@ class Runtime final : private Clock, private SceneLoader {
 
   std::string pendingScene_;
   std::shared_ptr<SceneLoadState> pendingLoad_;
+  bool loadNotice_ = false;       // the notice says that a load failed
+  std::string noticeBeforeLoad_;  // and this is what it said before
   int loadFramesLeft_ = 0;
 
   float timeScale_ = 1;

@@ -76,7 +76,7 @@ std::string PlayInvariants::Check() {
   if (!broke.empty() || !game || !game->playerHandler || !runtime_.ActiveScene()) return broke;
   const PlayerHandler& player = *game->playerHandler;
   if (game->isGameOver) return {};  // caught or won: the player is not moving through the house
-  if (broke = BodyClearOfSolids(player); !broke.empty()) return broke;
+  if (bodyRule_ && !(broke = BodyClearOfSolids(player)).empty()) return broke;
   if (++itemsSince_ < kItemFrames) return {};
   itemsSince_ = 0;
   return ItemsWithinReach(player);
@@ -106,18 +106,21 @@ std::string SolidInBody(Runtime& runtime, const PlayerHandler& player) {
   // the axis than the body's radius is a solid inside the body.
   constexpr float kFrom = 1.5f;
   const float radius = capsule->radius;
+  // Every layer but the body's own (the rays would meet the body first).
+  const std::uint32_t others = ~(1u << static_cast<unsigned>(body.Layer()));
   for (const float up : {0.0f, 0.8f}) {
     const Vec3 axis = body.Position() + Vec3{0, up, 0};
     for (int k = 0; k < 8; ++k) {
       const Vec3 dir = Quat::AngleAxis(45.0f * static_cast<float>(k), Vec3::Up()) * Vec3{0, 0, 1};
       RaycastHit hit;
-      if (!physics->Raycast(axis + dir * kFrom, dir * -1.0f, kFrom, ~0u, hit) || !hit.object)
+      if (!physics->Raycast(axis + dir * kFrom, dir * -1.0f, kFrom + radius, others, hit) ||
+          !hit.object)
         continue;
       const SceneObject& solid = *hit.object;
       if (&solid == &body || solid.GetComponent<InteractableObjects>()) continue;
       if (const auto* rb = solid.GetComponent<Rigidbody>(); rb && !rb->IsKinematic()) continue;
       if (solid.Name() == "Enemy") continue;  // a body that walks, not a solid
-      const float depth = radius - (kFrom - hit.distance);
+      const float depth = radius - std::fabs(kFrom - hit.distance);
       if (depth > kTouch)
         return "the player's body at " + At(body.Position()) + " is " + std::to_string(depth) +
                " inside \"" + solid.Path() + "\"";

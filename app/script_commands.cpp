@@ -7,6 +7,7 @@
 
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "engine/ads/ad_networks.h"
 #include "platform/audio.h"
 #include "platform/services.h"
 #include "platform/ui.h"
@@ -159,6 +160,23 @@ bool ExpectCaption(ScriptRunner& r, const ScriptCommand& c, std::string& why) {
   return false;
 }
 
+// How the simulated networks behave from here on: the members given, over the current settings.
+bool Ads(ScriptRunner& r, const ScriptCommand& c, std::string& why) {
+  SimulatedAdNetworks* sim = SimulatedAdNetworks::Of(r.GetRuntime().Engine());
+  if (!sim) {
+    why = "ads: the ad networks are not the simulated ones";
+    return false;
+  }
+  AdSettings settings = sim->Settings();
+  std::string error;
+  if (!ParseAdSettings(c.name, "ads", settings, error)) {
+    why = error;
+    return false;
+  }
+  sim->Configure(std::move(settings));
+  return true;
+}
+
 // A debugging aid: where the object is and what it is, on the runner's log.
 bool Where(ScriptRunner& r, const ScriptCommand& c, std::string& why) {
   SceneObject* o = r.FindObject(c.name);
@@ -233,6 +251,12 @@ constexpr RunnerCommand kCommands[] = {
     {"where", "NAME",
      "writes where the object is (position, layer, tag, active) to the log: a debugging aid",
      A::kObject, &Where},
+    {"ads", "SETTINGS",
+     "from here on the simulated ad networks behave as SETTINGS says: a JSON object on one line, "
+     "of the form of the ad settings file (`content/settings/ads.json`), whose members change "
+     "the current settings; a kind's `outcomes` (or the Vantor service's `results`) start again "
+     "with their first, one per request",
+     A::kText, &Ads},
     {"quit", "", "ends the run", A::kNothing, &Quit},
 };
 

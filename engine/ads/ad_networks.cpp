@@ -448,6 +448,12 @@ SimulatedAdNetworks::SimulatedAdNetworks(const Clock& clock, AdSettings settings
 
 SimulatedAdNetworks::~SimulatedAdNetworks() = default;
 
+void SimulatedAdNetworks::Configure(AdSettings settings) {
+  settings_ = std::move(settings);
+  for (std::size_t& at : outcomeAt_) at = 0;
+  vantorShows_ = 0;
+}
+
 SimulatedAdNetworks* SimulatedAdNetworks::Of(const Services& services) {
   return dynamic_cast<SimulatedAdNetworks*>(services.ads);
 }
@@ -475,7 +481,8 @@ AdBehaviour SimulatedAdNetworks::NextLoad(LoadKind k) {
   AdBehaviour b = k == LoadKind::kAdMob                  ? settings_.admob
                   : k == LoadKind::kAudienceInterstitial ? settings_.audienceInterstitial
                                                          : settings_.audienceRewardedVideo;
-  const auto n = static_cast<std::size_t>(loads++);
+  ++loads;
+  const std::size_t n = outcomeAt_[static_cast<int>(k)]++;
   if (n < b.outcomes.size()) {
     const std::string& o = b.outcomes[n];
     b.fill = o != "no fill";

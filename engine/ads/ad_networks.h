@@ -86,7 +86,8 @@ class SimulatedAdNetworks final : public System, public AdNetworks {
   // The runtime's simulation; null when the installed ad service is not one.
   static SimulatedAdNetworks* Of(const Services& services);
 
-  void Configure(AdSettings settings) { settings_ = std::move(settings); }
+  // New settings; each kind's list of outcomes starts again with its first.
+  void Configure(AdSettings settings);
   const AdSettings& Settings() const { return settings_; }
   const AdPanel& Panel() const { return panel_; }
   // Starts of each network's SDK so far (a real SDK starts once per process; the count shows
@@ -145,6 +146,7 @@ class SimulatedAdNetworks final : public System, public AdNetworks {
   std::unique_ptr<Impl> impl_;
   int adMobStarts_ = 0, audienceStarts_ = 0, vantorStarts_ = 0;
   int audienceInterstitialLoads_ = 0, audienceRewardedLoads_ = 0, adMobLoads_ = 0;
+  std::size_t outcomeAt_[3] = {};  // the next outcome of each load kind
   std::size_t vantorShows_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "app/bake_navmesh.h"
 #include "app/game_setup.h"
 #include "app/house_map.h"
+#include "app/loopback_sound.h"
 #include "app/monkey.h"
 #include "app/recording.h"
 #include "app/replay_main.h"
@@ -59,12 +60,14 @@ constexpr const char* kUsage =
     "content/settings/ads.json)\n"
     "  --monkey FRAMES       play at random for FRAMES frames, checking the game's rules\n"
     "  --record FILE         write a replay of the run as it plays (see docs/scripts.md)\n"
+    "  --audio none|loopback with --headless: mix the sound through OpenAL's loopback device (no\n"
+    "                        sound card) and tell its levels at the end (default none)\n"
     "\n"
     "Options of the window:\n"
     "  --size WxH            the window's size in pixels (default 1280x720; 720x1280 is a phone)\n"
     "  --screenshot FILE     save a PNG of the window ...\n"
     "  --at SECONDS          ... at this time of the game's clock (repeat both for more)\n"
-    "  --mute                no sound\n"
+    "  --mute                no sound (no audio device is opened)\n"
     "  --frame-stats         print the milliseconds and draw calls of every frame drawn\n"
     "  --draw-every N        with --autoplay, draw only every Nth frame (default 1)\n"
     "  --input touch|gamepad with --autoplay in the window, its hands: touches, clicks and keys\n"
@@ -99,6 +102,7 @@ struct RunOptions {
   std::int64_t monkey = 0;  // frames of random play; 0: none
   int drawEvery = 1;        // the autoplayer's window draws every Nth frame
   bool gamepad = false;     // the autoplayer's window hands are a virtual game controller
+  bool loopback = false;    // headless, mixed through the loopback device
   desktop::WindowOptions window;
 };
 
@@ -189,6 +193,7 @@ class RunOptionReader {
       return Either(a, "careful", "careless", o_.careless);
     }
     if (a == "--input") return Either(a, "touch", "gamepad", o_.gamepad);
+    if (a == "--audio") return Either(a, "none", "loopback", o_.loopback);
     if (a == "--size") return Size();
     if (a == "--screenshot") return Screenshot();
     if (a == "--at") return ScreenshotTime();
@@ -287,6 +292,8 @@ bool OptionsGoTogether(const RunOptions& o, std::FILE* err) {
     wrong = "--draw-every goes with --autoplay in the window";
   else if (o.styleGiven && !o.autoplay)
     wrong = "--style goes with --autoplay";
+  else if (o.loopback && !o.headless)
+    wrong = "--audio loopback mixes a --headless run (the window plays on the audio device)";
   else if (o.monkey > 0 && !o.script.empty())
     wrong = "--monkey and --script do not go together";
   else if (!o.record.empty() && (o.monkey > 0 || !o.script.empty()))
@@ -460,6 +467,14 @@ int Run(const RunOptions& o, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "lockhouse: F9: %s\n", error.c_str());
     };
   }
+  // The mix's line comes last, however the run ends.
+  struct SoundLine {
+    app::LoopbackSound* sound;
+    std::FILE* out;
+    ~SoundLine() {
+      if (sound) sound->Tell(out);
+    }
+  } soundLine{o.loopback ? &runtime.AddSystem<app::LoopbackSound>(runtime, err) : nullptr, out};
   if (!runtime.StartScene(o.scene)) return 1;
   const int rc = Play(runtime, o, script, window, out, err);
   if (!o.record.empty()) {

@@ -112,6 +112,11 @@ struct AudibleVoice {
   Vec3 direction{};
 };
 
+// How sounds with a place are heard: in the middle, only quieter with distance (off); placed
+// around the listener, left and right (on); or for headphones, through head-related filters that
+// tell above, below, ahead and behind apart too.
+enum class SpatialSound { kOff, kOn, kHeadphones };
+
 // The two mixes a source plays in; each has a volume from 0 to 1 that the player sets.
 enum class AudioMix { kMusic, kEffects };
 
@@ -131,6 +136,8 @@ class Audio {
   // `up` is the world's up: above and below are told by it, the sides by the view's heading.
   virtual void SetListener(const Vec3& position, const Vec3& forward, const Vec3& up) = 0;
   virtual const std::vector<Caption>& Captions() const = 0;
+  virtual void SetSpatialSound(SpatialSound mode) = 0;
+  virtual SpatialSound GetSpatialSound() const = 0;
   // What blocks sound between a source and the listener: shapes on these layers (walls, doors)
   // muffle it. None until the game sets them.
   virtual void SetOccluders(std::uint32_t layerMask) = 0;

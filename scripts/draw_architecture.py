@@ -27,6 +27,7 @@ LIBRARIES = {
     "EPOXY": "OpenGL (epoxy)",
     "FREETYPE": "FreeType",
     "PNG": "libpng",
+    "OPENAL": "OpenAL Soft",
 }
 # What each service is, in a few words (the first comment line of its CMakeLists.txt says more).
 ROLE = {

@@ -69,7 +69,15 @@ AudioSystem* AudioSystem::Of(const Services& services) {
 
 void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
   backend_ = std::move(backend);
-  if (backend_) backend_->SetPaused(paused_);
+  if (!backend_) return;
+  backend_->SetPaused(paused_);
+  backend_->SetSpatialMode(spatial_);
+  backend_->SetListener(listener_.position, listener_.forward, listener_.up);
+}
+
+void AudioSystem::SetSpatialSound(SpatialSound mode) {
+  spatial_ = mode;
+  if (backend_) backend_->SetSpatialMode(mode);
 }
 
 void AudioSystem::SetPaused(bool paused) {
@@ -214,7 +222,7 @@ std::vector<AudibleVoice> AudioSystem::Audible() const {
         a.loudness *= DistanceGain(a.distance, p.referenceDistance, p.rolloff, p.maxDistance);
         if (p.occluded) a.loudness *= kOccludedGain;
         a.occluded = p.occluded;
-        if (a.distance > 1e-3f)
+        if (a.distance > 1e-3f && spatial_ != SpatialSound::kOff)
           a.direction =
               Vec3{Vec3::Dot(d, right), Vec3::Dot(d, up), Vec3::Dot(d, ahead)} / a.distance;
       }
@@ -247,6 +255,7 @@ void AudioSystem::Stop(const AudioSource::Voice& voice) {
 
 void AudioSystem::FrameStep() {
   if (!heard_.empty()) TellCaptions();
+  if (backend_) backend_->SetListener(listener_.position, listener_.forward, listener_.up);
   const double dt = clock_.UnscaledDeltaTime();
   const std::int64_t frame = clock_.FrameCount();
   std::size_t keep = 0;
@@ -282,6 +291,7 @@ void AudioSystem::FrameStep() {
     ++keep;
   }
   sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(keep), sounding_.end());
+  if (backend_) backend_->EndFrame(dt);
 }
 
 void InstallAudio(Runtime& runtime) {

@@ -49,6 +49,11 @@ class AudioBackend {
   virtual void Update(std::uint64_t voice, const VoiceParams& params) = 0;
   virtual void Stop(std::uint64_t voice) = 0;
   virtual void SetPaused(bool paused) = 0;
+  // Once a frame, paused or not: where the listener is (the engine's own frame) ...
+  virtual void SetListener(const Vec3& /*position*/, const Vec3& /*forward*/, const Vec3& /*up*/) {}
+  virtual void SetSpatialMode(SpatialSound /*mode*/) {}
+  // ... and the end of a frame of `realSeconds` (a loopback device renders it).
+  virtual void EndFrame(double /*realSeconds*/) {}
 };
 
 // Where a sound at `from` is, told from a view at `at` heading along `forward` (looking up or down
@@ -84,6 +89,8 @@ class AudioSystem final : public System, public Audio {
   }
   const std::vector<Caption>& Captions() const override { return captions_; }
   void SetOccluders(std::uint32_t layerMask) override { occluders_ = layerMask; }
+  void SetSpatialSound(SpatialSound mode) override;
+  SpatialSound GetSpatialSound() const override { return spatial_; }
   std::vector<AudibleVoice> Audible() const override;
   static constexpr double kCaptionSeconds = 3;
   static constexpr float kNearDistance = 10;  // units: about five metres
@@ -114,6 +121,7 @@ class AudioSystem final : public System, public Audio {
   const Clock& clock_;
   WallRay wallRay_;
   std::uint32_t occluders_ = 0;
+  SpatialSound spatial_ = SpatialSound::kOn;
   bool paused_ = false;
   float musicVolume_ = 1, effectsVolume_ = 1;
   // Captions: the sounds they tell of, and what they say now.

@@ -69,7 +69,7 @@ class SdlWindow final : public Window {
         input_(screen_),
         pad_(screen_),
         sound_(runtime),
-        drawing_(screen_, input_, pad_, sound_, err, options.stats),
+        drawing_(screen_, input_, pad_, err, options.stats),
         shots_(options.screenshots) {}
   ~SdlWindow() override {
     if (shotSystem_) shotSystem_->Detach();
@@ -117,7 +117,7 @@ class SdlWindow final : public Window {
       return false;
     }
     screen_.Resized();
-    if (options_.sound) sound_.Open(options_.content, err_);
+    if (options_.sound) sound_.Open(err_);
     shotSystem_ = &runtime_.AddSystem<ShotSystem>(*this);
     return true;
   }

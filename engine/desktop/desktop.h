@@ -26,7 +26,7 @@ struct WindowOptions {
   int width = 1280;
   int height = 720;
   std::vector<Screenshot> screenshots;
-  std::filesystem::path content;  // where the clips' sound files are
+  std::filesystem::path content;  // the game's content folder, for the run's own readers
   bool sound = true;
   // Prints milliseconds per rendered frame and draw calls once the run ends.
   bool stats = false;

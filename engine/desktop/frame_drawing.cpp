@@ -48,7 +48,6 @@ void FrameDrawing::Render(bool swap) {
   const double now = runtime.GetClock().RealTime();
   const FrameStats st =
       renderer_->Draw(*s, layout, screen_.Width(), screen_.Height(), now, overlays, Cards(now));
-  sound_.Hear(renderer_->ListenerPosition(), renderer_->ListenerRight());
   if (swap)
     SDL_GL_SwapWindow(screen_.Sdl());
   else

@@ -12,16 +12,15 @@
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/window_input.h"
 #include "engine/desktop/window_screen.h"
-#include "engine/desktop/window_sound.h"
 
 namespace lh::desktop {
 
 class FrameDrawing {
  public:
   // With `stats`, each frame drawn prints its milliseconds and draw calls on `err`.
-  FrameDrawing(WindowScreen& screen, const WindowInput& input, PadControls& pad, WindowSound& sound,
-               std::FILE* err, bool stats)
-      : screen_(screen), input_(input), pad_(pad), sound_(sound), err_(err), stats_(stats) {}
+  FrameDrawing(WindowScreen& screen, const WindowInput& input, PadControls& pad, std::FILE* err,
+               bool stats)
+      : screen_(screen), input_(input), pad_(pad), err_(err), stats_(stats) {}
 
   // False, with the reason, when the renderer cannot be set up (a GL context is current).
   bool Open(std::string& why);
@@ -44,7 +43,6 @@ class FrameDrawing {
   WindowScreen& screen_;
   const WindowInput& input_;
   PadControls& pad_;
-  WindowSound& sound_;
   std::FILE* err_;
   bool stats_;
   std::unique_ptr<Renderer> renderer_;

@@ -736,8 +736,6 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     g.Forget();
     stats.meshes = plan.Batches().Meshes();
     stats.remade = plan.Batches().Remade();
-    listenerPos_ = plan.eye;
-    listenerRight_ = plan.right;
     stats.drawCalls += g.DrawShadowMap();
     stats.drawCalls += g.DrawHouse(width, height, renderScale_);
   }

@@ -61,16 +61,10 @@ class Renderer {
     renderScale_ = scale < 0.25f ? 0.25f : (scale > 1 ? 1 : scale);
   }
 
-  // Where the camera drawn last stood, and its right: for hearing the sounds.
-  Vec3 ListenerPosition() const { return listenerPos_; }
-  Vec3 ListenerRight() const { return listenerRight_; }
-
  private:
   struct Gl;
   std::unique_ptr<Gl> gl_;
   float renderScale_ = 0.5f;
-  Vec3 listenerPos_{};
-  Vec3 listenerRight_{1, 0, 0};
 };
 
 }  // namespace lh::desktop

@@ -1,15 +1,13 @@
 #pragma once
-// The window's sound: the engine's voices played through the desktop's audio output, heard from
-// where the camera was drawn last. The window plays without sound when there is no output.
+// The window's sound: the engine's voices played on the machine's audio device through OpenAL
+// Soft, heard from the audio system's listener (the player's camera). The window plays without
+// sound, saying so once, when there is no device or it refuses to play.
 
 #include <cstdio>
-#include <filesystem>
 
 #include "engine/core/runtime.h"
 
 namespace lh::desktop {
-
-class SdlAudio;
 
 class WindowSound {
  public:
@@ -18,16 +16,14 @@ class WindowSound {
   WindowSound& operator=(const WindowSound&) = delete;
   ~WindowSound() { Close(); }
 
-  // Opens the output for the clips' sound files under `content` (says on `err` when it cannot).
-  void Open(const std::filesystem::path& content, std::FILE* err);
+  // Opens the device; sounds it cannot play are told on `err`, a line each.
+  void Open(std::FILE* err);
   // The audio system goes back to playing nowhere.
   void Close();
-  // Where the listener stands and its right.
-  void Hear(const Vec3& position, const Vec3& right);
 
  private:
   Runtime& runtime_;
-  SdlAudio* audio_ = nullptr;  // owned by the audio system
+  bool open_ = false;
 };
 
 }  // namespace lh::desktop

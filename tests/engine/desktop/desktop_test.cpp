@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/desktop/png_file.h"
-#include "engine/desktop/sdl_audio.h"
 #include "engine/desktop/touch_controls.h"
 #include "engine/desktop/ui_layout.h"
 #include "platform/animation.h"
@@ -206,76 +205,6 @@ TEST(DesktopTouch, ButtonsPressOnLiftTheLeftWalksTheRightLooks) {
   EXPECT_EQ(t.Move(100), Vec2{});
   t.Clear();
   EXPECT_EQ(t.Up(4, ui), nullptr);
-}
-
-TEST(DesktopSound, QuieterWithDistanceAndPannedToTheSide) {
-  const desktop::Listener at{{0, 0, 0}, {1, 0, 0}};
-  struct Case {
-    Vec3 where;
-    bool spatial;
-    float minGain, maxGain, minPan, maxPan;
-  };
-  const Case cases[] = {
-      {{0, 0, 1}, true, 0.9f, 1.0f, -0.01f, 0.01f},   // close, ahead
-      {{0, 0, 12}, true, 0.1f, 0.3f, -0.01f, 0.01f},  // far, ahead
-      {{5, 0, 0}, true, 0.4f, 0.7f, 0.6f, 0.71f},     // to the right
-      {{-5, 0, 0}, true, 0.4f, 0.7f, -0.71f, -0.6f},  // to the left
-      {{-50, 0, 0}, false, 1.0f, 1.0f, 0, 0},         // music: everywhere at full volume
-  };
-  for (const Case& k : cases) {
-    VoiceParams p;
-    p.position = k.where;
-    p.spatial = k.spatial;
-    float gain = -1, pan = -2;
-    desktop::Spatialize(p, at, gain, pan);
-    EXPECT_GE(gain, k.minGain) << k.where.x << "," << k.where.z;
-    EXPECT_LE(gain, k.maxGain) << k.where.x << "," << k.where.z;
-    EXPECT_GE(pan, k.minPan) << k.where.x << "," << k.where.z;
-    EXPECT_LE(pan, k.maxPan) << k.where.x << "," << k.where.z;
-  }
-}
-
-// A mono 16-bit WAV of `seconds` of a quiet tone.
-void WriteWav(const std::filesystem::path& path, double seconds) {
-  const int rate = 22050;
-  const auto frames = static_cast<std::uint32_t>(seconds * rate);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  const auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
-  const auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
-  std::fwrite("RIFF", 1, 4, f);
-  u32(36 + frames * 2);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
-  std::fwrite("data", 1, 4, f);
-  u32(frames * 2);
-  for (std::uint32_t i = 0; i < frames; ++i) u16(static_cast<std::uint16_t>(i % 64 * 100));
-  std::fclose(f);
-}
-
-TEST(DesktopSound, PlaysClipFilesAndSaysWhichCannotBeRead) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  TempDir dir;
-  WriteWav(dir / "tone.wav", 5);
-  std::FILE* warnings = std::tmpfile();
-  std::string why;
-  auto audio = desktop::SdlAudio::Open(dir.path(), warnings, why);
-  ASSERT_TRUE(audio) << why;
-  const VoiceParams params;
-  audio->Start(1, AudioClip{"Tone", 5, "tone.wav", ""}, params);
-  audio->Start(2, AudioClip{"Gone", 1, "missing.wav", ""}, params);
-  audio->Start(3, AudioClip{"Silence", 1, "", ""}, params);
-  EXPECT_EQ(audio->Sounding(), 1u) << "only the clip with a readable file sounds";
-  audio->Stop(1);
-  EXPECT_EQ(audio->Sounding(), 0u);
-  audio.reset();
-  std::string text;
-  std::rewind(warnings);
-  for (int ch; (ch = std::fgetc(warnings)) != EOF;) text.push_back(static_cast<char>(ch));
-  std::fclose(warnings);
-  EXPECT_NE(text.find("missing.wav"), std::string::npos) << text;
-  EXPECT_NE(text.find("\"Gone\""), std::string::npos) << text;
-  EXPECT_EQ(text.find("tone.wav"), std::string::npos) << text;
 }
 
 TEST(DesktopPng, RoundTripsAndRefusesWhatIsNoPicture) {

@@ -90,14 +90,15 @@ void GameManager::RetryAgainAfterWatchedVideo() {
   enemyController->SetDestinationAtStart();
 }
 
+// Once the level is over (won, or the player caught) the enemy stays as the ending left it.
 void GameManager::EnableEnemyAfterSomeTask() {
-  if (Engine().preferences->GetInt(prefs::kGhost, 0) != 0) return;
+  if (Engine().preferences->GetInt(prefs::kGhost, 0) != 0 || isGameOver) return;
   StartRoutine(EnableEnemy(), "EnableEnemy");
 }
 
 TimedRoutine GameManager::EnableEnemy() {
   co_await WaitForSeconds{5};
-  if (!enemy) co_return;
+  if (!enemy || isGameOver) co_return;
   enemy->SetActive(true);
   if (EnemyController* e = EnemyController::instance()) e->GoIdle();
 }

@@ -3,6 +3,7 @@
 // buttons, labels and images are components on them. Positions are in a reference screen of
 // 1920 × 1080, from the anchor point of the parent rectangle.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -95,10 +96,28 @@ class Image final : public Component {
 
 namespace lh {
 
-// Marks a dialogue. While one shows, only the buttons on dialogues can be pressed (by a finger,
-// the mouse or a key), look input goes unused, and a finger that lands on a dialogue stays with
-// it, even after it closes.
-class Modal final : public Component {};
+// Marks a dialogue: a panel that takes presses. Dialogues stack in the order they opened, and
+// the newest one shown is on top: it alone is drawn and takes presses (a finger, the mouse, a
+// key, the pad's focus), while the ones under it wait, undrawn, until it closes. While one shows,
+// the on-screen controls that are not on it neither show nor answer (except those it names in
+// `keepLive`), look input goes unused, and a finger that lands on it stays with it, even after
+// it closes.
+class Modal final : public Component {
+ public:
+  // Controls outside the dialogue that stay live while it is on top (the pause button over a
+  // notice that lets play go on).
+  std::vector<Ref<SceneObject>> keepLive;
+  // Where it stands in the stack: one more than the highest of the dialogues open when it
+  // opened (0 while closed).
+  std::int64_t Order() const { return order_; }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override { order_ = 0; }
+
+ private:
+  std::int64_t order_ = 0;
+};
 
 // Shows or hides a scene object (its own when no target is set): what a panel's close or
 // continue button binds to.

@@ -177,7 +177,11 @@ OPENING_PATH = [
     (12.0, (11.0, U + 3.1, 21.0), (14.0, U + 2.4, 21.0)),
 ]
 OPENING_WATCHER = (12.6, U, 13.4)  # in the corner by the wardrobe wall, facing into the room
-OPENING_HIDES = ["playerControls", "progressText", "hintText", "timeText"]
+# What the opening hides while its camera shows: the controls but the pause, and the lines of play.
+OPENING_HIDES = ["playerControls/" + n for n in ("MoveControl", "pickUpHand_BTN", "dropHand_BTN",
+                                                  "performTask_BTN", "doorOpenClose_BTN",
+                                                  "Crosshair")] + ["progressText", "hintText",
+                                                                   "timeText"]
 
 
 def _spline(points, t):

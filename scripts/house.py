@@ -636,14 +636,13 @@ def gameplay_ui():
                            "conditions": [{"parameter": "Out", "value": False}], "duration": 0.5}]),
     ], active=False)
 
-    def dialog(name, title, buttons, active=False, extra=None, modal=None):
+    def dialog(name, title, buttons, active=False, extra=None, keep_live=()):
         p = panel(name, [label("Title", title, offset=(0, 250), font=70, size=(1400, 120))] + buttons,
                   active=active, size=(1100, 700))
-        # A dialogue that asks for an answer holds the view; a notice does not.
-        if modal is None:
-            modal = any(c["type"] == "Button" for b in buttons for c in b.get("components", []))
-        if modal:
-            p["components"].append(comp("Modal"))
+        # A panel that takes a press is a dialogue: it holds the view and the presses while it is
+        # on top; a notice without buttons does not.
+        if any(c["type"] == "Button" for b in buttons for c in b.get("components", [])):
+            p["components"].append(comp("Modal", keepLive=["Canvas/" + k for k in keep_live]))
         if extra:
             p["components"].append(extra)
         return p
@@ -663,12 +662,14 @@ def gameplay_ui():
                         font=34, active=False)),
         obj("bloodImage", [rect([0.5, 0.5], [0, 0], [1920, 1080]),
                            dict(comp("Image", sprite="blood"), enabled=False)]),
+        # The notices, under every dialogue: a dialogue that opens over one is answered first.
+        dialog("tipsPanel", "Tip", [label("tipText", "Hide in a wardrobe and close its door.")]),
+        dialog("timeOverPanel", "Time is over", []),
+        dialog("adAlertPanelDescription", "Ghost mode: an ad now and then keeps the house empty", []),
         dialog("objectiveDialogue", "Get out of the house", [
             label("objectiveText", "Find a way out. It must not see you.", offset=(0, 60)),
             button("ObjectiveOKButton", [bind(gm, "ObjectiveOKButton")], offset=(0, -200),
                    label="OK")], active=True),
-        dialog("tipsPanel", "Tip", [label("tipText", "Hide in a wardrobe and close its door.")]),
-        dialog("timeOverPanel", "Time is over", []),
         dialog("watchVideoPanel", "Caught!", [
             label("ReviveText", "A video brings you back where your progress left off.",
                   offset=(0, 60), size=(1000, 80)),
@@ -696,13 +697,13 @@ def gameplay_ui():
         dialog("adPanel", "Support the game", [
             button("GhostModeAdButton", [bind(gm, "ShowGhostModeAd")], offset=(0, -200),
                    label="Watch an ad")]),
-        dialog("adAlertPanelDescription", "Ghost mode: an ad now and then keeps the house empty", []),
         dialog("taskCompleteAdAlertPanel", "A door opened", [
             label("DoorText", "", offset=(0, 60), size=(1000, 80)),
             button("TaskCompleteContinueButton",
                    [bind("Canvas/taskCompleteAdAlertPanel", "Hide"),
                     bind(gm, "EnableEnemyAfterSomeTask")], offset=(0, -200), label="Continue")],
-               extra=comp("Activation"), modal=False),  # play goes on under it, the enemy held
+               # play goes on under it, the enemy held: the pause stays at hand
+               extra=comp("Activation"), keep_live=["playerControls/PauseButton"]),
         panel("loading", [label("Loading", "Loading...", font=70)], active=False),
         fader,
         obj("BlackSheet", [rect([0.5, 0.5], [0, 0], [1920, 1080]), comp("Image", sprite="black")],

@@ -21,7 +21,15 @@ void UIManager::Awake() {
   SingleInstance<UIManager>::Register(*this);
 }
 
+// The notice that a door opened belongs to play: the end of the level (won or caught) takes it
+// away, unanswered, so that its Continue cannot wake the enemy behind the ending.
+void UIManager::CloseTaskNotice() {
+  if (taskCompleteAdAlertPanel && taskCompleteAdAlertPanel->ActiveSelf())
+    taskCompleteAdAlertPanel->SetActive(false);
+}
+
 void UIManager::LevelComplete() {
+  CloseTaskNotice();
   RequestInterstitial();
   PreferenceStore& store = *Engine().preferences;
   const int level = store.GetInt(prefs::kSelectedLevelNumber, 0);
@@ -44,6 +52,7 @@ void UIManager::LevelComplete() {
 }
 
 void UIManager::LevelFail() {
+  CloseTaskNotice();
   if (!playerControls) return;
   playerControls->SetActive(false);
   if (!failDialogue) return;
@@ -126,6 +135,8 @@ TimedRoutine UIManager::Wait(std::string name) {
 }
 
 void UIManager::Update() {
+  if (const GameManager* game = GameManager::instance(); game && game->isGameOver)
+    CloseTaskNotice();
   if (!captions) return;
   std::string lines;
   if (const Audio* audio = Engine().audio)

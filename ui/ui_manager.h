@@ -62,6 +62,7 @@ class UIManager : public Component {
   void Update() override;
 
  private:
+  void CloseTaskNotice();
   TimedRoutine FaderOut(Ref<AnimationController> animator);
   TimedRoutine Wait(std::string name);
 };

@@ -10,9 +10,9 @@
 namespace lh::desktop {
 
 // The phone's touch controls, fed by fingers in screen pixels (origin bottom left): a finger
-// that lands on a button presses it when lifted over it; one on a dialogue does nothing until
-// lifted; one on the left half walks the player with a joystick centred where it landed; one on
-// the right half turns the view as it drags.
+// that lands on a button presses it when lifted over it; one that lands on no button while a
+// dialogue shows does nothing until lifted; else one on the left half walks the player with a
+// joystick centred where it landed; one on the right half turns the view as it drags.
 class TouchControls {
  public:
   struct Finger {
@@ -38,8 +38,10 @@ class TouchControls {
     if (Button* b = ui.ButtonAt(p)) {
       f.role = Finger::kButton;
       f.button = b;
-    } else if (ui.OnDialogue(p)) {
-      f.role = Finger::kButton;  // on no button: it stays with the dialogue
+    } else if (ui.DialogueUp() || !ui.SticksShown()) {
+      // On no button: it stays with the dialogue, or with a screen that shows no joystick (a cut
+      // scene's), and walks and looks nowhere.
+      f.role = Finger::kButton;
     } else {
       f.role = p.x < static_cast<float>(screenW) / 2 ? Finger::kMove : Finger::kLook;
     }

@@ -1,7 +1,9 @@
 #include "engine/desktop/ui_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 
 #include "platform/animation.h"
 
@@ -26,11 +28,23 @@ float FadeOf(const SceneObject& o) {
   return weight(a->CurrentState()) * (1 - t) + weight(a->NextState()) * t;
 }
 
+// A picture a finger cannot press through: not the blood, the joystick or the crosshair.
+bool Blocks(const UiItem& item) {
+  if (!item.image || item.image->color.a * item.fade <= 0.05f) return false;
+  const std::string& s = item.image->sprite;
+  return s != "blood" && s != "joystick" && s != "crosshair";
+}
+
+bool Joystick(const UiItem& item) {
+  return item.image && item.image->sprite == "joystick";
+}
+
 }  // namespace
 
 void UiLayout::Build(const Scene& scene, int screenWidth, int screenHeight) {
   items_.clear();
-  dialogueUp_ = false;
+  parents_.clear();
+  top_ = nullptr;
   const float w = static_cast<float>(std::max(1, screenWidth));
   const float h = static_cast<float>(std::max(1, screenHeight));
   // A portrait screen fits the widest of the centred panels across it (and the reference screen
@@ -38,13 +52,40 @@ void UiLayout::Build(const Scene& scene, int screenWidth, int screenHeight) {
   scale_ = w >= h ? std::min(w / kRefW, h / kRefH) : std::min(w / kPortraitW, h / kRefW);
   const ScreenRect screen{0, 0, w, h};
   for (const auto& root : scene.Roots())
-    if (root->ActiveSelf()) Visit(*root, screen, false, false);
+    if (root->ActiveSelf()) Visit(*root, screen, false, nullptr, -1);
+  // The dialogue on top is the one that opened last.
+  for (const UiItem& item : items_)
+    if (item.dialogue && (!top_ || item.dialogue->Order() > top_->Order())) top_ = item.dialogue;
+  // What does not show goes, with everything on it.
+  std::vector<bool> shown(items_.size());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const int parent = parents_[i];
+    shown[i] = Shown(items_[i], parent < 0 || shown[static_cast<std::size_t>(parent)]);
+    if (shown[i]) items_[kept++] = items_[i];
+  }
+  items_.resize(kept);
 }
 
-void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underRect, bool modal) {
+bool UiLayout::Shown(const UiItem& item, bool parentShown) const {
+  if (!parentShown) return false;
+  if (padPlay_ && Joystick(item)) return false;
+  if (!top_) return true;
+  if (item.dialogue) return item.dialogue == top_;  // the dialogues under the top one wait
+  if (!item.button && !item.slider && !Joystick(item)) return true;
+  return KeptLive(*item.object);  // a control outside the dialogue
+}
+
+bool UiLayout::KeptLive(const SceneObject& o) const {
+  return top_ && std::any_of(top_->keepLive.begin(), top_->keepLive.end(),
+                             [&](const Ref<SceneObject>& k) { return k.get() == &o; });
+}
+
+void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underRect,
+                     const Modal* dialogue, int parentItem) {
   ScreenRect r = parent;
   const UiRect* ui = o.GetComponent<UiRect>();
-  modal = modal || o.GetComponent<Modal>() != nullptr;
+  if (const Modal* m = o.GetComponent<Modal>(); m && m->Enabled()) dialogue = m;
   if (ui) {
     if (!underRect || FullScreen(ui->size)) {
       // The root canvas, and full-screen widgets: the parent's whole rectangle.
@@ -64,53 +105,98 @@ void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underR
     item.rect = r;
     if (const Image* img = o.GetComponent<Image>(); img && img->Enabled()) item.image = img;
     item.fade = FadeOf(o);
-    item.modal = modal;
-    dialogueUp_ = dialogueUp_ || modal;
+    item.dialogue = dialogue;
+    item.modal = dialogue != nullptr;
     if (const TextLabel* t = o.GetComponent<TextLabel>(); t && t->Enabled()) item.label = t;
     if (Button* b = o.GetComponent<Button>(); b && b->Enabled()) item.button = b;
     if (Slider* s = o.GetComponent<Slider>(); s && s->Enabled()) item.slider = s;
     items_.push_back(item);
+    parents_.push_back(parentItem);
+    parentItem = static_cast<int>(items_.size()) - 1;
   }
-  for (const auto& child : o.Children())
-    if (child->ActiveSelf() && !child->IsDestroyPending()) Visit(*child, r, underRect || ui, modal);
+  // The dialogues among the children are drawn in the order they opened, in the places the
+  // dialogues take among them; the other children keep theirs.
+  std::vector<const SceneObject*> children;
+  std::vector<std::size_t> slots;
+  std::vector<const SceneObject*> dialogues;
+  for (const auto& child : o.Children()) {
+    if (!child->ActiveSelf() || child->IsDestroyPending()) continue;
+    if (child->GetComponent<Modal>()) {
+      slots.push_back(children.size());
+      dialogues.push_back(child.get());
+    }
+    children.push_back(child.get());
+  }
+  if (dialogues.size() > 1) {
+    std::stable_sort(dialogues.begin(), dialogues.end(),
+                     [](const SceneObject* a, const SceneObject* b) {
+                       return a->GetComponent<Modal>()->Order() < b->GetComponent<Modal>()->Order();
+                     });
+    for (std::size_t i = 0; i < slots.size(); ++i) children[slots[i]] = dialogues[i];
+  }
+  for (const SceneObject* child : children) Visit(*child, r, underRect || ui, dialogue, parentItem);
+}
+
+const UiItem* UiLayout::TopAt(const Vec2& p) const {
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+    if (it->rect.Contains(p) && (((it->slider || it->button) && it->Drawn()) || Blocks(*it)))
+      return &*it;
+  return nullptr;
 }
 
 const UiItem* UiLayout::SliderAt(const Vec2& p) const {
-  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
-    if (!it->rect.Contains(p)) continue;
-    if (it->slider) return it->slider->interactable && (it->modal || !dialogueUp_) ? &*it : nullptr;
-    if (it->button ||
-        (it->image && it->image->color.a * it->fade > 0.05f && it->image->sprite != "blood" &&
-         it->image->sprite != "joystick" && it->image->sprite != "crosshair"))
-      return nullptr;
-  }
-  return nullptr;
+  const UiItem* top = TopAt(p);
+  return top && top->slider && top->slider->interactable ? top : nullptr;
 }
 
 Button* UiLayout::ButtonAt(const Vec2& p) const {
-  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
-    if (!it->rect.Contains(p)) continue;
-    if (it->slider) return nullptr;  // a slider takes the finger
-    if (it->button) {
-      if (it->button->interactable && (it->modal || !dialogueUp_)) return it->button;
-      return nullptr;  // a disabled button swallows the press
-    }
-    // A drawn panel (not a label over a button) blocks what lies under it.
-    if (it->image && it->image->color.a * it->fade > 0.05f && it->image->sprite != "blood" &&
-        it->image->sprite != "joystick" && it->image->sprite != "crosshair")
-      return nullptr;
-  }
-  return nullptr;
+  // A slider takes the finger; a button that cannot be pressed swallows it.
+  const UiItem* top = TopAt(p);
+  return top && top->button && !top->slider && top->button->interactable ? top->button : nullptr;
 }
 
 bool UiLayout::OnDialogue(const Vec2& p) const {
   return std::any_of(items_.begin(), items_.end(),
-                     [&](const UiItem& i) { return i.modal && i.rect.Contains(p); });
+                     [&](const UiItem& i) { return i.dialogue && i.rect.Contains(p); });
+}
+
+bool UiLayout::SticksShown() const {
+  return std::any_of(items_.begin(), items_.end(), [](const UiItem& i) { return Joystick(i); });
 }
 
 const UiItem* UiLayout::Find(std::string_view name) const {
   for (const UiItem& i : items_)
     if (i.object->Name() == name) return &i;
+  return nullptr;
+}
+
+std::vector<const UiItem*> UiLayout::Pressable() const {
+  std::vector<const UiItem*> out;
+  for (const UiItem& item : items_)
+    if ((item.button && ButtonAt(item.rect.Centre()) == item.button) ||
+        (item.slider && SliderAt(item.rect.Centre()) == &item))
+      out.push_back(&item);
+  return out;
+}
+
+const UiItem* UiLayout::KeyButton(UiKey key) const {
+  struct KeyButtons {
+    UiKey key;
+    std::array<std::string_view, 4> names;
+  };
+  static constexpr KeyButtons kKeys[] = {
+      {UiKey::kBack, {"SettingsBackButton", "ResumeButton", "PauseButton"}},
+      {UiKey::kAction, {"performTask_BTN", "pickUpHand_BTN", "doorOpenClose_BTN"}},
+      {UiKey::kDrop, {"dropHand_BTN"}},
+      {UiKey::kAnswer,
+       {"ObjectiveOKButton", "TaskCompleteContinueButton", "NoAdsCloseButton", "NextButton"}},
+  };
+  for (const KeyButtons& k : kKeys)
+    if (k.key == key)
+      for (const std::string_view n : k.names)
+        if (const UiItem* item = n.empty() ? nullptr : Find(n);
+            item && item->button && ButtonAt(item->rect.Centre()) == item->button)
+          return item;  // a key presses only what a finger could
   return nullptr;
 }
 

@@ -21,7 +21,8 @@ struct ScreenRect {
   Vec2 Centre() const { return {x + w / 2, y + h / 2}; }
 };
 
-// One widget to draw, in drawing order (parents before children, siblings in order).
+// One widget to draw, in drawing order (parents before children, siblings in order, the
+// dialogues among siblings in the order they opened).
 struct UiItem {
   const SceneObject* object = nullptr;
   ScreenRect rect;
@@ -30,32 +31,62 @@ struct UiItem {
   Button* button = nullptr;          // enabled button, or null
   Slider* slider = nullptr;          // enabled slider, or null
   float fade = 1;                    // a fader's share of the image's opacity, 0..1
-  bool modal = false;                // on a dialogue (a Modal object or inside one)
+  const Modal* dialogue = nullptr;   // the dialogue it is on, or null
+  bool modal = false;                // on a dialogue
+  // It draws its own face: a button or slider that draws none cannot be pressed.
+  bool Drawn() const { return image && image->color.a * fade > 0.004f; }
 };
+
+// The keys that press a button on screen: Esc goes back (the settings, the pause), E is the
+// action at hand, Q drops, Enter answers a dialogue.
+enum class UiKey { kBack, kAction, kDrop, kAnswer };
 
 class UiLayout {
  public:
-  // Lays out every UiRect object active in the hierarchy of `scene`.
+  // Lays out every UiRect object active in the hierarchy of `scene` that shows: while a dialogue
+  // is up, only the newest one (the others wait under it, not drawn) and, of what lies outside
+  // the dialogues, what takes no press (labels, pictures) or what the dialogue keeps live; with
+  // `padPlay`, no touch joystick.
   void Build(const Scene& scene, int screenWidth, int screenHeight);
+  // A game controller plays: the touch controls are not shown until a finger comes again.
+  void SetPadPlay(bool padPlay) { padPlay_ = padPlay; }
+  bool PadPlay() const { return padPlay_; }
   float Scale() const { return scale_; }
   const std::vector<UiItem>& Items() const { return items_; }
-  // The topmost interactable button under `p`, or null. Widgets drawn later are on top, and a
+  // The topmost interactable button under `p`, or null. Widgets drawn later are on top, a
   // full-screen panel or dialogue drawn over a button hides it from the finger (a fader that has
-  // faded out does not). While a dialogue shows, only the buttons on dialogues count.
+  // faded out does not), and a button that draws nothing is not there.
   Button* ButtonAt(const Vec2& p) const;
+  // The topmost item under `p` that takes a finger: a button or slider that draws itself, or a
+  // picture that blocks what lies under it; null when the finger lands on none.
+  const UiItem* TopAt(const Vec2& p) const;
   // The topmost item under `p` if it is a slider a finger can drag (as ButtonAt), or null.
   const UiItem* SliderAt(const Vec2& p) const;
-  // A dialogue shows, and whether `p` lies on one.
-  bool DialogueUp() const { return dialogueUp_; }
+  // A dialogue shows, which one is on top, and whether `p` lies on it.
+  bool DialogueUp() const { return top_ != nullptr; }
+  const Modal* TopDialogue() const { return top_; }
   bool OnDialogue(const Vec2& p) const;
+  // The touch joystick shows: a finger beside the buttons walks or looks only then.
+  bool SticksShown() const;
   // The item of the object with this name, or null.
   const UiItem* Find(std::string_view name) const;
+  // The buttons a finger could press and the sliders it could drag now, in drawing order: what
+  // the pad's focus walks among.
+  std::vector<const UiItem*> Pressable() const;
+  // The button `key` presses now: the first of its buttons that a finger could press.
+  const UiItem* KeyButton(UiKey key) const;
+  // Whether the dialogue on top keeps this control outside it live.
+  bool KeptLive(const SceneObject& o) const;
 
  private:
-  void Visit(const SceneObject& o, const ScreenRect& parent, bool underRect, bool modal);
+  void Visit(const SceneObject& o, const ScreenRect& parent, bool underRect, const Modal* dialogue,
+             int parentItem);
+  bool Shown(const UiItem& item, bool parentShown) const;
   std::vector<UiItem> items_;
+  std::vector<int> parents_;  // each item's parent item while building (-1: none)
   float scale_ = 1;
-  bool dialogueUp_ = false;
+  const Modal* top_ = nullptr;
+  bool padPlay_ = false;
 };
 
 }  // namespace lh::desktop

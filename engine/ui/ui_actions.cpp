@@ -73,6 +73,14 @@ bool PressButton(Scene& scene, std::string_view path, Log& log) {
 
 namespace lh {
 
+void Modal::OnEnable() {
+  std::int64_t top = 0;
+  for (const Component* c : Object().OwnerScene().CreatedComponents())
+    if (const auto* m = dynamic_cast<const Modal*>(c); m && m != this)
+      top = std::max(top, m->order_);
+  order_ = top + 1;
+}
+
 void Activation::Show() {
   SceneObject* o = target ? target.get() : &Object();
   o->SetActive(true);

@@ -31,7 +31,7 @@ void RegisterUiTypes(Registry& registry) {
       .Field("target", &Activation::target)
       .Handler("Show", &Activation::Show)
       .Handler("Hide", &Activation::Hide);
-  registry.Add<Modal>("Modal");
+  registry.Add<Modal>("Modal").Field("keepLive", &Modal::keepLive);
   registry.Add<Slider>("Slider")
       .Field("value", &Slider::value)
       .Field("interactable", &Slider::interactable)

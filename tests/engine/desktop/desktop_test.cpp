@@ -37,6 +37,12 @@ struct Canvas {
     cr.size = {200, 200};
     c.AddComponent<Image>().sprite = "button";
     corner = &c.AddComponent<Button>();
+    SceneObject& stick = panel.CreateChild("Stick");
+    auto& sr = stick.AddComponent<UiRect>();
+    sr.anchor = {0, 0};
+    sr.offset = {260, 260};
+    sr.size = {360, 360};
+    stick.AddComponent<Image>().sprite = "joystick";
     dialogue = &canvas.CreateChild("Dialogue");
     auto& dr = dialogue->AddComponent<UiRect>();
     dr.size = {1100, 700};
@@ -45,6 +51,7 @@ struct Canvas {
     auto& orr = o.AddComponent<UiRect>();
     orr.offset = {0, -200};
     orr.size = {360, 110};
+    o.AddComponent<Image>().sprite = "button";
     ok = &o.AddComponent<Button>();
   }
 };
@@ -107,6 +114,122 @@ TEST(DesktopUi, FingersHitTheTopmostButtonAndDialoguesCoverWhatIsUnder) {
   ui.Build(c.world.scene(), 1920, 1080);
   EXPECT_EQ(ui.Find("OK"), nullptr);
   EXPECT_EQ(ui.ButtonAt(cornerAt), c.corner);
+}
+
+// Two dialogues over the same spot and the controls beside them: the pause dialogue, and a
+// notice that keeps the pause button live. The pause dialogue comes first among the canvas's
+// children, so that the drawing order alone would put the notice over it.
+struct Stack {
+  TestWorld world;
+  SceneObject* pause = nullptr;
+  SceneObject* notice = nullptr;
+  Stack() {
+    world.Start("Ui", [this](Scene& s) {
+      SceneObject& canvas = s.CreateObject("Canvas");
+      canvas.AddComponent<UiRect>().size = {1920, 1080};
+      Widget(canvas, "Use", {1720, 200}, "button");
+      SceneObject& pauseButton = Widget(canvas, "PauseButton", {1830, 1000}, "button");
+      Widget(canvas, "Stick", {260, 260}, "joystick");
+      pause = &Dialogue(canvas, "PauseDialogue", "Resume");
+      notice = &Dialogue(canvas, "Notice", "Continue");
+      notice->GetComponent<Modal>()->keepLive.push_back(Ref<SceneObject>(&pauseButton));
+    });
+  }
+  static SceneObject& Widget(SceneObject& parent, const char* name, Vec2 at, const char* sprite) {
+    SceneObject& o = parent.CreateChild(name);
+    auto& r = o.AddComponent<UiRect>();
+    r.anchor = {0, 0};
+    r.offset = at;
+    r.size = {160, 160};
+    o.AddComponent<Image>().sprite = sprite;
+    if (std::string_view(sprite) == "button") o.AddComponent<Button>();
+    return o;
+  }
+  static SceneObject& Dialogue(SceneObject& canvas, const char* name, const char* answer) {
+    SceneObject& d = canvas.CreateChild(name);
+    d.AddComponent<UiRect>().size = {1100, 700};
+    d.AddComponent<Image>().sprite = "panel";
+    d.AddComponent<Modal>();
+    SceneObject& b = d.CreateChild(answer);
+    auto& r = b.AddComponent<UiRect>();
+    r.offset = {0, -200};
+    r.size = {360, 110};
+    b.AddComponent<Image>().sprite = "button";
+    b.AddComponent<Button>();
+    d.SetActive(false);
+    return d;
+  }
+};
+
+TEST(DesktopUi, DialoguesStackInTheOrderTheyOpenedAndOnlyTheTopOneShowsAndAnswers) {
+  Stack k;
+  UiLayout ui;
+  const Vec2 answer{960, 340}, use{1720, 200}, pause{1830, 1000};
+  struct Step {
+    const char* what;
+    SceneObject* dialogue;
+    bool open;
+    const char* top;  // the button a finger on the dialogues' answer presses
+    bool useShown, pauseShown, stickShown;
+  };
+  const Step steps[] = {
+      {"nothing open", nullptr, false, "none", true, true, true},
+      {"the notice opens", k.notice, true, "Continue", false, true, false},
+      {"the pause opens over it", k.pause, true, "Resume", false, false, false},
+      {"the pause closes", k.pause, false, "Continue", false, true, false},
+      {"the notice closes", k.notice, false, "none", true, true, true},
+      {"the pause opens", k.pause, true, "Resume", false, false, false},
+      {"the notice opens over it", k.notice, true, "Continue", false, true, false},
+      {"the notice closes", k.notice, false, "Resume", false, false, false},
+  };
+  for (const Step& s : steps) {
+    if (s.dialogue) s.dialogue->SetActive(s.open);
+    ui.Build(k.world.scene(), 1920, 1080);
+    Button* at = ui.ButtonAt(answer);
+    EXPECT_EQ(at ? at->Object().Name() : "none", s.top) << s.what;
+    EXPECT_EQ(ui.ButtonAt(use) != nullptr, s.useShown) << s.what;
+    EXPECT_EQ(ui.Find("Use") != nullptr, s.useShown) << s.what;
+    EXPECT_EQ(ui.ButtonAt(pause) != nullptr, s.pauseShown) << s.what;
+    EXPECT_EQ(ui.Find("Stick") != nullptr, s.stickShown) << s.what;
+    EXPECT_EQ(ui.SticksShown(), s.stickShown) << s.what;
+    // The dialogue under the top one waits, not drawn; what shows is what a finger can reach.
+    const int dialogues = (ui.Find("PauseDialogue") ? 1 : 0) + (ui.Find("Notice") ? 1 : 0);
+    EXPECT_EQ(dialogues, s.top == std::string("none") ? 0 : 1) << s.what;
+    std::vector<std::string> pressable;
+    for (const desktop::UiItem* i : ui.Pressable()) pressable.push_back(i->object->Name());
+    std::vector<std::string> shown;
+    for (const desktop::UiItem& i : ui.Items())
+      if (i.button) shown.push_back(i.object->Name());
+    EXPECT_EQ(pressable, shown) << s.what;
+  }
+}
+
+TEST(DesktopUi, AButtonThatDrawsNothingAndAStickUnderAPadNeitherShowNorAnswer) {
+  Stack k;
+  UiLayout ui;
+  desktop::TouchControls t;
+  const Vec2 use{1720, 200}, stick{300, 300};
+  // The picture of Use switched off (as the opening hides its controls): no press, and the
+  // finger goes on to what lies under it.
+  SceneObject* useButton = k.world.scene().Find("Canvas/Use");
+  useButton->GetComponent<Image>()->SetEnabled(false);
+  ui.Build(k.world.scene(), 1920, 1080);
+  EXPECT_EQ(ui.ButtonAt(use), nullptr);
+  EXPECT_TRUE(ui.Pressable().size() == 1 && ui.Pressable()[0]->object->Name() == "PauseButton");
+  // A pad plays: no joystick, and a finger on the left walks nowhere until the window lets the
+  // touch controls back.
+  ui.SetPadPlay(true);
+  ui.Build(k.world.scene(), 1920, 1080);
+  EXPECT_EQ(ui.Find("Stick"), nullptr);
+  t.Down(1, stick, ui, 1920);
+  t.Move(1, stick + Vec2{80, 0});
+  EXPECT_EQ(t.Move(100), Vec2{});
+  t.Up(1, ui);
+  ui.SetPadPlay(false);
+  ui.Build(k.world.scene(), 1920, 1080);
+  t.Down(1, stick, ui, 1920);
+  t.Move(1, stick + Vec2{80, 0});
+  EXPECT_GT(t.Move(100).x, 0.5f);
 }
 
 // The level's black sheet stays over the whole screen and fades with its animation: faded out it

@@ -1,0 +1,64 @@
+#include "app/panel_check.h"
+
+#include <algorithm>
+
+#include "engine/desktop/ui_layout.h"
+#include "engine/input/input_system.h"
+
+namespace lh::app {
+namespace {
+
+using desktop::UiItem;
+using desktop::UiKey;
+using desktop::UiLayout;
+
+std::string Named(const UiItem* item) {
+  return item ? "\"" + item->object->Path() + "\"" : std::string("nothing");
+}
+
+// Covered whole by a picture as large as the screen (the loading panel, a fader gone dark): no
+// panel shows under it.
+bool UnderCover(const UiItem* top, int width, int height) {
+  return top && !top->button && !top->slider && top->rect.x <= 0 && top->rect.y <= 0 &&
+         top->rect.x + top->rect.w >= static_cast<float>(width) &&
+         top->rect.y + top->rect.h >= static_cast<float>(height);
+}
+
+}  // namespace
+
+std::string BrokenPanelRule(const Scene& scene, int width, int height, bool padPlay) {
+  UiLayout ui;
+  ui.SetPadPlay(padPlay);
+  ui.Build(scene, width, height);
+  const std::vector<const UiItem*> focusable = ui.Pressable();
+  for (const UiItem& item : ui.Items()) {
+    if (item.dialogue && item.dialogue != ui.TopDialogue())
+      return "the dialogue " + Named(&item) + " shows under the one on top";
+    if (!(item.button || item.slider) || !item.Drawn()) continue;
+    const UiItem* top = ui.TopAt(item.rect.Centre());
+    if (UnderCover(top, width, height)) continue;
+    const std::string what = (item.slider ? "the slider " : "the button ") + Named(&item);
+    if (top != &item) return what + " shows, but a finger at its centre lands on " + Named(top);
+    const bool live = item.slider ? item.slider->interactable : item.button->interactable;
+    if (live && std::find(focusable.begin(), focusable.end(), &item) == focusable.end())
+      return what + " shows and takes a finger, but the pad's focus cannot reach it";
+  }
+  for (const UiKey key : {UiKey::kBack, UiKey::kAction, UiKey::kDrop, UiKey::kAnswer}) {
+    const UiItem* pressed = ui.KeyButton(key);
+    if (!pressed) continue;
+    if (ui.TopAt(pressed->rect.Centre()) != pressed)
+      return "a key presses " + Named(pressed) + ", which a finger at its centre does not reach";
+    if (ui.DialogueUp() && pressed->dialogue != ui.TopDialogue() && !ui.KeptLive(*pressed->object))
+      return "a key presses " + Named(pressed) + " under the dialogue on top";
+  }
+  return {};
+}
+
+std::string BrokenPanelRule(Runtime& runtime) {
+  const Scene* scene = runtime.ActiveScene();
+  const InputSystem* input = InputSystem::Of(runtime.Engine());
+  if (!scene || !input) return {};
+  return BrokenPanelRule(*scene, input->ScreenWidth(), input->ScreenHeight(), false);
+}
+
+}  // namespace lh::app

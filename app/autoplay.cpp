@@ -6,6 +6,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "app/panel_check.h"
 #include "app/viewpoint.h"
 #include "characters/enemy_controller.h"
 #include "characters/player_handler.h"
@@ -176,8 +177,11 @@ void Autoplayer::Frame() {
   }
   wasCaught_ = caught;
   hands_.Frame();
-  if (const std::string broke = invariants_.Check(); !broke.empty() && result_.broken.empty()) {
+  std::string broke = invariants_.Check();
+  if (broke.empty()) broke = BrokenPanelRule(runtime_);
+  if (!broke.empty() && result_.broken.empty()) {
     result_.broken = broke + " (frame " + std::to_string(runtime_.GetClock().FrameCount()) + ")";
+    Note("stopped: " + result_.broken);
     limit_ = -1;  // every loop below ends
   }
   sense_.Update();

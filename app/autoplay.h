@@ -65,7 +65,8 @@ struct AutoplayResult {
   double enemyAwakeSeconds = 0;
   int detections = 0;
   int continues = 0;
-  // A rule of play that broke on the way (and stopped the run), with its frame; empty if none.
+  // A rule of play that broke on the way (the panels' rule or another, checked after every
+  // frame) and stopped the run, with its frame; empty if none.
   std::string broken;
 };
 

@@ -334,8 +334,9 @@ int Play(Runtime& runtime, const RunOptions& o, const std::optional<Script>& scr
                    o.ghost ? "ghost" : "enemy", static_cast<unsigned long long>(o.seed),
                    r.won ? "won" : "not won", r.gameSeconds, r.catches, r.revives,
                    r.enemyAwakeSeconds, r.detections, r.continues);
-      if (!r.broken.empty()) std::fprintf(err, "autoplay: %s\n", r.broken.c_str());
-      return r.won ? 0 : 1;
+      if (!r.broken.empty())
+        std::fprintf(err, "lockhouse run: autoplay stopped: %s\n", r.broken.c_str());
+      return r.won && r.broken.empty() ? 0 : 1;
     };
     if (o.headless) {
       ControllerHands hands(runtime);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ads/ad_network_script.h"
+#include "app/panel_check.h"
+#include "app/panel_hands.h"
 #include "app/play_invariants.h"
 #include "app/viewpoint.h"
 #include "characters/enemy_controller.h"
@@ -107,6 +109,7 @@ class Monkey {
     Scene* scene = runtime_.ActiveScene();
     if (!scene) return;
     if (Chance(0.025)) PressVisible(*scene);
+    if (Chance(0.01)) OpenPanelOverPanel();
     if (Chance(0.01)) PressHidden(*scene);
     if (dropIn_ == 0 && Chance(0.2)) DropSomewhereOdd(*scene);
     if (dropIn_ > 0) {
@@ -295,6 +298,7 @@ class Monkey {
   void PressAction(Scene& scene) {
     std::vector<Button*> buttons;
     Buttons(scene, true, buttons);
+    KeepPressable(runtime_, buttons);
     std::erase_if(buttons, [](Button* b) { return !b->Object().Name().ends_with("_BTN"); });
     if (buttons.empty()) return;
     Button* b = Pick(buttons);
@@ -306,11 +310,20 @@ class Monkey {
   void PressVisible(Scene& scene) {
     std::vector<Button*> buttons;
     Buttons(scene, true, buttons);
+    KeepPressable(runtime_, buttons);
     if (buttons.empty()) return;
     Button* b = Pick(buttons);
     // Mostly play a level rather than pause it at once.
     if (b->Object().Name() == "PauseButton" && !Chance(0.15)) return;
     lastAction_ = "press " + b->Object().Path();
+    ++report_.presses;
+    Press(*b);
+  }
+
+  void OpenPanelOverPanel() {
+    Button* b = PanelOverPanel(runtime_);
+    if (!b) return;
+    lastAction_ = "open a panel over another: press " + b->Object().Path();
     ++report_.presses;
     Press(*b);
   }
@@ -388,6 +401,8 @@ class Monkey {
       Break(std::string(kUnlocked) + " fell from " + std::to_string(unlocked_) + " to " +
             std::to_string(unlocked));
     unlocked_ = std::max(unlocked_, unlocked);
+    if (const std::string broke = BrokenPanelRule(runtime_); !broke.empty())
+      Break("a panel's rule broke: " + broke);
     CheckInstance<GameManager>("GameManager");
     CheckInstance<UIManager>("UIManager");
     CheckInstance<SharedContentHandler>("SharedContentHandler");

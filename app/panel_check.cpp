@@ -9,7 +9,6 @@ namespace lh::app {
 namespace {
 
 using desktop::UiItem;
-using desktop::UiKey;
 using desktop::UiLayout;
 
 std::string Named(const UiItem* item) {
@@ -43,7 +42,8 @@ std::string BrokenPanelRule(const Scene& scene, int width, int height, bool padP
     if (live && std::find(focusable.begin(), focusable.end(), &item) == focusable.end())
       return what + " shows and takes a finger, but the pad's focus cannot reach it";
   }
-  for (const UiKey key : {UiKey::kBack, UiKey::kAction, UiKey::kDrop, UiKey::kAnswer}) {
+  for (const KeyBinding::Key key : {KeyBinding::Key::kE, KeyBinding::Key::kQ,
+                                    KeyBinding::Key::kEnter, KeyBinding::Key::kEscape}) {
     const UiItem* pressed = ui.KeyButton(key);
     if (!pressed) continue;
     if (ui.TopAt(pressed->rect.Centre()) != pressed)

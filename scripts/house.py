@@ -651,6 +651,10 @@ def gameplay_ui():
     restart = lambda x: button("RestartButton", [bind(ui, "Restart")], offset=(x, -200),
                                label="Restart")
     children = [
+        # The notices, under the controls and every dialogue: they take no press and cover none.
+        dialog("tipsPanel", "Tip", [label("tipText", "Hide in a wardrobe and close its door.")]),
+        dialog("timeOverPanel", "Time is over", []),
+        dialog("adAlertPanelDescription", "Ghost mode: an ad now and then keeps the house empty", []),
         controls,
         over_view(label("hintText", "", anchor=(0.5, 0), offset=(0, 160), size=(1400, 70),
                         font=36)),
@@ -662,10 +666,6 @@ def gameplay_ui():
                         font=34, active=False)),
         obj("bloodImage", [rect([0.5, 0.5], [0, 0], [1920, 1080]),
                            dict(comp("Image", sprite="blood"), enabled=False)]),
-        # The notices, under every dialogue: a dialogue that opens over one is answered first.
-        dialog("tipsPanel", "Tip", [label("tipText", "Hide in a wardrobe and close its door.")]),
-        dialog("timeOverPanel", "Time is over", []),
-        dialog("adAlertPanelDescription", "Ghost mode: an ad now and then keeps the house empty", []),
         dialog("objectiveDialogue", "Get out of the house", [
             label("objectiveText", "Find a way out. It must not see you.", offset=(0, 60)),
             button("ObjectiveOKButton", [bind(gm, "ObjectiveOKButton")], offset=(0, -200),

@@ -15,12 +15,19 @@ bool PadControls::Handle(const SDL_Event& e, bool covered) {
   switch (e.type) {
     case SDL_CONTROLLERDEVICEADDED:
       if (pads_) pads_->Added(e.cdevice.which);
+      screen_.SetPadPlay(true);
       return true;
     case SDL_CONTROLLERDEVICEREMOVED:
       if (pads_) pads_->Removed(e.cdevice.which);
+      if (!pads_ || !pads_->Any()) screen_.SetPadPlay(false);
       return true;
     case SDL_CONTROLLERBUTTONDOWN:
+      screen_.SetPadPlay(true);
       if (!covered) ButtonDown(e.cbutton.button);
+      return true;
+    case SDL_CONTROLLERAXISMOTION:
+      // A stick pushed past a rest's wobble: the pad plays.
+      if (e.caxis.value > kPadPlays || e.caxis.value < -kPadPlays) screen_.SetPadPlay(true);
       return true;
     default:
       return false;
@@ -57,11 +64,7 @@ void PadControls::ButtonDown(Uint8 button) {
 
 // Buttons a finger could press and sliders it could drag now, in drawing order.
 std::vector<const UiItem*> PadControls::Pressable() {
-  const UiLayout& layout = screen_.Layout();
-  std::vector<const UiItem*> out;
-  for (const UiItem& item : layout.Items())
-    if (screen_.Pressable(item)) out.push_back(&item);
-  return out;
+  return screen_.Layout().Pressable();
 }
 
 const UiItem* PadControls::FocusItem() {

@@ -51,6 +51,7 @@ class PadControls {
   void Accept();
   void MoveFocus(const Vec2& way);
 
+  static constexpr int kPadPlays = 8000;  // of a stick's 32767
   WindowScreen& screen_;
   std::unique_ptr<Gamepads> pads_;  // null when SDL has no game controllers here
   std::string focus_;               // the name of the button with the pad's focus

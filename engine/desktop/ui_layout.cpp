@@ -1,7 +1,6 @@
 #include "engine/desktop/ui_layout.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 
@@ -44,6 +43,7 @@ bool Joystick(const UiItem& item) {
 void UiLayout::Build(const Scene& scene, int screenWidth, int screenHeight) {
   items_.clear();
   parents_.clear();
+  bindings_.clear();
   top_ = nullptr;
   const float w = static_cast<float>(std::max(1, screenWidth));
   const float h = static_cast<float>(std::max(1, screenHeight));
@@ -84,6 +84,7 @@ bool UiLayout::KeptLive(const SceneObject& o) const {
 void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underRect,
                      const Modal* dialogue, int parentItem) {
   ScreenRect r = parent;
+  if (const KeyBinding* k = o.GetComponent<KeyBinding>(); k && k->Enabled()) bindings_.push_back(k);
   const UiRect* ui = o.GetComponent<UiRect>();
   if (const Modal* m = o.GetComponent<Modal>(); m && m->Enabled()) dialogue = m;
   if (ui) {
@@ -179,24 +180,15 @@ std::vector<const UiItem*> UiLayout::Pressable() const {
   return out;
 }
 
-const UiItem* UiLayout::KeyButton(UiKey key) const {
-  struct KeyButtons {
-    UiKey key;
-    std::array<std::string_view, 4> names;
-  };
-  static constexpr KeyButtons kKeys[] = {
-      {UiKey::kBack, {"SettingsBackButton", "ResumeButton", "PauseButton"}},
-      {UiKey::kAction, {"performTask_BTN", "pickUpHand_BTN", "doorOpenClose_BTN"}},
-      {UiKey::kDrop, {"dropHand_BTN"}},
-      {UiKey::kAnswer,
-       {"ObjectiveOKButton", "TaskCompleteContinueButton", "NoAdsCloseButton", "NextButton"}},
-  };
-  for (const KeyButtons& k : kKeys)
-    if (k.key == key)
-      for (const std::string_view n : k.names)
-        if (const UiItem* item = n.empty() ? nullptr : Find(n);
-            item && item->button && ButtonAt(item->rect.Centre()) == item->button)
-          return item;  // a key presses only what a finger could
+const UiItem* UiLayout::KeyButton(KeyBinding::Key key) const {
+  for (const KeyBinding* binding : bindings_) {
+    if (binding->key != key) continue;
+    for (const Ref<SceneObject>& button : binding->buttons)
+      for (const UiItem& item : items_)
+        if (item.object == button.get() && item.button &&
+            ButtonAt(item.rect.Centre()) == item.button)
+          return &item;  // a key presses only what a finger could
+  }
   return nullptr;
 }
 

@@ -37,10 +37,6 @@ struct UiItem {
   bool Drawn() const { return image && image->color.a * fade > 0.004f; }
 };
 
-// The keys that press a button on screen: Esc goes back (the settings, the pause), E is the
-// action at hand, Q drops, Enter answers a dialogue.
-enum class UiKey { kBack, kAction, kDrop, kAnswer };
-
 class UiLayout {
  public:
   // Lays out every UiRect object active in the hierarchy of `scene` that shows: while a dialogue
@@ -73,8 +69,9 @@ class UiLayout {
   // The buttons a finger could press and the sliders it could drag now, in drawing order: what
   // the pad's focus walks among.
   std::vector<const UiItem*> Pressable() const;
-  // The button `key` presses now: the first of its buttons that a finger could press.
-  const UiItem* KeyButton(UiKey key) const;
+  // The button `key` presses now: the first of the buttons the scene binds to it (KeyBinding)
+  // that a finger could press.
+  const UiItem* KeyButton(KeyBinding::Key key) const;
   // Whether the dialogue on top keeps this control outside it live.
   bool KeptLive(const SceneObject& o) const;
 
@@ -83,7 +80,8 @@ class UiLayout {
              int parentItem);
   bool Shown(const UiItem& item, bool parentShown) const;
   std::vector<UiItem> items_;
-  std::vector<int> parents_;  // each item's parent item while building (-1: none)
+  std::vector<int> parents_;                 // each item's parent item while building (-1: none)
+  std::vector<const KeyBinding*> bindings_;  // the scene's live key bindings, in its order
   float scale_ = 1;
   const Modal* top_ = nullptr;
   bool padPlay_ = false;

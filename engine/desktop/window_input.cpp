@@ -89,6 +89,7 @@ void WindowInput::KeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void WindowInput::FingerDown(int id, const Vec2& p) {
+  screen_.SetPadPlay(false);  // the touch controls come back with a finger
   controls_.Down(id, p, screen_.Layout(), screen_.Width());
   if (InputSystem* in = InputSystem::Of(screen_.Game().Engine())) in->BeginTouch(id, p);
 }

@@ -17,11 +17,6 @@ const UiLayout& WindowScreen::Layout() {
   return layout_;
 }
 
-bool WindowScreen::Pressable(const UiItem& item) const {
-  return (item.button && layout_.ButtonAt(item.rect.Centre()) == item.button) ||
-         (item.slider && layout_.SliderAt(item.rect.Centre()) == &item);
-}
-
 Vec2 WindowScreen::ToScreen(int x, int y) const {
   int ww = 1, wh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);

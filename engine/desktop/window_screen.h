@@ -29,9 +29,8 @@ class WindowScreen {
   const UiLayout& Layout();
   // As it was laid out last.
   const UiLayout& Laid() const { return layout_; }
-  // Whether a finger could press the item's button or drag its slider now (it is the topmost
-  // at its centre).
-  bool Pressable(const UiItem& item) const;
+  // A game controller plays (the touch controls go until a finger comes), or a finger again.
+  void SetPadPlay(bool padPlay) { layout_.SetPadPlay(padPlay); }
 
   // A point of SDL's window (origin top left, window units) in screen pixels.
   Vec2 ToScreen(int x, int y) const;

@@ -44,8 +44,10 @@ set(room     "0.3,0.15,0.9,0.9=lit" "0.05,0.02,0.22,0.09=text" "0.93,0.03,0.98,0
 set(portrait "0.38,0.545,0.62,0.58=button" "0.42,0.545,0.58,0.58=text")
 # The golden key reads gold and the red padlock red under the flashlight's warm light, on the
 # brown of the wood around them; the enemy in the room is a figure lit by it.
-# The opening cut scene: the figure in the bedroom's corner, the title under it, no controls.
-set(opening  "0.45,0.35,0.62,0.75=lit" "0.3,0.8,0.7,0.9=text" "0.93,0.03,0.98,0.12=dark")
+# The opening cut scene: the figure in the bedroom's corner, the title under it, no controls but
+# the pause (no joystick at the bottom left).
+set(opening  "0.45,0.35,0.62,0.75=lit" "0.3,0.8,0.7,0.9=text" "0.93,0.03,0.98,0.12=button"
+             "0.06,0.65,0.2,0.88=dark")
 set(key      "0.4,0.35,0.6,0.65=gold-coloured")
 # The padlock's body below the middle of the tile (upside down, the thin shackle would be there),
 # and no number drawn over it.

@@ -45,6 +45,17 @@ void Bind(SceneObject& on, KeyBinding::Key key, const std::vector<SceneObject*>&
   for (SceneObject* b : buttons) binding.buttons.emplace_back(*b);
 }
 
+// The touch joystick's picture at the bottom left: a finger beside the buttons walks or looks
+// only while it shows.
+void AddJoystick(SceneObject& canvas) {
+  SceneObject& stick = canvas.CreateChild("MoveControl");
+  auto& r = stick.AddComponent<UiRect>();
+  r.anchor = {0, 0};
+  r.offset = {260, 260};
+  r.size = {360, 360};
+  stick.AddComponent<Image>().sprite = "joystick";
+}
+
 // A canvas with one dialogue answer in the middle (Enter presses it), counting its presses.
 struct Dialogue {
   TestWorld world{SmallWindow()};
@@ -53,6 +64,7 @@ struct Dialogue {
     world.Start("Ui", [this](Scene& s) {
       SceneObject& canvas = s.CreateObject("Canvas");
       canvas.AddComponent<UiRect>().size = {1920, 1080};
+      AddJoystick(canvas);
       SceneObject& ok = canvas.CreateChild("ObjectiveOKButton");
       ok.AddComponent<UiRect>().size = {400, 200};
       ok.AddComponent<Image>().sprite = "button";
@@ -146,6 +158,7 @@ struct Paused {
       player->AddComponent<RigidbodyFirstPersonController>().camera = &player->CreateChild("Eye");
       SceneObject& canvas = s.CreateObject("Canvas");
       canvas.AddComponent<UiRect>().size = {1920, 1080};
+      AddJoystick(canvas);
       SceneObject& use = canvas.CreateChild("performTask_BTN");
       auto& useRect = use.AddComponent<UiRect>();
       useRect.anchor = {1, 0};
@@ -167,6 +180,7 @@ struct Paused {
       auto& trackRect = track.AddComponent<UiRect>();
       trackRect.offset = {0, -150};
       trackRect.size = {600, 60};
+      track.AddComponent<Image>().sprite = "button";
       slider = &track.AddComponent<Slider>();
       Bind(canvas, KeyBinding::Key::kE, {&use});
       Bind(canvas, KeyBinding::Key::kEscape, {&resume});

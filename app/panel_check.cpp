@@ -15,12 +15,12 @@ std::string Named(const UiItem* item) {
   return item ? "\"" + item->object->Path() + "\"" : std::string("nothing");
 }
 
-// Covered whole by a picture as large as the screen (the loading panel, a fader gone dark): no
-// panel shows under it.
-bool UnderCover(const UiItem* top, int width, int height) {
-  return top && !top->button && !top->slider && top->rect.x <= 0 && top->rect.y <= 0 &&
-         top->rect.x + top->rect.w >= static_cast<float>(width) &&
-         top->rect.y + top->rect.h >= static_cast<float>(height);
+// A picture as large as the screen that hides what is drawn before it (another of the menu's
+// screens, the loading panel, a fader gone dark): nothing under it shows.
+bool Covers(const UiItem& item, int width, int height) {
+  return item.image && item.image->color.a * item.fade >= 0.999f && item.rect.x <= 0 &&
+         item.rect.y <= 0 && item.rect.x + item.rect.w >= static_cast<float>(width) &&
+         item.rect.y + item.rect.h >= static_cast<float>(height);
 }
 
 }  // namespace
@@ -30,12 +30,16 @@ std::string BrokenPanelRule(const Scene& scene, int width, int height, bool padP
   ui.SetPadPlay(padPlay);
   ui.Build(scene, width, height);
   const std::vector<const UiItem*> focusable = ui.Pressable();
-  for (const UiItem& item : ui.Items()) {
+  const std::vector<UiItem>& items = ui.Items();
+  std::size_t shown = 0;  // what is drawn before the last cover does not show
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (Covers(items[i], width, height)) shown = i;
+  for (std::size_t i = shown; i < items.size(); ++i) {
+    const UiItem& item = items[i];
     if (item.dialogue && item.dialogue != ui.TopDialogue())
       return "the dialogue " + Named(&item) + " shows under the one on top";
     if (!(item.button || item.slider) || !item.Drawn()) continue;
     const UiItem* top = ui.TopAt(item.rect.Centre());
-    if (UnderCover(top, width, height)) continue;
     const std::string what = (item.slider ? "the slider " : "the button ") + Named(&item);
     if (top != &item) return what + " shows, but a finger at its centre lands on " + Named(top);
     const bool live = item.slider ? item.slider->interactable : item.button->interactable;

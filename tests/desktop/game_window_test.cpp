@@ -1,13 +1,17 @@
 // The game's own window (its menu, its settings panel, its house) played through the window's
 // events on a virtual display, as a new player would: the mouse and a game controller set the
 // settings up, the look follows the sensitivity set, and with the sound off the captions say what
-// was heard and from where.
+// was heard and from where; the door-opened notice under the panels that open over it or after it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "app/panel_check.h"
 #include "app/viewpoint.h"
+#include "level/game_manager.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
 #include "tests/desktop/game_hands.h"
@@ -91,6 +95,177 @@ void PlayFirstMinutes(Game& g, desktop::Window& w) {
   ASSERT_TRUE(shown && shown->ActiveInHierarchy());
   EXPECT_NE(shown->GetComponent<TextLabel>()->text.find("Something is moved (near)"),
             std::string::npos);
+}
+
+// ---- The notice that a door opened, under the panels that open over it or after it. ----
+
+// The window and its hands in the house, the opening seen already: the level chosen with the
+// mouse, the objective answered with Enter. Every step checks the panels' rule.
+struct House {
+  Game& g;
+  desktop::Window& w;
+  Hands h{w, g.runtime};
+
+  House(Game& game, desktop::Window& window, bool ghost) : g(game), w(window) {
+    g.runtime.Engine().preferences->SetInt(prefs::kCutSceneStart, 1);
+    std::string why;
+    EXPECT_TRUE(w.PlugVirtualPad(why)) << "no virtual pad: " << why;
+    IntoTheHouse(g, h, ghost ? "GhostModeButton" : "EnemyModeButton");
+  }
+  Scene& Level() { return *g.runtime.ActiveScene(); }
+  bool Shows(const std::string& name) {
+    const SceneObject* o = app::FindByName(Level(), name);
+    return o && o->ActiveInHierarchy();
+  }
+  void Steps(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      w.Step(false);
+      const std::string broke = app::BrokenPanelRule(g.runtime);
+      ASSERT_TRUE(broke.empty()) << broke;
+    }
+  }
+  // Plays on for `seconds` of the game's clock.
+  void Seconds(double seconds) {
+    const double end = g.runtime.GetClock().Time() + seconds;
+    while (g.runtime.GetClock().Time() < end && !::testing::Test::HasFatalFailure()) Steps(1);
+  }
+  // Takes the item and uses it where it goes, by E: a door opens and its notice shows, over
+  // the controls that no longer show or answer.
+  void Task(const std::string& item, const std::string& target) {
+    g.Run("teleport " + item);
+    Steps(2);
+    h.Key(Key::kE, "pickUpHand_BTN");
+    g.Run("teleport " + target);
+    Steps(2);
+    h.Key(Key::kE, "performTask_BTN");
+    Steps(2);
+  }
+  void DoorTask(const std::string& item, const std::string& target) {
+    Task(item, target);
+    ASSERT_TRUE(w.ButtonRect("TaskCompleteContinueButton")) << "no door-opened notice";
+    for (const char* control :
+         {"pickUpHand_BTN", "dropHand_BTN", "performTask_BTN", "doorOpenClose_BTN"}) {
+      EXPECT_FALSE(w.ButtonRect(control)) << control << " answers under the notice";
+      EXPECT_FALSE(w.KeyFor(control)) << control << " answers a key under the notice";
+    }
+    EXPECT_EQ(w.KeyFor("TaskCompleteContinueButton"), Key::kEnter);
+  }
+  // Each button of the dialogue on top can be pressed where it shows, and nothing else can.
+  void OnlyThese(const std::vector<std::string>& buttons) {
+    for (const std::string& b : buttons) EXPECT_TRUE(w.ButtonRect(b)) << b << " cannot be pressed";
+    for (const char* other : {"TaskCompleteContinueButton", "ResumeButton", "NextButton",
+                              "WatchVideoButton", "GhostModeAdButton", "PauseButton"}) {
+      if (std::find(buttons.begin(), buttons.end(), other) == buttons.end()) {
+        EXPECT_FALSE(w.ButtonRect(other)) << other << " can be pressed";
+      }
+    }
+  }
+  void Tap(const std::string& name) {
+    ASSERT_TRUE(h.WaitFor(name)) << name << " never came on screen";
+    const Vec2 at = w.ButtonRect(name)->Centre();
+    w.PushFinger(FingerAction::kDown, 5, at);
+    w.PushFinger(FingerAction::kUp, 5, at);
+    Steps(1);
+  }
+  bool EnemyAwake() { return Shows("Enemy"); }
+};
+
+// Plays `play` on a House in a window of the game's own.
+template <class Play>
+void InTheHouse(bool ghost, Play play) {
+  Game g;
+  const int rc = InWindow(g, [&](desktop::Window& w) {
+    House house(g, w, ghost);
+    if (!::testing::Test::HasFatalFailure()) play(house);
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+TEST(GameWindow, ThePauseOpensOverTheDoorNoticeWhichIsOnTopAgainWhenItCloses) {
+  InTheHouse(false, [](House& k) {
+    k.DoorTask("SecretBook", "BookPlace");
+    k.OnlyThese({"TaskCompleteContinueButton", "PauseButton"});
+    k.h.Click("PauseButton");  // the mouse
+    k.OnlyThese({"ResumeButton", "HomeButton", "RestartButton", "SettingsButton"});
+    EXPECT_FALSE(k.w.KeyFor("TaskCompleteContinueButton")) << "Enter reaches under the pause";
+    k.Tap("SettingsButton");  // a finger
+    k.OnlyThese({"SettingsBackButton"});
+    EXPECT_TRUE(k.w.SliderRect("MusicVolumeSlider"));
+    k.h.Tap(PadButton::kStart);  // the pad goes back to the pause
+    k.Steps(1);
+    k.OnlyThese({"ResumeButton", "HomeButton", "RestartButton", "SettingsButton"});
+    k.h.Key(Key::kEscape, "ResumeButton");  // Esc resumes
+    k.OnlyThese({"TaskCompleteContinueButton", "PauseButton"});
+    EXPECT_FALSE(k.EnemyAwake());
+    k.h.Tap(PadButton::kA);  // the pad answers the notice
+    k.Steps(1);
+    EXPECT_FALSE(k.Shows("taskCompleteAdAlertPanel"));
+    k.Seconds(5.2);
+    EXPECT_TRUE(k.EnemyAwake()) << "Continue brings the enemy back";
+  });
+}
+
+TEST(GameWindow, AWinWithTheDoorNoticeUpTakesItAwayUnansweredAndTheWonDialogueAnswers) {
+  InTheHouse(false, [](House& k) {
+    // All but two tasks done; the old key and the wire cut open the way out, and its notice shows.
+    GameManager& game = *GameManager::instance();
+    game.currentTaskNumber = game.totalTask - 2;
+    k.Task("OldKey", "OldLock");
+    k.Task("BoltCutter", "ElectricBox");
+    EXPECT_FALSE(k.Shows("taskCompleteAdAlertPanel")) << "the notice outlives the win";
+    EXPECT_FALSE(k.w.ButtonRect("TaskCompleteContinueButton"));
+    k.Seconds(3.2);
+    EXPECT_TRUE(k.Shows("EndingCutScene"));
+    EXPECT_FALSE(k.Shows("taskCompleteAdAlertPanel")) << "the notice stays in the closing scene";
+    k.Seconds(13);
+    ASSERT_TRUE(k.Shows("wonDialogue"));
+    k.OnlyThese({"NextButton", "HomeButton", "RestartButton"});
+    EXPECT_FALSE(k.EnemyAwake()) << "the enemy woke behind the ending";
+    k.h.Key(Key::kEnter, "NextButton");
+    EXPECT_TRUE(k.Shows("loading"));
+  });
+}
+
+TEST(GameWindow, TheGhostModesAdPromptOpensOverTheDoorNoticeWhichWaitsUnderIt) {
+  InTheHouse(true, [](House& k) {
+    k.DoorTask("SecretBook", "BookPlace");
+    k.Seconds(61);  // the prompt comes a minute into the level
+    ASSERT_TRUE(k.Shows("adPanel"));
+    k.OnlyThese({"GhostModeAdButton"});
+    k.Tap("GhostModeAdButton");
+    // The ad shows and closes; the notice is on top again.
+    ASSERT_TRUE(k.h.WaitFor("TaskCompleteContinueButton"));
+    k.OnlyThese({"TaskCompleteContinueButton", "PauseButton"});
+    k.h.Click("TaskCompleteContinueButton");
+    EXPECT_FALSE(k.Shows("taskCompleteAdAlertPanel"));
+    k.Seconds(5.2);
+    EXPECT_FALSE(k.EnemyAwake()) << "ghost mode has no enemy";
+  });
+}
+
+TEST(GameWindow, ACatchWithTheDoorNoticeUpTakesItAwayUnansweredAndTheOfferAnswers) {
+  InTheHouse(false, [](House& k) {
+    // Continue, and the next door opened before the enemy is back: it comes back under the
+    // second notice.
+    k.DoorTask("SecretBook", "BookPlace");
+    k.h.Key(Key::kEnter, "TaskCompleteContinueButton");
+    k.DoorTask("KeyCode", "KeyPadPanel");
+    k.Seconds(5.2);
+    ASSERT_TRUE(k.EnemyAwake() && k.Shows("taskCompleteAdAlertPanel"));
+    k.g.Run("teleport Enemy");
+    for (int i = 0; i < 40 && !k.g.runtime.GetLog().Contains("Attacking Player"); ++i)
+      k.Seconds(0.25);
+    ASSERT_TRUE(k.g.runtime.GetLog().Contains("Attacking Player"));
+    EXPECT_FALSE(k.Shows("taskCompleteAdAlertPanel")) << "the notice outlives the catch";
+    k.Seconds(6.2);
+    ASSERT_TRUE(k.Shows("watchVideoPanel"));
+    k.OnlyThese({"WatchVideoButton", "WatchVideoCancelButton"});
+    k.Tap("WatchVideoCancelButton");
+    ASSERT_TRUE(k.Shows("failDialogue"));
+    k.OnlyThese({"HomeButton", "RestartButton"});
+    k.h.Click("RestartButton");
+    EXPECT_TRUE(k.Shows("loading"));
+  });
 }
 
 TEST(GameWindow, ANewPlayerSetsTheGameUpWithMouseAndPadAndPlaysMutedWithCaptions) {

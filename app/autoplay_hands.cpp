@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/panel_hands.h"
 #include "app/viewpoint.h"
 #include "characters/player_handler.h"
 #include "level/game_manager.h"
@@ -35,10 +34,8 @@ void ControllerHands::Look(const Vec2& look) {
 bool ControllerHands::Press(const std::string& name) {
   Scene* scene = runtime_.ActiveScene();
   SceneObject* o = scene ? finder_.Find(*scene, name) : nullptr;
-  std::vector<Button*> b;
-  if (Button* named = o ? o->GetComponent<Button>() : nullptr) b.push_back(named);
-  KeepPressable(runtime_, b);  // only what a finger could press on the screen
-  return !b.empty() && b[0]->Press();
+  Button* b = o ? o->GetComponent<Button>() : nullptr;
+  return b && b->Press();
 }
 
 void WatchedHands::Frame() {

@@ -320,12 +320,20 @@ class Monkey {
     Press(*b);
   }
 
+  // The pause or the settings pressed over a dialogue, or a panel that play brings up at any
+  // moment shown over it as the game would show it.
   void OpenPanelOverPanel() {
-    Button* b = PanelOverPanel(runtime_);
-    if (!b) return;
-    lastAction_ = "open a panel over another: press " + b->Object().Path();
-    ++report_.presses;
-    Press(*b);
+    if (Button* b = PanelOverPanel(runtime_); b && Chance(0.5)) {
+      lastAction_ = "open a panel over another: press " + b->Object().Path();
+      ++report_.presses;
+      Press(*b);
+      return;
+    }
+    std::vector<SceneObject*> panels = PanelsPlayBrings(runtime_);
+    if (panels.empty()) return;
+    SceneObject* panel = Pick(panels);
+    lastAction_ = "bring up " + panel->Path() + " over a dialogue";
+    panel->SetActive(true);
   }
 
   // What a press could change that the player would notice.

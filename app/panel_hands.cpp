@@ -4,6 +4,7 @@
 
 #include "engine/desktop/ui_layout.h"
 #include "engine/input/input_system.h"
+#include "ui/ui_manager.h"
 
 namespace lh::app {
 namespace {
@@ -38,6 +39,17 @@ Button* PanelOverPanel(Runtime& runtime) {
         item && item->button && ui.ButtonAt(item->rect.Centre()) == item->button)
       return item->button;
   return nullptr;
+}
+
+std::vector<SceneObject*> PanelsPlayBrings(Runtime& runtime) {
+  desktop::UiLayout ui;
+  const UIManager* manager = UIManager::instance();
+  if (!manager || !Lay(runtime, ui) || !ui.DialogueUp()) return {};
+  std::vector<SceneObject*> out;
+  for (const Ref<SceneObject>& p : {manager->taskCompleteAdAlertPanel, manager->adPanel,
+                                    manager->watchVideoPanel, manager->tipsPanel})
+    if (p && !p->ActiveSelf()) out.push_back(p.get());
+  return out;
 }
 
 }  // namespace lh::app

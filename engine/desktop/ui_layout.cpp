@@ -84,7 +84,9 @@ bool UiLayout::KeptLive(const SceneObject& o) const {
 void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underRect,
                      const Modal* dialogue, int parentItem) {
   ScreenRect r = parent;
-  if (const KeyBinding* k = o.GetComponent<KeyBinding>(); k && k->Enabled()) bindings_.push_back(k);
+  for (const auto& c : o.Components())  // an object may bind several keys
+    if (const auto* k = dynamic_cast<const KeyBinding*>(c.get()); k && k->Enabled())
+      bindings_.push_back(k);
   const UiRect* ui = o.GetComponent<UiRect>();
   if (const Modal* m = o.GetComponent<Modal>(); m && m->Enabled()) dialogue = m;
   if (ui) {

@@ -271,7 +271,7 @@ struct Reader {
   // number of 32 bits), read into `out`.
   template <class T>
   bool List(const Json& j, const std::string& path, const char* key,
-            std::initializer_list<std::string_view> words, std::vector<T>& out,
+            const std::vector<std::string_view>& words, std::vector<T>& out,
             const std::function<bool(const Json&, T&)>& entry) {
     if (!j.contains(key)) return true;
     const Json& list = j[key];
@@ -298,10 +298,11 @@ struct Reader {
                      "outcomes"})
             : !Keys(j, path, {"fill", "loadSeconds", "error", "showSeconds", "leave", "outcomes"}))
       return false;
-    const auto words =
-        audience
-            ? std::initializer_list<std::string_view>{"fill", "no fill", "no impression", "click"}
-            : std::initializer_list<std::string_view>{"fill", "no fill", "leave"};
+    // The words are kept in a vector of their own: a list written inside the condition would be
+    // gone by the time the outcomes are read.
+    const std::vector<std::string_view> words =
+        audience ? std::vector<std::string_view>{"fill", "no fill", "no impression", "click"}
+                 : std::vector<std::string_view>{"fill", "no fill", "leave"};
     const std::function<bool(const Json&, std::string&)> word = [words](const Json& e,
                                                                         std::string& out) {
       if (!e.is_string()) return false;

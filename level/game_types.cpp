@@ -87,16 +87,20 @@ void RegisterMenus(Registry& r) {
       .Field("musicVolumeSlider", &GameSettings::musicVolumeSlider)
       .Field("effectsVolumeSlider", &GameSettings::effectsVolumeSlider)
       .Field("captionsToggle", &GameSettings::captionsToggle)
+      .Field("spatialSoundSlider", &GameSettings::spatialSoundSlider)
       .Field("lookSensitivityText", &GameSettings::lookSensitivityText)
       .Field("invertLookText", &GameSettings::invertLookText)
       .Field("musicVolumeText", &GameSettings::musicVolumeText)
       .Field("effectsVolumeText", &GameSettings::effectsVolumeText)
       .Field("captionsText", &GameSettings::captionsText)
+      .Field("spatialSoundText", &GameSettings::spatialSoundText)
       .Field("lookSensitivityLabel", &GameSettings::lookSensitivityLabel)
       .Field("invertLookLabel", &GameSettings::invertLookLabel)
       .Field("musicVolumeLabel", &GameSettings::musicVolumeLabel)
       .Field("effectsVolumeLabel", &GameSettings::effectsVolumeLabel)
       .Field("captionsLabel", &GameSettings::captionsLabel)
+      .Field("spatialSoundLabel", &GameSettings::spatialSoundLabel)
+      .Field("headphonesText", &GameSettings::headphonesText)
       .Field("onText", &GameSettings::onText)
       .Field("offText", &GameSettings::offText)
       .Field("player", &GameSettings::player)
@@ -104,7 +108,8 @@ void RegisterMenus(Registry& r) {
       .Handler("InvertLookChanged", &GameSettings::InvertLookChanged)
       .Handler("MusicVolumeChanged", &GameSettings::MusicVolumeChanged)
       .Handler("EffectsVolumeChanged", &GameSettings::EffectsVolumeChanged)
-      .Handler("CaptionsChanged", &GameSettings::CaptionsChanged);
+      .Handler("CaptionsChanged", &GameSettings::CaptionsChanged)
+      .Handler("SpatialSoundChanged", &GameSettings::SpatialSoundChanged);
 }
 
 void RegisterUi(Registry& r) {

@@ -11,6 +11,8 @@ namespace lh {
 namespace {
 
 constexpr int kMaxVolume = 100;
+constexpr int kSpatialOn = static_cast<int>(SpatialSound::kOn);
+constexpr int kSpatialLast = static_cast<int>(SpatialSound::kHeadphones);
 
 int Clamped(const PreferenceStore& store, std::string_view key, int fallback, int lo, int hi) {
   return std::clamp(store.GetInt(key, fallback), lo, hi);
@@ -33,6 +35,8 @@ PlayerSettings PlayerSettings::Read(const PreferenceStore& store) {
   s.musicVolume = Clamped(store, prefs::kMusicVolume, 80, 0, kMaxVolume);
   s.effectsVolume = Clamped(store, prefs::kEffectsVolume, 80, 0, kMaxVolume);
   s.captions = Clamped(store, prefs::kCaptions, 0, 0, 1) == 1;
+  s.spatialSound =
+      static_cast<SpatialSound>(Clamped(store, prefs::kSpatialSound, kSpatialOn, 0, kSpatialLast));
   return s;
 }
 
@@ -42,6 +46,7 @@ void PlayerSettings::Write(PreferenceStore& store) const {
   store.SetInt(prefs::kMusicVolume, musicVolume);
   store.SetInt(prefs::kEffectsVolume, effectsVolume);
   store.SetInt(prefs::kCaptions, captions ? 1 : 0);
+  store.SetInt(prefs::kSpatialSound, static_cast<int>(spatialSound));
 }
 
 void GameSettings::Start() {
@@ -56,6 +61,8 @@ void GameSettings::Start() {
   if (effectsVolumeSlider)
     effectsVolumeSlider->value = Place(settings_.effectsVolume, 0, kMaxVolume);
   if (captionsToggle) captionsToggle->isOn = settings_.captions;
+  if (spatialSoundSlider)
+    spatialSoundSlider->value = Place(static_cast<int>(settings_.spatialSound), 0, kSpatialLast);
   Apply();
   ShowValues();
 }
@@ -91,6 +98,17 @@ void GameSettings::CaptionsChanged() {
   Changed();
 }
 
+void GameSettings::SpatialSoundChanged() {
+  if (!spatialSoundSlider) return;
+  const int now = static_cast<int>(settings_.spatialSound);
+  const float value = spatialSoundSlider->value, here = Place(now, 0, kSpatialLast);
+  int next = ValueAt(value, 0, kSpatialLast);
+  if (next == now && std::fabs(value - here) > 1e-4f) next += value > here ? 1 : -1;
+  settings_.spatialSound = static_cast<SpatialSound>(std::clamp(next, 0, kSpatialLast));
+  spatialSoundSlider->value = Place(static_cast<int>(settings_.spatialSound), 0, kSpatialLast);
+  Changed();
+}
+
 void GameSettings::Changed() {
   settings_.Write(*Engine().preferences);
   Apply();
@@ -106,6 +124,7 @@ void GameSettings::Apply() {
     audio->SetMixVolume(AudioMix::kMusic, static_cast<float>(settings_.musicVolume) / 100.0f);
     audio->SetMixVolume(AudioMix::kEffects, static_cast<float>(settings_.effectsVolume) / 100.0f);
     audio->SetCaptionsOn(settings_.captions);
+    audio->SetSpatialSound(settings_.spatialSound);
   }
 }
 
@@ -123,6 +142,13 @@ void GameSettings::ShowValues() {
   if (effectsVolumeText)
     effectsVolumeText->text = percent(effectsVolumeLabel, settings_.effectsVolume);
   if (captionsText) captionsText->text = onOff(captionsLabel, settings_.captions);
+  if (spatialSoundText) {
+    const SpatialSound s = settings_.spatialSound;
+    spatialSoundText->text = spatialSoundLabel + ": " +
+                             (s == SpatialSound::kOff  ? offText
+                              : s == SpatialSound::kOn ? onText
+                                                       : headphonesText);
+  }
 }
 
 }  // namespace lh

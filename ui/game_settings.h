@@ -1,11 +1,13 @@
 #pragma once
-// The player's settings: look sensitivity and inverted look, music and effects volumes, and
-// captions. The settings panel's sliders and switches change them at once and keep them in the
-// store; every scene that has a settings panel reads them when it starts (with the defaults for
-// keys never written, and stored values outside their range brought into it) and applies them.
+// The player's settings: look sensitivity and inverted look, music and effects volumes,
+// captions, and 3D sound (off, on, headphones: a slider of three stops). The settings panel's
+// sliders and switches change them at once and keep them in the store; every scene that has a
+// settings panel reads them when it starts (with the defaults for keys never written, and stored
+// values outside their range brought into it) and applies them.
 
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/object_ref.h"
 #include "platform/scene_object.h"
@@ -19,6 +21,7 @@ struct PlayerSettings {
   int musicVolume = 80;  // percent, 0..100
   int effectsVolume = 80;
   bool captions = false;
+  SpatialSound spatialSound = SpatialSound::kOn;
 
   static constexpr int kMinLook = 25, kMaxLook = 400;
   // From the store: defaults for absent keys, stored values clamped into range.
@@ -33,12 +36,14 @@ class GameSettings : public Component {
   Ref<Slider> musicVolumeSlider;
   Ref<Slider> effectsVolumeSlider;
   Ref<Toggle> captionsToggle;
+  Ref<Slider> spatialSoundSlider;
   // Each widget's line ("Look sensitivity: 100 %"); the texts before the value are scene data.
   Ref<TextLabel> lookSensitivityText, invertLookText, musicVolumeText, effectsVolumeText,
-      captionsText;
+      captionsText, spatialSoundText;
   std::string lookSensitivityLabel = "Look sensitivity", invertLookLabel = "Invert look",
               musicVolumeLabel = "Music", effectsVolumeLabel = "Effects",
-              captionsLabel = "Captions", onText = "On", offText = "Off";
+              captionsLabel = "Captions", spatialSoundLabel = "3D sound", onText = "On",
+              offText = "Off", headphonesText = "Headphones";
   // The player's movement controller, in a scene that has one: its look sensitivity at 100 % is
   // what the scene gives it.
   Ref<RigidbodyFirstPersonController> player;
@@ -51,6 +56,8 @@ class GameSettings : public Component {
   void MusicVolumeChanged();
   void EffectsVolumeChanged();
   void CaptionsChanged();
+  // Each move of the slider is a step to the next stop that way (a pad's tap, a drag).
+  void SpatialSoundChanged();
 
  protected:
   void Start() override;

@@ -29,5 +29,7 @@ inline constexpr std::string_view kInvertLook = "InvertLook";
 inline constexpr std::string_view kMusicVolume = "MusicVolume";
 inline constexpr std::string_view kEffectsVolume = "EffectsVolume";
 inline constexpr std::string_view kCaptions = "Captions";
+// 3D sound: 0 off, 1 on (default), 2 headphones.
+inline constexpr std::string_view kSpatialSound = "SpatialSound";
 
 }  // namespace lh::prefs

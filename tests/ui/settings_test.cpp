@@ -26,22 +26,25 @@ TEST(PlayerSettings, AbsentKeysReadAsDefaultsAndBadValuesAreClamped) {
         {prefs::kInvertLook, 1},
         {prefs::kMusicVolume, 0},
         {prefs::kEffectsVolume, 100},
-        {prefs::kCaptions, 1}},
-       {250, true, 0, 100, true}},
+        {prefs::kCaptions, 1},
+        {prefs::kSpatialSound, 2}},
+       {250, true, 0, 100, true, SpatialSound::kHeadphones}},
       {"below range",
        {{prefs::kLookSensitivity, 0},
         {prefs::kInvertLook, -3},
         {prefs::kMusicVolume, -40},
         {prefs::kEffectsVolume, -1},
-        {prefs::kCaptions, -9}},
-       {25, false, 0, 0, false}},
+        {prefs::kCaptions, -9},
+        {prefs::kSpatialSound, -1}},
+       {25, false, 0, 0, false, SpatialSound::kOff}},
       {"above range",
        {{prefs::kLookSensitivity, 9000},
         {prefs::kInvertLook, 2},
         {prefs::kMusicVolume, 101},
         {prefs::kEffectsVolume, 1 << 30},
-        {prefs::kCaptions, 5}},
-       {400, true, 100, 100, true}},
+        {prefs::kCaptions, 5},
+        {prefs::kSpatialSound, 7}},
+       {400, true, 100, 100, true, SpatialSound::kHeadphones}},
   };
   for (const Case& c : cases) {
     TestWorld w;
@@ -52,6 +55,7 @@ TEST(PlayerSettings, AbsentKeysReadAsDefaultsAndBadValuesAreClamped) {
     EXPECT_EQ(s.musicVolume, c.expected.musicVolume) << c.what;
     EXPECT_EQ(s.effectsVolume, c.expected.effectsVolume) << c.what;
     EXPECT_EQ(s.captions, c.expected.captions) << c.what;
+    EXPECT_EQ(s.spatialSound, c.expected.spatialSound) << c.what;
   }
 }
 
@@ -80,6 +84,11 @@ struct SettingsScene {
       musicSlider = &panel.CreateChild("MusicVolumeSlider").AddComponent<Slider>();
       effectsSlider = &panel.CreateChild("EffectsVolumeSlider").AddComponent<Slider>();
       lookText = &panel.CreateChild("LookSensitivityText").AddComponent<TextLabel>();
+      spatial = &panel.CreateChild("SpatialSoundSlider").AddComponent<Slider>();
+      spatialText = &panel.CreateChild("SpatialSoundText").AddComponent<TextLabel>();
+      settings->spatialSoundSlider = spatial;
+      settings->spatialSoundText = spatialText;
+      spatial->onValueChanged = {[this] { settings->SpatialSoundChanged(); }};
       settings->lookSensitivitySlider = look;
       settings->invertLookToggle = invert;
       settings->musicVolumeSlider = musicSlider;
@@ -114,9 +123,9 @@ struct SettingsScene {
   SceneObject* camera = nullptr;
   AudioSource *music = nullptr, *effect = nullptr;
   GameSettings* settings = nullptr;
-  Slider *look = nullptr, *musicSlider = nullptr, *effectsSlider = nullptr;
+  Slider *look = nullptr, *musicSlider = nullptr, *effectsSlider = nullptr, *spatial = nullptr;
   Toggle* invert = nullptr;
-  TextLabel* lookText = nullptr;
+  TextLabel *lookText = nullptr, *spatialText = nullptr;
 };
 
 TEST(GameSettings, StoredSettingsAreShownAndAppliedWhenTheSceneStarts) {
@@ -162,6 +171,26 @@ TEST(GameSettings, TheWidgetsChangeTheSettingsAtOnceAndKeepThem) {
   EXPECT_EQ(s.Pref(prefs::kMusicVolume), 0);
   EXPECT_EQ(s.Pref(prefs::kEffectsVolume), 50);
   EXPECT_EQ(s.Heard(), std::make_pair(0.0f, 0.25f));
+
+  // 3D sound: three stops; any move is a step that way, and the knob sits on the stop.
+  EXPECT_FLOAT_EQ(s.spatial->value, 0.5f);  // on, by default
+  struct Step {
+    float to;
+    SpatialSound mode;
+    float knob;
+    const char* line;
+  };
+  for (const Step& step : {Step{0.55f, SpatialSound::kHeadphones, 1, "3D sound: Headphones"},
+                           {0.95f, SpatialSound::kOn, 0.5f, "3D sound: On"},
+                           {0.0f, SpatialSound::kOff, 0, "3D sound: Off"},
+                           {-1.0f, SpatialSound::kOff, 0, "3D sound: Off"},
+                           {1.0f, SpatialSound::kHeadphones, 1, "3D sound: Headphones"}}) {
+    s.spatial->SetValue(step.to);
+    EXPECT_EQ(AudioSystem::Of(s.w.engine())->GetSpatialSound(), step.mode) << step.to;
+    EXPECT_EQ(s.Pref(prefs::kSpatialSound), static_cast<int>(step.mode)) << step.to;
+    EXPECT_FLOAT_EQ(s.spatial->value, step.knob) << step.to;
+    EXPECT_EQ(s.spatialText->text, step.line) << step.to;
+  }
 
   // A hidden panel's widgets change nothing.
   s.look->Object().SetActive(false);

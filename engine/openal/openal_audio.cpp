@@ -117,13 +117,20 @@ struct OpenAlAudio::State {
   }
 
   std::vector<ALCint> Attributes() const {
-    std::vector<ALCint> a;
-    if (loopback) {
-      a.insert(a.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                         ALC_FLOAT_SOFT, ALC_FREQUENCY, kRate});
-    }
-    a.insert(a.end(), {ALC_HRTF_SOFT, mode == SpatialSound::kHeadphones ? ALC_TRUE : ALC_FALSE, 0});
-    return a;
+    // Built whole rather than inserted into: GCC 12 at -O3 misreads an insert into an empty
+    // vector as an overflow, and warnings are errors.
+    const ALCint hrtf = mode == SpatialSound::kHeadphones ? ALC_TRUE : ALC_FALSE;
+    if (loopback)
+      return {ALC_FORMAT_CHANNELS_SOFT,
+              ALC_STEREO_SOFT,
+              ALC_FORMAT_TYPE_SOFT,
+              ALC_FLOAT_SOFT,
+              ALC_FREQUENCY,
+              kRate,
+              ALC_HRTF_SOFT,
+              hrtf,
+              0};
+    return {ALC_HRTF_SOFT, hrtf, 0};
   }
 
   static ALuint Buffer(const std::vector<float>& samples, int channels, int rate) {

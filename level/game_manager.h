@@ -76,6 +76,9 @@ class GameManager : public Component {
   void WatchVideo();
   // Brings the enemy back after a door-opening task switched it off (enemy mode only).
   void EnableEnemyAfterSomeTask();
+  // A door-opening task switches the enemy off until its notice's Continue: a return still
+  // pending from an earlier notice's Continue is called off.
+  void HoldEnemyForTask();
   // The ghost-mode ad panel's button.
   void ShowGhostModeAd();
   void ShowInterstitial();

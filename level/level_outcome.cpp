@@ -96,6 +96,11 @@ void GameManager::EnableEnemyAfterSomeTask() {
   StartRoutine(EnableEnemy(), "EnableEnemy");
 }
 
+void GameManager::HoldEnemyForTask() {
+  StopRoutines("EnableEnemy");
+  if (enemy) enemy->SetActive(false);
+}
+
 TimedRoutine GameManager::EnableEnemy() {
   co_await WaitForSeconds{5};
   if (!enemy || isGameOver) co_return;

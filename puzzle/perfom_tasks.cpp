@@ -144,7 +144,7 @@ bool PerfomTasks::Announce(const Ref<DoorController>& door) {
   ui->taskCompleteAdAlertPanel->SetActive(true);
   GameManager* game = GameManager::instance();
   if (!game || !game->enemy) return false;
-  game->enemy->SetActive(false);
+  game->HoldEnemyForTask();
   return true;
 }
 

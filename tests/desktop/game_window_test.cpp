@@ -243,15 +243,27 @@ TEST(GameWindow, TheGhostModesAdPromptOpensOverTheDoorNoticeWhichWaitsUnderIt) {
   });
 }
 
-TEST(GameWindow, ACatchWithTheDoorNoticeUpTakesItAwayUnansweredAndTheOfferAnswers) {
+TEST(GameWindow, AContinueJustBeforeTheNextDoorOpensLeavesTheEnemyAwayUntilTheNextContinue) {
   InTheHouse(false, [](House& k) {
-    // Continue, and the next door opened before the enemy is back: it comes back under the
-    // second notice.
     k.DoorTask("SecretBook", "BookPlace");
     k.h.Key(Key::kEnter, "TaskCompleteContinueButton");
-    k.DoorTask("KeyCode", "KeyPadPanel");
+    k.DoorTask("KeyCode", "KeyPadPanel");  // well within the 5 s the first Continue waits
     k.Seconds(5.2);
-    ASSERT_TRUE(k.EnemyAwake() && k.Shows("taskCompleteAdAlertPanel"));
+    EXPECT_FALSE(k.EnemyAwake()) << "the first Continue woke it under the second notice";
+    k.OnlyThese({"TaskCompleteContinueButton", "PauseButton"});
+    k.h.Click("TaskCompleteContinueButton");
+    k.Seconds(4.5);
+    EXPECT_FALSE(k.EnemyAwake()) << "back before its 5 s";
+    k.Seconds(0.7);
+    EXPECT_TRUE(k.EnemyAwake()) << "the second Continue brings it back";
+  });
+}
+
+TEST(GameWindow, ACatchWithTheDoorNoticeUpTakesItAwayUnansweredAndTheOfferAnswers) {
+  InTheHouse(false, [](House& k) {
+    k.DoorTask("SecretBook", "BookPlace");
+    // Nothing in play wakes the enemy while the notice shows: woken here by hand.
+    GameManager::instance()->enemy->SetActive(true);
     k.g.Run("teleport Enemy");
     for (int i = 0; i < 40 && !k.g.runtime.GetLog().Contains("Attacking Player"); ++i)
       k.Seconds(0.25);

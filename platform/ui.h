@@ -52,6 +52,11 @@ class KeyBinding final : public Component {
 // down behind).
 class CaptionDials final : public Component {};
 
+// Marks something shown over the view for a while that takes no press (a tip, a title): while a
+// dialogue is up it waits under it, not drawn, with all it holds, and shows again when the last
+// dialogue closes.
+class Notice final : public Component {};
+
 // A value from 0 to 1 that a finger sets by dragging along the widget (its left end is 0).
 class Slider final : public Component {
  public:

@@ -223,8 +223,8 @@ def opening_move():
 
 def opening_title():
     """The title over the opening, low on the screen as films put it, below where the level's
-    dialogues stand."""
-    return obj("Title", [rect([0.5, 0.5], [0, 0], [1920, 1080])], [
+    dialogues stand; a dialogue over the opening (the pause) hides it."""
+    return obj("Title", [rect([0.5, 0.5], [0, 0], [1920, 1080]), comp("Notice")], [
         label("Name", "LOCKHOUSE", anchor=(0.5, 0), offset=(0, 125), size=(1400, 110), font=90),
         label("Line", "It knows this house better than you do.", anchor=(0.5, 0),
               offset=(0, 45), size=(1400, 50), font=34),

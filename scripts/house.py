@@ -640,9 +640,11 @@ def gameplay_ui():
         p = panel(name, [label("Title", title, offset=(0, 250), font=70, size=(1400, 120))] + buttons,
                   active=active, size=(1100, 700))
         # A panel that takes a press is a dialogue: it holds the view and the presses while it is
-        # on top; a notice without buttons does not.
+        # on top; a notice without buttons does not, and waits unseen while a dialogue is up.
         if any(c["type"] == "Button" for b in buttons for c in b.get("components", [])):
             p["components"].append(comp("Modal", keepLive=["Canvas/" + k for k in keep_live]))
+        else:
+            p["components"].append(comp("Notice"))
         if extra:
             p["components"].append(extra)
         return p

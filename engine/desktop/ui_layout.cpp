@@ -72,6 +72,7 @@ bool UiLayout::Shown(const UiItem& item, bool parentShown) const {
   if (padPlay_ && Joystick(item)) return false;
   if (!top_) return true;
   if (item.dialogue) return item.dialogue == top_;  // the dialogues under the top one wait
+  if (item.notice) return false;
   if (!item.button && !item.slider && !Joystick(item)) return true;
   return KeptLive(*item.object);  // a control outside the dialogue
 }
@@ -110,6 +111,7 @@ void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underR
     item.fade = FadeOf(o);
     item.dialogue = dialogue;
     item.modal = dialogue != nullptr;
+    if (const Notice* n = o.GetComponent<Notice>(); n && n->Enabled()) item.notice = true;
     if (const TextLabel* t = o.GetComponent<TextLabel>(); t && t->Enabled()) item.label = t;
     if (Button* b = o.GetComponent<Button>(); b && b->Enabled()) item.button = b;
     if (Slider* s = o.GetComponent<Slider>(); s && s->Enabled()) item.slider = s;

@@ -33,6 +33,7 @@ struct UiItem {
   float fade = 1;                    // a fader's share of the image's opacity, 0..1
   const Modal* dialogue = nullptr;   // the dialogue it is on, or null
   bool modal = false;                // on a dialogue
+  bool notice = false;               // marked a notice: not shown while a dialogue is up
   // It draws its own face: a button or slider that draws none cannot be pressed.
   bool Drawn() const { return image && image->color.a * fade > 0.004f; }
 };
@@ -41,8 +42,8 @@ class UiLayout {
  public:
   // Lays out every UiRect object active in the hierarchy of `scene` that shows: while a dialogue
   // is up, only the newest one (the others wait under it, not drawn) and, of what lies outside
-  // the dialogues, what takes no press (labels, pictures) or what the dialogue keeps live; with
-  // `padPlay`, no touch joystick.
+  // the dialogues, what takes no press (labels, pictures) but the notices, or what the dialogue
+  // keeps live; with `padPlay`, no touch joystick.
   void Build(const Scene& scene, int screenWidth, int screenHeight);
   // A game controller plays: the touch controls are not shown until a finger comes again.
   void SetPadPlay(bool padPlay) { padPlay_ = padPlay; }

@@ -27,6 +27,7 @@ void RegisterUiTypes(Registry& registry) {
       .Field("key", &KeyBinding::key)
       .Field("buttons", &KeyBinding::buttons);
   registry.Add<CaptionDials>("CaptionDials");
+  registry.Add<Notice>("Notice");
   registry.Add<Activation>("Activation")
       .Field("target", &Activation::target)
       .Handler("Show", &Activation::Show)

@@ -11,6 +11,7 @@
 
 #include "app/panel_check.h"
 #include "app/viewpoint.h"
+#include "engine/desktop/ui_layout.h"
 #include "level/game_manager.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
@@ -95,6 +96,42 @@ void PlayFirstMinutes(Game& g, desktop::Window& w) {
   ASSERT_TRUE(shown && shown->ActiveInHierarchy());
   EXPECT_NE(shown->GetComponent<TextLabel>()->text.find("Something is moved (near)"),
             std::string::npos);
+}
+
+// Whether the window draws the object at `path` now.
+bool Drawn(Game& g, desktop::Window& w, const std::string& path) {
+  desktop::UiLayout ui;
+  ui.Build(*g.runtime.ActiveScene(), w.Width(), w.Height());
+  return std::any_of(ui.Items().begin(), ui.Items().end(),
+                     [&](const desktop::UiItem& i) { return i.object->Path() == path; });
+}
+
+// The tip and the opening's title, over the view a while after the objective's OK, wait unseen
+// under the pause (the tip's line showed through it, behind its Settings button) and come back
+// when it closes.
+TEST(GameWindow, ThePauseHidesTheTipAndTheOpeningsTitleUntilItCloses) {
+  Game g;
+  const int rc = InWindow(g, [&](desktop::Window& w) {
+    Hands h{w, g.runtime};
+    h.Click("PlayButton");
+    h.Click("EnemyModeButton");
+    h.Click("LevelButton0");
+    h.Key(Key::kEnter, "ObjectiveOKButton");
+    const std::vector<std::string> notices = {"Canvas/tipsPanel/tipText",
+                                              "StartingCutScene/CutSceneCamera/Title/Name"};
+    const auto all = [&](bool drawn) {
+      return std::all_of(notices.begin(), notices.end(),
+                         [&](const std::string& n) { return Drawn(g, w, n) == drawn; });
+    };
+    for (int i = 0; i < 900 && !all(true); ++i) w.Step(false);
+    ASSERT_TRUE(all(true)) << "the tip and the title never showed together";
+    h.Key(Key::kEscape, "PauseButton");
+    ASSERT_TRUE(h.WaitFor("ResumeButton"));
+    for (const std::string& n : notices) EXPECT_FALSE(Drawn(g, w, n)) << n << " under the pause";
+    h.Click("ResumeButton");
+    EXPECT_TRUE(all(true)) << "the tip and the title do not come back";
+  });
+  EXPECT_EQ(rc, 0);
 }
 
 // ---- The notice that a door opened, under the panels that open over it or after it. ----

@@ -130,6 +130,12 @@ struct Stack {
       Widget(canvas, "Use", {1720, 200}, "button");
       SceneObject& pauseButton = Widget(canvas, "PauseButton", {1830, 1000}, "button");
       Widget(canvas, "Stick", {260, 260}, "joystick");
+      // A tip over the view, a line in a panel, that takes no press.
+      SceneObject& tip = Widget(canvas, "Tip", {960, 540}, "panel");
+      tip.AddComponent<Notice>();
+      SceneObject& line = tip.CreateChild("TipLine");
+      line.AddComponent<UiRect>().size = {800, 80};
+      line.AddComponent<TextLabel>().text = "Hide in a wardrobe.";
       pause = &Dialogue(canvas, "PauseDialogue", "Resume");
       notice = &Dialogue(canvas, "Notice", "Continue");
       notice->GetComponent<Modal>()->keepLive.push_back(Ref<SceneObject>(&pauseButton));
@@ -195,6 +201,8 @@ TEST(DesktopUi, DialoguesStackInTheOrderTheyOpenedAndOnlyTheTopOneShowsAndAnswer
     // The dialogue under the top one waits, not drawn; what shows is what a finger can reach.
     const int dialogues = (ui.Find("PauseDialogue") ? 1 : 0) + (ui.Find("Notice") ? 1 : 0);
     EXPECT_EQ(dialogues, s.top == std::string("none") ? 0 : 1) << s.what;
+    // The tip waits under any dialogue, with its line.
+    EXPECT_EQ(ui.Find("TipLine") != nullptr, s.top == std::string("none")) << s.what;
     std::vector<std::string> pressable;
     for (const desktop::UiItem* i : ui.Pressable()) pressable.push_back(i->object->Name());
     std::vector<std::string> shown;

@@ -10,18 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/game_setup.h"
 #include "app/script.h"
 #include "app/script_runner.h"
-#include "characters/player_handler.h"
-#include "engine/core/runtime.h"
-#include "engine/core/scene.h"
-#include "engine/engine.h"
-#include "level/game_manager.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/render.h"
-#include "ui/preference_keys.h"
+#include "tests/game_support/program_house.h"
 
 namespace lh::test {
 namespace {
@@ -56,47 +50,24 @@ std::string PartHolding(const SceneObject& o, const Vec3& p) {
 
 class House {
  public:
-  House() : runtime_(RuntimeConfig{}, InstallEngineServices) {
-    std::string why;
-    if (!app::SetUpGame(runtime_, LOCKHOUSE_SOURCE_DIR "/content", why)) {
-      ADD_FAILURE() << why;
-      return;
-    }
-    runtime_.Engine().preferences->SetInt(prefs::kGhost, 1);  // nothing hunts the test
-    runtime_.Engine().preferences->SetInt(prefs::kCutSceneStart, 1);
-    if (!runtime_.StartScene("GamePlay")) {
-      ADD_FAILURE() << "the house does not start";
-      return;
-    }
-    runtime_.Frame();
-    GameManager* game = GameManager::instance();
-    if (!game || !game->playerHandler) {
-      ADD_FAILURE() << "no level or player";
-      return;
-    }
-    player_ = game->playerHandler.get();
-    game->ObjectiveOKButton();
-    runtime_.Frame();
-  }
-  bool Ready() const { return player_ != nullptr; }
-  Scene& scene() { return *runtime_.ActiveScene(); }
+  Scene& scene() { return h_.scene(); }
   bool Run(const std::string& line) {
     std::string why;
     const std::optional<app::Script> script = app::ParseScript(line + "\n", "test", why);
-    app::ScriptRunner runner(runtime_, stderr);
+    app::ScriptRunner runner(h_.runtime, stderr);
     return script && runner.Run(*script);
   }
-  SceneObject& Body() const { return player_->Object(); }
-  Vec3 Eye() const { return player_->playerCamera->Position(); }
+  SceneObject& Body() { return h_.playerObject(); }
+  Vec3 Eye() { return h_.player().playerCamera->Position(); }
   RigidbodyFirstPersonController& Legs() {
-    return *player_->Object().GetComponent<RigidbodyFirstPersonController>();
+    return *Body().GetComponent<RigidbodyFirstPersonController>();
   }
   // Walks with `move` for `frames` frames; the first drawn part of `piece` the eye was in, or "".
   std::string WalkInto(const SceneObject& piece, Vec2 move, int frames) {
     Legs().SetMoveInput(move);
     std::string in;
     for (int i = 0; i < frames && in.empty(); ++i) {
-      runtime_.Frame();
+      h_.runtime.Frame();
       in = PartHolding(piece, Eye());
       if (!in.empty()) in += " with the eye at " + Str(Eye());
     }
@@ -105,13 +76,11 @@ class House {
   }
 
  private:
-  Runtime runtime_;
-  PlayerHandler* player_ = nullptr;
+  ProgramHouse h_{{.ghost = true}};  // nothing hunts the test
 };
 
 TEST(CameraClear, WalkingIntoFurnitureLocksAndDoorsLeavesTheViewOutsideThem) {
   House h;
-  ASSERT_TRUE(h.Ready());
   std::vector<const SceneObject*> pieces;
   for (const char* group : {"Furniture", "Locks", "Hiding"}) {
     const SceneObject* g = h.scene().Find(group);
@@ -141,7 +110,6 @@ TEST(CameraClear, WalkingIntoFurnitureLocksAndDoorsLeavesTheViewOutsideThem) {
 
 TEST(CameraClear, CrawlingUnderTheBedKeepsTheViewUnderIt) {
   House h;
-  ASSERT_TRUE(h.Ready());
   const SceneObject* bed = h.scene().Find("Furniture/Bed");
   ASSERT_NE(bed, nullptr);
   const float floor = h.scene().Find("Furniture/UnderBed")->Position().y;

@@ -8,45 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/game_setup.h"
 #include "app/play_invariants.h"
-#include "characters/player_handler.h"
-#include "engine/core/runtime.h"
-#include "engine/core/scene.h"
-#include "engine/engine.h"
-#include "level/game_manager.h"
 #include "level/interactable_objects.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
-#include "ui/preference_keys.h"
-#include "ui/ui_manager.h"
+#include "tests/game_support/program_house.h"
 
 namespace lh::test {
 namespace {
-
-// The gameplay scene in enemy mode (its opening seen before), the level begun.
-struct StockHouse {
-  Runtime runtime{RuntimeConfig{}, InstallEngineServices};
-
-  StockHouse() {
-    std::string why;
-    if (!app::SetUpGame(runtime, LOCKHOUSE_SOURCE_DIR "/content", why))
-      throw std::runtime_error(why);
-    runtime.Engine().preferences->SetInt(prefs::kGhost, 0);
-    runtime.Engine().preferences->SetInt(prefs::kCutSceneStart, 1);
-    if (!runtime.StartScene("GamePlay")) throw std::runtime_error("the house does not start");
-    runtime.Frame();
-    game().ObjectiveOKButton();
-    Frames(2);
-  }
-  void Frames(int n) { runtime.RunFrames(n); }
-  void Seconds(double s) { runtime.RunSeconds(s); }
-  GameManager& game() { return *GameManager::instance(); }
-  UIManager& ui() { return *UIManager::instance(); }
-  PlayerHandler& player() { return *game().playerHandler; }
-  SceneObject& playerObject() { return player().Object(); }
-  Scene& scene() { return *runtime.ActiveScene(); }
-};
 
 SceneObject* Named(const SceneObject& o, std::string_view name) {
   for (const auto& c : o.Children()) {
@@ -56,7 +25,7 @@ SceneObject* Named(const SceneObject& o, std::string_view name) {
   return nullptr;
 }
 
-SceneObject& Item(StockHouse& h, std::string_view name) {
+SceneObject& Item(ProgramHouse& h, std::string_view name) {
   for (const auto& root : h.scene().Roots())
     if (SceneObject* found = Named(*root, name);
         found && found->GetComponent<InteractableObjects>())
@@ -66,7 +35,7 @@ SceneObject& Item(StockHouse& h, std::string_view name) {
 
 // The player takes `item`, stands at `at` facing `yaw` and presses the Drop button; the item has a
 // few seconds to fall and settle.
-void TakeAndDropAt(StockHouse& h, SceneObject& item, const Vec3& at, float yaw) {
+void TakeAndDropAt(ProgramHouse& h, SceneObject& item, const Vec3& at, float yaw) {
   h.player().currentObjectInHand = &item;
   h.game().PickUp_InteractableObjects();
   SceneObject& player = h.playerObject();
@@ -105,7 +74,7 @@ TEST(HouseDrop, AnItemDroppedFacingAWallStaysOnThePlayersSide) {
        [](const Vec3& p) { return p.z > 12.2f; }},
   };
   for (const Case& c : cases) {
-    StockHouse h;
+    ProgramHouse h;
     SceneObject& item = Item(h, c.item);
     TakeAndDropAt(h, item, c.at, c.yaw);
     const Vec3 p = item.Position();
@@ -121,7 +90,7 @@ TEST(HouseDrop, AnItemDroppedFacingAWallStaysOnThePlayersSide) {
 
 // An item knocked out of the house (below its floor) goes back to where the player took it.
 TEST(HouseDrop, AnItemOutOfEveryRoomGoesBackWhereItWasTaken) {
-  StockHouse h;
+  ProgramHouse h;
   SceneObject& note = Item(h, "KeyCode");
   const Vec3 taken = note.Position();
   TakeAndDropAt(h, note, {27, 6 + 1.8f, 26}, 0);

@@ -7,20 +7,15 @@
 
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/game_setup.h"
 #include "characters/enemy_controller.h"
-#include "characters/player_handler.h"
-#include "engine/core/runtime.h"
-#include "engine/core/scene.h"
-#include "engine/engine.h"
-#include "engine/navigation/navigation_system.h"
-#include "level/game_manager.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "puzzle/door_controller.h"
+#include "tests/game_support/program_house.h"
 
 namespace lh::test {
 namespace {
@@ -65,35 +60,14 @@ void CollectSolids(const SceneObject& o, std::vector<Solid>& out) {
 // The gameplay scene in enemy mode, the level begun (the objective's OK pressed).
 class House {
  public:
-  House() : runtime_(RuntimeConfig{}, InstallEngineServices) {
-    std::string why;
-    if (!app::SetUpGame(runtime_, LOCKHOUSE_SOURCE_DIR "/content", why)) {
-      ADD_FAILURE() << why;
-      return;
-    }
-    // Baked from the scene here, not read from the build's file: the test is of the bake.
-    NavigationSystem::Of(runtime_.Engine())->SetBakedMeshFolder({});
-    if (!runtime_.StartScene("GamePlay")) {
-      ADD_FAILURE() << "the house does not start";
-      return;
-    }
-    runtime_.Frame();
-    game = GameManager::instance();
-    enemy = EnemyController::instance();
-    if (!game || !enemy || !game->playerHandler) {
-      ADD_FAILURE() << "no level, enemy or player";
-      return;
-    }
-    player = &game->playerHandler->Object();
-    for (const auto& root : runtime_.ActiveScene()->Roots()) CollectSolids(*root, solids_);
-    game->ObjectiveOKButton();
-    runtime_.Frame();
+  House() {
+    if (!enemy) throw std::runtime_error("the house has no enemy");
+    for (const auto& root : h_.scene().Roots()) CollectSolids(*root, solids_);
   }
 
-  bool Ready() const { return enemy != nullptr; }
   SceneObject& Body() const { return enemy->Object(); }
   Vec3 Feet() const { return Body().Position(); }
-  SceneObject* Find(const std::string& path) const { return runtime_.ActiveScene()->Find(path); }
+  SceneObject* Find(const std::string& path) { return h_.scene().Find(path); }
 
   // Puts the player on its feet at `feet`, standing still.
   void PlacePlayer(const Vec3& feet) {
@@ -101,7 +75,7 @@ class House {
     if (auto* body = player->GetComponent<Rigidbody>()) body->SetVelocity({});
   }
 
-  NavigationSystem& Navigation() { return *NavigationSystem::Of(runtime_.Engine()); }
+  NavigationSystem& Navigation() { return *NavigationSystem::Of(h_.runtime.Engine()); }
 
   // The solid that holds `p`, or "".
   std::string SolidAt(const Vec3& p) const {
@@ -116,7 +90,7 @@ class House {
     if (const std::string solid = SolidAt(feet + Vec3{0, 0.15f, 0}); !solid.empty())
       return "inside " + solid;
     RaycastHit hit;
-    Physics& physics = *runtime_.Engine().physics;
+    Physics& physics = *h_.runtime.Engine().physics;
     if (!physics.Raycast(feet + Vec3{0, 0.3f, 0}, {0, -1, 0}, 0.6f, kStructure, hit) ||
         hit.distance < 0.15f || hit.distance > 0.45f)
       return "not standing on a surface";
@@ -137,7 +111,7 @@ class House {
     const int frames = static_cast<int>(seconds * 60);
     for (int i = 0; i < frames; ++i) {
       const Vec3 before = Feet();
-      runtime_.Frame();
+      h_.runtime.Frame();
       if (eachFrame) eachFrame();
       if (!Body().ActiveInHierarchy()) continue;
       const std::string fault = Fault();
@@ -147,13 +121,16 @@ class House {
     }
   }
 
-  GameManager* game = nullptr;
-  EnemyController* enemy = nullptr;
-  SceneObject* player = nullptr;
-
  private:
-  Runtime runtime_;
+  // As at a first start, the opening playing; the navigation mesh baked from the scene here, not
+  // read from the build's file: the test is of the bake.
+  ProgramHouse h_{{.opening = true, .bakeNavigation = true}};
   std::vector<Solid> solids_;
+
+ public:
+  GameManager* const game = &h_.game();
+  EnemyController* const enemy = EnemyController::instance();
+  SceneObject* const player = &h_.playerObject();
 };
 
 // Every walkable polygon of the house's mesh lies on the part the enemy keeps to (no sealed patch,
@@ -161,7 +138,6 @@ class House {
 // wardrobe and the closet).
 TEST(HouseEnemy, TheMeshHasNoPatchApartAndNoneInsideASolid) {
   House house;
-  ASSERT_TRUE(house.Ready());
   const auto polygons = house.Navigation().Polygons(house.enemy->agent.get());
   ASSERT_GT(polygons.size(), 50u);
   for (const auto& p : polygons) {
@@ -179,7 +155,6 @@ TEST(HouseEnemy, TheMeshHasNoPatchApartAndNoneInsideASolid) {
 // up the stairs to the landing below that door and back down, again and again, never through it.
 TEST(HouseEnemy, WalksTheStairsOnTheirSurfaceAndKeepsBelowTheLockedDoor) {
   House house;
-  ASSERT_TRUE(house.Ready());
   house.PlacePlayer({30, 6, 21});
   house.Run(0.1f);
   house.enemy->currentPatrolPoints = &house.enemy->patrolPoints[4];
@@ -202,7 +177,6 @@ TEST(HouseEnemy, WalksTheStairsOnTheirSurfaceAndKeepsBelowTheLockedDoor) {
 // walks on from there.
 TEST(HouseEnemy, BroughtBackWhereATaskSwitchedItOff) {
   House house;
-  ASSERT_TRUE(house.Ready());
   house.PlacePlayer({30, 6, 21});
   house.Run(0.1f);
   house.enemy->currentPatrolPoints = &house.enemy->patrolPoints[4];  // the landing and the stairs
@@ -253,7 +227,6 @@ TEST(HouseEnemy, ReachesAPlayerStandingByTheFurniture) {
   for (const Spot& spot : spots) {
     SCOPED_TRACE(spot.by);
     House house;
-    ASSERT_TRUE(house.Ready());
     house.PlacePlayer(spot.feet);
     house.Run(0.1f);
     house.enemy->GoToPlayerCustom(*house.player, true);

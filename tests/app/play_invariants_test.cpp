@@ -18,8 +18,8 @@
 #include "level/interactable_objects.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
+#include "tests/game_support/program_house.h"
 #include "tests/support/test_world.h"
-#include "ui/preference_keys.h"
 
 namespace lh::test {
 namespace {
@@ -80,16 +80,10 @@ TEST(PlayInvariants, TheMonkeyStopsOnTheSoundOrABodyLeftInASolid) {
 // In the stock house, the key-code note carried into the storage room, behind the keypad door
 // that only the note opens, and left there: the rule of reach names it.
 TEST(PlayInvariants, AnItemBehindADoorNotYetOpenedIsNamed) {
-  Runtime runtime(RuntimeConfig{}, InstallEngineServices);
-  std::string why;
-  ASSERT_TRUE(app::SetUpGame(runtime, LOCKHOUSE_SOURCE_DIR "/content", why)) << why;
-  runtime.Engine().preferences->SetInt(prefs::kGhost, 1);  // no enemy in the way
-  runtime.Engine().preferences->SetInt(prefs::kCutSceneStart, 1);
-  ASSERT_TRUE(runtime.StartScene("GamePlay"));
-  runtime.Frame();
-  GameManager& game = *GameManager::instance();
-  game.ObjectiveOKButton();
-  runtime.RunFrames(2);
+  ProgramHouse h{{.ghost = true}};  // no enemy in the way
+  h.Frames(1);
+  Runtime& runtime = h.runtime;
+  GameManager& game = h.game();
   SceneObject* note = nullptr;
   std::vector<InteractableObjects*> things;
   for (const auto& root : runtime.ActiveScene()->Roots()) root->GetComponentsInChildren(things);

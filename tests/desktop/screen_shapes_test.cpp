@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/desktop/png_file.h"
@@ -156,24 +158,36 @@ void SlidersReachTheirEnds(Game& g, desktop::Window& w, const Shape& shape) {
   }
 }
 
+// A click on a button, what shows after it, and the name of the screen it opens to check (none:
+// it only goes back); a settings screen has its sliders dragged to their ends too.
+struct Move {
+  const char* click;
+  const char* shows;
+  const char* screen;
+};
+
+void PlayMoves(Game& g, desktop::Window& w, const Shape& shape, std::initializer_list<Move> moves) {
+  Hands h{w, g.runtime};
+  for (const Move& m : moves) {
+    h.Click(m.click);
+    ASSERT_TRUE(h.WaitFor(m.shows)) << m.shows << " after " << m.click;
+    if (!m.screen) continue;
+    CheckScreen(g, w, shape, m.screen);
+    if (std::string_view(m.screen).ends_with("settings")) SlidersReachTheirEnds(g, w, shape);
+  }
+}
+
 void PlayEveryScreen(Game& g, desktop::Window& w, const Shape& shape) {
   Hands h{w, g.runtime};
   ASSERT_TRUE(h.WaitFor("PlayButton"));
   CheckScreen(g, w, shape, "menu");
-  h.Click("SettingsButton");
-  ASSERT_TRUE(h.WaitFor("SettingsBackButton", 30));
-  CheckScreen(g, w, shape, "settings");
-  SlidersReachTheirEnds(g, w, shape);
-  h.Click("SettingsBackButton");
-  h.Click("PlayButton");
-  ASSERT_TRUE(h.WaitFor("EnemyModeButton", 30));
-  CheckScreen(g, w, shape, "modes");
-  h.Click("EnemyModeButton");
-  ASSERT_TRUE(h.WaitFor("LevelButton0", 30));
-  CheckScreen(g, w, shape, "levels");
-  h.Click("LevelButton0");
-  ASSERT_TRUE(h.WaitFor("ObjectiveOKButton"));
-  CheckScreen(g, w, shape, "objective");
+  PlayMoves(g, w, shape,
+            {{"SettingsButton", "SettingsBackButton", "settings"},
+             {"SettingsBackButton", "PlayButton", nullptr},
+             {"PlayButton", "EnemyModeButton", "modes"},
+             {"EnemyModeButton", "LevelButton0", "levels"},
+             {"LevelButton0", "ObjectiveOKButton", "objective"}});
+  if (::testing::Test::HasFatalFailure()) return;
   h.Key(Key::kEnter, "ObjectiveOKButton");
   for (int i = 0; i < 1800 && !OpeningOver(g); ++i) w.Step(false);
   ASSERT_TRUE(OpeningOver(g)) << "the opening never ended";
@@ -186,14 +200,11 @@ void PlayEveryScreen(Game& g, desktop::Window& w, const Shape& shape) {
   // The tip goes by itself after a few seconds; then the pause.
   const SceneObject* tip = app::FindByName(*g.runtime.ActiveScene(), "tipsPanel");
   for (int i = 0; i < 900 && tip && tip->ActiveInHierarchy(); ++i) w.Step(false);
-  h.Click("PauseButton");
-  ASSERT_TRUE(h.WaitFor("ResumeButton"));  // after the interstitial the pause shows
-  CheckScreen(g, w, shape, "pause");
-  h.Click("SettingsButton");
-  ASSERT_TRUE(h.WaitFor("SettingsBackButton", 30));
-  CheckScreen(g, w, shape, "pause-settings");
-  SlidersReachTheirEnds(g, w, shape);
-  h.Click("SettingsBackButton");
+  PlayMoves(g, w, shape,
+            {{"PauseButton", "ResumeButton", "pause"},  // after the interstitial the pause shows
+             {"SettingsButton", "SettingsBackButton", "pause-settings"},
+             {"SettingsBackButton", "ResumeButton", nullptr}});
+  if (::testing::Test::HasFatalFailure()) return;
   h.Click("ResumeButton");
   // The dialogues the level's end and a catch bring, each shown alone.
   Scene& scene = *g.runtime.ActiveScene();

@@ -1,6 +1,8 @@
 // Sound files are outside input: every damaged or strange one is refused with its reason, quickly,
 // and the game plays on with that sound silent; good ones of every supported shape decode.
 
+#include "engine/openal/wav_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "engine/openal/openal_audio.h"
-#include "engine/openal/wav_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace lh::test {
@@ -50,7 +51,7 @@ Bytes Wav(const Shape& s, const Bytes& data) {
   const auto chunk = [&](const char* tag, const Bytes& content, std::int64_t claim) {
     Tag(body, tag);
     Put32(body, static_cast<std::uint32_t>(claim < 0 ? static_cast<std::int64_t>(content.size())
-                                                      : claim));
+                                                     : claim));
     body.insert(body.end(), content.begin(), content.end());
     if (content.size() % 2) body.push_back(0);
   };
@@ -73,28 +74,17 @@ TEST(WavFile, RefusesWhatCannotBePlayedAndSaysWhy) {
     Bytes bytes;
     const char* reason;
   };
-  Shape oneHz;
-  oneHz.rate = 1;
-  Shape huge;
-  huge.dataClaim = 0xFFFFFFF0u;  // "4 GB" of sound in a file of a few hundred bytes
-  Shape three;
-  three.channels = 3;
-  Shape twelve;
-  twelve.bits = 12;
-  Shape adpcm;
-  adpcm.format = 2;
-  Shape backwards;
-  backwards.dataFirst = true;
   Bytes noData = Wav({}, {});
   noData.resize(noData.size() - 8);  // the data chunk's header cut off
   const Case cases[] = {
       {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, "not a RIFF WAVE file"},
-      {"a rate of 1 Hz", Wav(oneHz, pcm), "rate of 1 Hz"},
-      {"a data size of 4 GB", Wav(huge, pcm), "claims 4294967280 bytes"},
-      {"three channels", Wav(three, Bytes(402, 0)), "3 channels"},
-      {"12-bit samples", Wav(twelve, pcm), "12 bits"},
-      {"ADPCM", Wav(adpcm, pcm), "not PCM"},
-      {"data before format", Wav(backwards, pcm), "before its format"},
+      {"a rate of 1 Hz", Wav({.rate = 1}, pcm), "rate of 1 Hz"},
+      // "4 GB" of sound in a file of a few hundred bytes
+      {"a data size of 4 GB", Wav({.dataClaim = 0xFFFFFFF0u}, pcm), "claims 4294967280 bytes"},
+      {"three channels", Wav({.channels = 3}, Bytes(402, 0)), "3 channels"},
+      {"12-bit samples", Wav({.bits = 12}, pcm), "12 bits"},
+      {"ADPCM", Wav({.format = 2}, pcm), "not PCM"},
+      {"data before format", Wav({.dataFirst = true}, pcm), "before its format"},
       {"no data", noData, "no sound data"},
   };
   for (const Case& c : cases) {
@@ -112,16 +102,7 @@ TEST(WavFile, DecodesEverySupportedShape) {
     Bytes data;
     std::vector<float> samples;
   };
-  Shape u8;
-  u8.bits = 8;
-  Shape s24;
-  s24.bits = 24;
-  Shape f32;
-  f32.format = 3;
-  f32.bits = 32;
-  Shape stereo;
-  stereo.channels = 2;
-  stereo.extraChunk = true;
+  const Shape stereo{.channels = 2, .extraChunk = true};
   Bytes floats;
   for (const float f : {0.5f, -0.25f}) {
     std::uint32_t u = 0;
@@ -130,9 +111,9 @@ TEST(WavFile, DecodesEverySupportedShape) {
   }
   const Case cases[] = {
       {{}, {0x00, 0x40, 0x00, 0xC0}, {0.5f, -0.5f}},
-      {u8, {0xC0, 0x40}, {0.5f, -0.5f}},
-      {s24, {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0}, {0.5f, -0.5f}},
-      {f32, floats, {0.5f, -0.25f}},
+      {{.bits = 8}, {0xC0, 0x40}, {0.5f, -0.5f}},
+      {{.bits = 24}, {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0}, {0.5f, -0.5f}},
+      {{.format = 3, .bits = 32}, floats, {0.5f, -0.25f}},
       {stereo, {0x00, 0x40, 0x00, 0xC0}, {0.5f, -0.5f}},
   };
   for (const Case& c : cases) {

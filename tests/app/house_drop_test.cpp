@@ -13,17 +13,10 @@
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "tests/game_support/program_house.h"
+#include "tests/support/named.h"
 
 namespace lh::test {
 namespace {
-
-SceneObject* Named(const SceneObject& o, std::string_view name) {
-  for (const auto& c : o.Children()) {
-    if (c->Name() == name) return c.get();
-    if (SceneObject* found = Named(*c, name)) return found;
-  }
-  return nullptr;
-}
 
 SceneObject& Item(ProgramHouse& h, std::string_view name) {
   for (const auto& root : h.scene().Roots())

@@ -133,9 +133,7 @@ TEST(Scares, OneClipAndAnUntaggedPlayer) {
   player.SetTag("Player");
   scare.OnTriggerEnter(player);
   g.w.Seconds(5.1);
-  int stings = 0;
-  for (const SoundEvent& e : AudioSystem::Of(g.w.engine())->Events()) stings += e.source == "Scare";
-  EXPECT_EQ(stings, 1);
+  EXPECT_EQ(g.w.Started("Scare"), 1);
   EXPECT_FALSE(figure.ActiveSelf());
   g.w.Seconds(5);
   EXPECT_FALSE(volume.ActiveSelf());

@@ -8,22 +8,14 @@
 namespace lh::test {
 namespace {
 
-// Sounds started on the source at `path` with `clip` since `from` (real seconds).
-int Started(StockHouse& h, const std::string& path, const std::string& clip, double from = 0) {
-  int n = 0;
-  for (const SoundEvent& e : AudioSystem::Of(h.w.engine())->Events())
-    n += e.source == path && e.clip == clip && e.realTime >= from ? 1 : 0;
-  return n;
-}
-
 TEST(HouseEnemySounds, StepsAsItWalksRunningStepsAndMusicWhileItHuntsSilenceWhenItStrikes) {
   StockHouse h;
   h.Begin();
   h.w.Seconds(8);
   EnemyController& enemy = h.enemy();
   // Walking its patrol: one stride pair after another (1.6 s each), heard from where it is.
-  EXPECT_GE(Started(h, "Enemy/Steps", "EnemyWalk"), 4);
-  EXPECT_EQ(Started(h, "Enemy/Steps", "EnemyRun"), 0);
+  EXPECT_GE(h.w.Started("Enemy/Steps", "EnemyWalk"), 4);
+  EXPECT_EQ(h.w.Started("Enemy/Steps", "EnemyRun"), 0);
   EXPECT_FALSE(enemy.chaseMusic->IsPlaying());
 
   // It hunts the player from across the stair hall.
@@ -34,7 +26,7 @@ TEST(HouseEnemySounds, StepsAsItWalksRunningStepsAndMusicWhileItHuntsSilenceWhen
   const double huntFrom = h.w.engine().clock->RealTime();
   h.w.Seconds(0.5);
   EXPECT_TRUE(enemy.chaseMusic->IsPlaying());
-  EXPECT_GE(Started(h, "Enemy/Steps", "EnemyRun", huntFrom), 1);
+  EXPECT_GE(h.w.Started("Enemy/Steps", "EnemyRun", huntFrom), 1);
 
   // The strike ends the hunt: no steps, no music.
   h.w.Seconds(6);
@@ -50,16 +42,16 @@ TEST(HouseEnemySounds, ItBreathesAsItComesThroughADoorwayAndWhileItStands) {
   EnemyController& enemy = h.enemy();
   int walkingBreaths = 0;
   for (int frame = 0; frame < 60 * 90 && walkingBreaths == 0; ++frame) {
-    const int before = Started(h, "Enemy/Breath", "EnemyBreath");
+    const int before = h.w.Started("Enemy/Breath", "EnemyBreath");
     h.w.Frames(1);
-    if (Started(h, "Enemy/Breath", "EnemyBreath") > before && !enemy.isIdle) ++walkingBreaths;
+    if (h.w.Started("Enemy/Breath", "EnemyBreath") > before && !enemy.isIdle) ++walkingBreaths;
   }
   EXPECT_GT(walkingBreaths, 0) << "no doorway in 90 s of patrol";
   // Standing, it breathes every few seconds: a player hears where it waits.
-  const int before = Started(h, "Enemy/Breath", "EnemyBreath");
+  const int before = h.w.Started("Enemy/Breath", "EnemyBreath");
   enemy.GoIdle();
   h.w.Seconds(enemy.idleTime - 0.2);
-  EXPECT_GE(Started(h, "Enemy/Breath", "EnemyBreath") - before, 1);
+  EXPECT_GE(h.w.Started("Enemy/Breath", "EnemyBreath") - before, 1);
 }
 
 }  // namespace

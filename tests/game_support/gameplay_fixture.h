@@ -130,12 +130,7 @@ struct Gameplay {
   PreferenceStore& store() { return *w.engine().preferences; }
   Clock& clock() { return *w.engine().clock; }
   // How many sounds the named source (a GameManager field name) has started so far.
-  int Played(const std::string& source) {
-    int n = 0;
-    for (const SoundEvent& e : AudioSystem::Of(w.runtime.Engine())->Events())
-      n += e.source == "Sounds/" + source ? 1 : 0;
-    return n;
-  }
+  int Played(const std::string& source) { return w.Started("Sounds/" + source); }
   // Music pieces started so far (one-shots on the music source).
   std::vector<std::string> Music() {
     std::vector<std::string> out;

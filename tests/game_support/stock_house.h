@@ -57,12 +57,7 @@ struct StockHouse {
   SceneObject& playerObject() { return player().Object(); }
   EnemyController& enemy() { return Get<EnemyController>("Enemy"); }
   // Sounds started on the level controller's source of that name ("doorOpen_AudioSource").
-  int Played(const std::string& source) {
-    int n = 0;
-    for (const SoundEvent& e : AudioSystem::Of(w.engine())->Events())
-      n += e.source == "Sounds/" + source ? 1 : 0;
-    return n;
-  }
+  int Played(const std::string& source) { return w.Started("Sounds/" + source); }
   // Presses the objective's OK, as the player does to begin.
   void Begin() { game().ObjectiveOKButton(); }
 };

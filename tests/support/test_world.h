@@ -3,7 +3,9 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/runtime.h"
 #include "engine/engine.h"
 
@@ -26,6 +28,14 @@ class TestWorld {
   void Seconds(double s) { runtime.RunSeconds(s); }
   MemoryLog& log() { return runtime.GetLog(); }
   Services& engine() { return runtime.Engine(); }
+  // Sounds started so far on the source at `path`, of `clip` when one is named, since `from` (real
+  // seconds).
+  int Started(std::string_view path, std::string_view clip = {}, double from = 0) {
+    int n = 0;
+    for (const SoundEvent& e : AudioSystem::Of(engine())->Events())
+      n += e.source == path && (clip.empty() || e.clip == clip) && e.realTime >= from ? 1 : 0;
+    return n;
+  }
 
   Runtime runtime;
 

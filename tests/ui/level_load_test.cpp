@@ -13,28 +13,13 @@
 #include "level/game_types.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
+#include "tests/support/named.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_world.h"
 #include "ui/shared_content_handler.h"
 
 namespace lh::test {
 namespace {
-
-SceneObject* Named(const SceneObject& o, std::string_view name) {
-  for (const auto& c : o.Children()) {
-    if (c->Name() == name) return c.get();
-    if (SceneObject* found = Named(*c, name)) return found;
-  }
-  return nullptr;
-}
-
-SceneObject* Named(Scene& scene, std::string_view name) {
-  for (const auto& root : scene.Roots()) {
-    if (root->Name() == name) return root.get();
-    if (SceneObject* found = Named(*root, name)) return found;
-  }
-  return nullptr;
-}
 
 TEST(LevelLoad, ABrokenLevelFileBringsThePlayerBackToTheLevelList) {
   TempDir dir;

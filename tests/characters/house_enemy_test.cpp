@@ -87,12 +87,6 @@ TEST(HouseEnemy, AChaseAfterAPlayerItCannotReachEndsAndItWalksOn) {
   EXPECT_LT(LongestStand(h, 30), enemy.idleTime + 5);
 }
 
-}  // namespace
-}  // namespace lh::test
-
-namespace lh::test {
-namespace {
-
 TEST(HouseEnemy, AReviveSendsItOnAPatrolThatKeepsItAwayFromTheRevivePoint) {
   // Progress chooses the revive point: the bedroom, the secret room, the kitchen.
   for (const int tasks : {0, 4, 8}) {
@@ -123,12 +117,6 @@ TEST(HouseEnemy, AReviveSendsItOnAPatrolThatKeepsItAwayFromTheRevivePoint) {
     EXPECT_EQ(h.w.log().Count("Player Detected"), sightings) << "a still player was found";
   }
 }
-
-}  // namespace
-}  // namespace lh::test
-
-namespace lh::test {
-namespace {
 
 TEST(HouseEnemy, WhileTheUpperFloorIsShutToItItPatrolsDownstairsNotBehindTheLockedDoor) {
   StockHouse h;

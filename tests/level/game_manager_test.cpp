@@ -115,12 +115,6 @@ TEST(LevelStart, SecondControllerRemovesItself) {
   EXPECT_EQ(GameManager::instance(), g.game);
 }
 
-}  // namespace
-}  // namespace lh::test
-
-namespace lh::test {
-namespace {
-
 TEST(Music, PiecesFollowEachOtherHeldByPauseAndSurviveAStop) {
   Gameplay g({}, {}, {2.0f, 3.0f, 5.0f});
   ASSERT_EQ(g.Music().size(), 1u);  // the first piece starts with the level

@@ -116,7 +116,7 @@ def shell():
     # Fill under the ramp so that nothing walks or hides beneath it.
     items.append(box("UnderStairs", (33, 1.2, 15), (6, 2.4, 4.2), walkable=False))
     return obj("House", children=[obj("Structure", children=items),
-                                  obj("Walls", children=walls.items)])
+                                  obj("Walls", children=skin_walls(walls.items))])
 
 
 # ---------------------------------------------------------------- doors
@@ -139,24 +139,29 @@ def door_animation(open_key):
 
 
 def leaf(name, tag, locked, hint, open_key, size=(DOOR_W, DOOR_H, 0.2), centre=None,
-         children=None):
+         children=None, look=None):
     centre = centre or [size[0] / 2, size[1] / 2, 0]
+    look = look if look is not None else models.door_leaf(*size)
     comps = [
         comp("BoxCollider", size=list(size), center=list(centre)),
         comp("Rigidbody", isKinematic=True, useGravity=False, mass=40),
         door_animation(open_key),
         comp("DoorController", isLocked=locked),
         comp("InteractableObjects", objectType="Door", hint=hint),
-    ]
+    ] + look
     return obj(name, comps, children, tag=tag, layer=9)
 
 
-def door(name, hinge, yaw, locked=False, hint="It is locked.", swing=90, tag="Door"):
-    """A door whose hinge stands at `hinge`; with yaw 0 the leaf runs along +x from it."""
+def door(name, hinge, yaw, locked=False, hint="It is locked.", swing=90, tag="Door",
+         casing=(True, True), look=None):
+    """A door whose hinge stands at `hinge`; with yaw 0 the leaf runs along +x from it. The
+    doorway's frame is drawn round it, on the sides `casing` says (hinge side, free side)."""
     frame_comps = [comp("NavGate", center=[DOOR_W / 2, DOOR_H / 2, 0], size=[DOOR_W, DOOR_H, 1.2],
                         closedAtStart=locked)]
+    frame_comps += models.door_casing(DOOR_W, DOOR_H, WALL, *casing) if casing else []
     return obj(name, frame_comps, [
-        leaf("Leaf", tag, locked, hint if locked else "", {"localRotation": [0, swing, 0]})],
+        leaf("Leaf", tag, locked, hint if locked else "", {"localRotation": [0, swing, 0]},
+             look=look)],
         position=hinge, rotation=[0, yaw, 0])
 
 
@@ -165,8 +170,8 @@ def double_door(name, left_hinge, yaw, locked, hint):
     right = [left_hinge[0] + 2 * DOOR_W * math.cos(math.radians(yaw)), left_hinge[1],
              left_hinge[2] - 2 * DOOR_W * math.sin(math.radians(yaw))]
     return obj(name, children=[
-        door("Left", left_hinge, yaw, locked, hint, swing=-90),
-        door("Right", right, yaw + 180, locked, hint, swing=90),
+        door("Left", left_hinge, yaw, locked, hint, swing=-90, casing=(True, False)),
+        door("Right", right, yaw + 180, locked, hint, swing=90, casing=(True, False)),
     ])
 
 
@@ -338,7 +343,8 @@ def locks_and_doors():
         # Upper floor.
         door("BedroomDoor", (14, u, 19.8), -90, swing=90),
         door("LibraryDoor", (17.8, u, 24), 0, swing=-90),
-        door("ShelfDoor", (24, u, 25.8), -90, locked=True, hint="A bookshelf. Something is missing."),
+        door("ShelfDoor", (24, u, 25.8), -90, locked=True, hint="A bookshelf. Something is missing.",
+             casing=None, look=models.shelf_door(DOOR_W, DOOR_H)),
         door("KeypadDoor", (33.8, u, 24), 0, locked=True, hint="The door has a keypad.", swing=-90),
         door("RedLockDoor", (17.8, u, 18), 0, locked=True, hint="A red padlock holds it."),
         # Hinged on its east side: open, it stands against the corridor's end wall, out of the way
@@ -776,7 +782,9 @@ def material(o, parent):
     types = [c["type"] for c in o.get("components", [])]
     if parent == "Walls":
         return PLASTER, 0.9
-    if name in ("Ground", "UpperWest", "UpperEast", "Landing", "Stairs", "UnderStairs"):
+    if name in ("UpperWest", "UpperEast", "Landing"):  # seen from below; rooms lay their floors
+        return CEILING, 0.9
+    if name in ("Ground", "Stairs", "UnderStairs"):
         return WOOD_FLOOR, 0.7
     if name == "Roof":
         return CEILING, 0.9
@@ -815,11 +823,13 @@ BULBS = [(7, 5.4, 6, False), (27, 5.4, 6, True), (7, 5.4, 21, True), (19, 5.4, 2
 
 
 def bulbs():
+    def lamp(x, y, z):
+        r, g, b = ROOM_LOOKS[room_at(x, y, z)].lamp
+        return {"r": r, "g": g, "b": b}
     return obj("Bulbs", children=[
         obj("Bulb%d" % (i + 1), [
-            comp("Light", color={"r": 1.0, "g": 0.78, "b": 0.5}, intensity=0.9, range=9,
-                 flicker=flicker),
-            mesh("sphere", (0.35, 0.35, 0.35), (1.0, 0.85, 0.6), emissive=True)],
+            comp("Light", color=lamp(x, y, z), intensity=0.9, range=9, flicker=flicker),
+            *models.lamp(tuple(lamp(x, y, z).values()))],
             position=(x, y, z)) for i, (x, y, z, flicker) in enumerate(BULBS)])
 
 
@@ -872,6 +882,109 @@ def render_rooms():
     return obj("Rooms", children=rooms + doorways)
 
 
+# ---------------------------------------------------------------- each room's own look
+
+# What names a room at a glance from its door: its walls (a colour and a pattern), its floor, the
+# tint of its lamp, where its door is and which way is in (the doorway's middle on the floor and
+# the yaw that faces into the room), and the thing in it a player looks for. A room without a door
+# of its own (the stair well, the landing) takes its neighbour's look.
+RoomLook = namedtuple("RoomLook", "wall floor lamp door inward item")
+ROOM_LOOKS = {
+    "Bedroom": RoomLook(((0.58, 0.36, 0.4), "fabric"), ((0.3, 0.12, 0.14), "fabric"),
+                        (1.0, 0.72, 0.62), (14, STOREY, 21), -90, "SecretBook"),
+    "Library": RoomLook(((0.2, 0.36, 0.24), "plaster"), ((0.32, 0.19, 0.1), "wood"),
+                        (1.0, 0.8, 0.45), (19, STOREY, 24), 0, "BookPlace"),
+    "Secret": RoomLook(((0.42, 0.14, 0.1), "plaster"), ((0.25, 0.22, 0.2), "plaster"),
+                       (1.0, 0.45, 0.3), (24, STOREY, 27), 90, "KeyCode"),
+    "Storage": RoomLook(((0.46, 0.46, 0.45), "plaster"), ((0.36, 0.35, 0.33), "plaster"),
+                        (0.85, 0.9, 1.0), (35, STOREY, 24), 0, "RedKey"),
+    "Office": RoomLook(((0.28, 0.36, 0.5), "fabric"), ((0.4, 0.26, 0.15), "wood"),
+                       (0.9, 0.9, 1.0), (19, STOREY, 18), 180, "GoldenKey"),
+    "Corridor": RoomLook(((0.55, 0.47, 0.32), "plaster"), ((0.42, 0.28, 0.17), "wood"),
+                         (1.0, 0.78, 0.5), (14, STOREY, 21), 90, "RedLock"),
+    "StairWell": None, "Landing": None,
+    "Kitchen": RoomLook(((0.74, 0.74, 0.68), "tiles"), ((0.5, 0.48, 0.44), "tiles"),
+                        (1.0, 0.95, 0.85), (24, 0, 24), -90, "GreenKey"),
+    "StairHall": RoomLook(((0.42, 0.26, 0.14), "wood"), ((0.3, 0.18, 0.1), "wood"),
+                          (1.0, 0.75, 0.45), (24, 0, 24), 90, "Ax"),
+    "Living": RoomLook(((0.55, 0.48, 0.22), "fabric"), ((0.42, 0.28, 0.17), "wood"),
+                       (1.0, 0.8, 0.55), (19, 0, 12), 180, "OldKey"),
+    "Hall": RoomLook(((0.58, 0.52, 0.42), "plaster"), ((0.42, 0.16, 0.12), "tiles"),
+                     (1.0, 0.82, 0.6), (14, 0, 6), -90, "ElectricBox"),
+    "Laundry": RoomLook(((0.5, 0.62, 0.66), "tiles"), ((0.38, 0.4, 0.42), "tiles"),
+                        (0.85, 0.95, 1.0), (7, 0, 12), 0, "LaundryTrap"),
+}
+ROOM_LOOKS["StairWell"] = ROOM_LOOKS["Landing"] = ROOM_LOOKS["Corridor"]
+OUTSIDE_WALL = ((0.3, 0.29, 0.27), "plaster")
+SILL = ((0.55, 0.4, 0.26), "wood")
+
+
+def room_at(x, y, z):
+    """The name of the room a point lies in, or None."""
+    for name, x0, x1, z0, z1, level in ROOMS:
+        y0, y1 = HEIGHTS[level]
+        if x0 <= x <= x1 and z0 <= z <= z1 and y0 <= y <= y1 and name in ROOM_LOOKS:
+            return name
+    return None
+
+
+def room_edges(axis):
+    return sorted({v for r in ROOMS for v in ((r[1], r[2]) if axis == "x" else (r[3], r[4]))})
+
+
+def skin_walls(walls):
+    """Each wall drawn as two halves, each in the look of the room on its side, and cut where the
+    rooms along it change."""
+    for w in walls:
+        (cx, cy, cz), (sx, sy, sz) = w["position"], w["components"][0]["size"]
+        along = "x" if sx > sz else "z"
+        lo, hi = (cx - sx / 2, cx + sx / 2) if along == "x" else (cz - sz / 2, cz + sz / 2)
+        cuts = [lo] + [e for e in room_edges(along) if lo < e < hi] + [hi]
+        for side in (-1, 1):
+            for a, b in zip(cuts, cuts[1:]):
+                m = (a + b) / 2
+                probe = ((m, cy, cz + side * 0.5) if along == "x" else (cx + side * 0.5, cy, m))
+                room = room_at(*probe)
+                colour, texture = ROOM_LOOKS[room].wall if room else OUTSIDE_WALL
+                if along == "x":
+                    size, centre = (b - a, sy, WALL / 2), (m - cx, 0, side * WALL / 4)
+                else:
+                    size, centre = (WALL / 2, sy, b - a), (side * WALL / 4, 0, m - cz)
+                w["components"].append(mesh("box", size, colour, texture, center=centre,
+                                            roughness=0.9))
+    return walls
+
+
+def floors():
+    """Each room's floor, a skin laid a little over the slabs, and a wooden sill in each doorway
+    over the line where two rooms' floors meet."""
+    skins = []
+    for name, x0, x1, z0, z1, level in ROOMS:
+        look = ROOM_LOOKS.get(name)
+        if not look or name == "StairWell":  # the stair well is open to the hall below
+            continue
+        top = STOREY if level == "upper" else 0.0
+        (colour, texture) = look.floor
+        skins.append(mesh("box", (x1 - x0, 0.06, z1 - z0), colour, texture,
+                          center=((x0 + x1) / 2, top - 0.01, (z0 + z1) / 2), roughness=0.75))
+    for (x, y, z), (sx, _, sz), _ in DOORWAYS:
+        if sx < 5 and sz < 5 and (sx < 1.5 or sz < 1.5):  # a door's way, not the open stair well
+            top = y - DOOR_H / 2
+            size = (WALL + 0.3, 0.06, sz) if sx < sz else (sx, 0.06, WALL + 0.3)
+            colour, texture = SILL
+            skins.append(mesh("box", size, colour, texture, center=(x, top + 0.01, z),
+                              roughness=0.6))
+    return obj("Floors", skins)
+
+
+def door_views():
+    """A mark in each room's doorway facing into it: where a player first sees the room."""
+    return obj("DoorViews", children=[
+        obj(name + "DoorView", [], position=(look.door[0], look.door[1] + 1.8, look.door[2]),
+            rotation=[0, look.inward, 0])
+        for name, look in ROOM_LOOKS.items() if name not in ("StairWell", "Landing")])
+
+
 # ---------------------------------------------------------------- the scene
 
 
@@ -900,6 +1013,8 @@ def gameplay():
             sounds(),
             bulbs(),
             render_rooms(),
+            floors(),
+            door_views(),
             game_manager(),
         ])),
     }

@@ -319,3 +319,95 @@ def item_model(name):
         colour = name[:-3]
         return key(COLOURS[colour], old=colour == "Old")
     return ITEM_MODELS[name]()
+
+
+# ---------------------------------------------------------------- doors
+
+DOOR_WOOD = (0.3, 0.17, 0.08)
+DOOR_EDGE = (0.7, 0.52, 0.32)  # the light frame round a leaf's face, which reads in the dark
+CASING = (0.66, 0.58, 0.46)    # the painted frame round a doorway
+BRASS = (0.85, 0.68, 0.3)
+
+
+def door_leaf(width, height, thick=0.2, body=DOOR_WOOD):
+    """A door leaf from its hinge along +x, standing on y = 0: a dark wooden body, a light frame
+    on both faces and along its free edge, and a brass handle with its rose on both faces near
+    the free edge."""
+    t = thick / 2
+    band = 0.16
+    parts = [mesh("box", (width, height, thick), body, "wood", center=(width / 2, height / 2, 0),
+                  roughness=0.7)]
+    for side in (-1, 1):
+        z = side * (t + 0.012)
+        for x in (band / 2, width - band / 2):  # the stiles
+            parts.append(mesh("box", (band, height, 0.024), DOOR_EDGE, "wood", center=(x, height / 2, z),
+                              roughness=0.6))
+        for y in (band / 2, height * 0.45, height - band / 2):  # the rails
+            parts.append(mesh("box", (width - 2 * band, band, 0.024), DOOR_EDGE, "wood",
+                              center=(width / 2, y, z), roughness=0.6))
+        hx, hy = width - 0.3, height * 0.42
+        parts += [
+            metal("cylinder", (0.16, 0.04, 0.16), BRASS, (hx, hy, side * (t + 0.03)), (90, 0, 0),
+                  rough=0.25),
+            metal("box", (0.36, 0.07, 0.07), BRASS, (hx - 0.12, hy, side * (t + 0.09)), rough=0.2),
+            mesh("box", (0.05, 0.1, 0.01), DARK, center=(hx, hy - 0.2, side * (t + 0.006))),
+        ]
+    parts.append(mesh("box", (0.03, height, thick + 0.02), DOOR_EDGE, "wood",
+                      center=(width - 0.01, height / 2, 0), roughness=0.6))
+    return parts
+
+
+def door_casing(width, height, wall, left=True, right=True, trim=0.26, proud=0.05):
+    """The painted frame round a doorway from x = 0 to `width`, on both faces of a wall `wall`
+    thick: the jambs up its sides (the one beside a second leaf left out) and the head over it."""
+    parts = []
+    for side in (-1, 1):
+        z = side * (wall / 2 + proud / 2)
+        if left:
+            parts.append(mesh("box", (trim, height + trim, proud), CASING, "wood",
+                              center=(-trim / 2, (height + trim) / 2, z), roughness=0.5))
+        if right:
+            parts.append(mesh("box", (trim, height + trim, proud), CASING, "wood",
+                              center=(width + trim / 2, (height + trim) / 2, z), roughness=0.5))
+        x0 = -trim if left else 0
+        x1 = width + trim if right else width
+        parts.append(mesh("box", (x1 - x0, trim, proud), CASING, "wood",
+                          center=((x0 + x1) / 2, height + trim / 2, z), roughness=0.5))
+    return parts
+
+
+def shelf_door(width, height, thick=0.2, shelves=5):
+    """The secret door: a leaf from its hinge along +x that shows a bookcase on its +z face, its
+    boards and books standing out of the wall like the library's other shelves."""
+    wood = (0.3, 0.17, 0.08)
+    depth, t = 0.34, 0.08
+    z = thick / 2 + depth / 2
+    parts = [mesh("box", (width, height, thick), (0.18, 0.1, 0.05), "wood",
+                  center=(width / 2, height / 2, 0))]
+    for x in (t / 2, width - t / 2):
+        parts.append(mesh("box", (t, height, depth), wood, "wood", center=(x, height / 2, z)))
+    step = (height - t) / shelves
+    for k in range(shelves + 1):
+        y = t / 2 + k * step
+        parts.append(mesh("box", (width, t, depth), wood, "wood", center=(width / 2, y, z)))
+        if k < shelves:
+            for b in shelf_books(width - 2 * t - 0.1, step * 0.8, 99, 0, base=y + t / 2,
+                                 seed=k * 5 + 1):
+                cx, cy, _ = b["center"]
+                b["center"] = [round(cx + width / 2, 3), cy, round(z, 3)]
+                b["size"][2] = round(depth - 0.06, 3)
+                parts.append(b)
+    return parts
+
+
+def lamp(tint):
+    """A bulb under a shade hanging from the ceiling on its cord, the bulb glowing in its room's
+    tint and the shade's rim lit from below."""
+    glow = tuple(min(1.0, 0.35 + 0.65 * c) for c in tint)
+    shade = tuple(0.25 + 0.35 * c for c in tint)
+    return [
+        mesh("sphere", (0.35, 0.35, 0.35), glow, emissive=True),
+        mesh("cylinder", (0.04, 0.6, 0.04), DARK, center=(0, 0.5, 0)),
+        mesh("cylinder", (0.9, 0.35, 0.9), shade, "fabric", center=(0, 0.25, 0), roughness=0.9),
+        mesh("torus", (0.92, 0.05, 0.92), glow, center=(0, 0.08, 0), emissive=True),
+    ]

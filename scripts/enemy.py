@@ -154,11 +154,19 @@ def scares():
         return trigger(name, at, (3, 3, 3), "Untagged", [
             comp("AudioSource", clip=clips[0]),
             comp("ScarePlayerTrigger", enemyScary="Scares/" + figure, audioClips=clips)])
+    def glare():
+        # A cold light on the figure's face from below, so that it shows wherever the beam is.
+        return obj("Glare", [comp("Light", color={"r": 0.75, "g": 0.85, "b": 1.0}, intensity=1.6,
+                                  range=4.5)], position=(0, 1.6, 1.2))
+    # Each figure stands a few metres ahead of one who walks into its scare, facing them: the
+    # library's down the corridor beyond the library door, the kitchen's at its far end.
     return obj("Scares", children=[
-        obj("zombie2", [], [figure(skin=(0.5, 0.52, 0.45), cloth=(0.2, 0.18, 0.16), height=3.3)],
-            position=(16, U, 26), active=False),
-        obj("zombie1", [], [figure(skin=(0.45, 0.5, 0.42), cloth=(0.15, 0.12, 0.1), height=3.4)],
-            position=(22, 0, 26), active=False),
+        obj("zombie2", [], [figure(skin=(0.5, 0.52, 0.45), cloth=(0.2, 0.18, 0.16), height=3.3),
+                            glare()],
+            position=(24.5, U, 22), rotation=[0, -90, 0], active=False),
+        obj("zombie1", [], [figure(skin=(0.45, 0.5, 0.42), cloth=(0.15, 0.12, 0.1), height=3.4),
+                            glare()],
+            position=(15.6, 0, 27), rotation=[0, 90, 0], active=False),
         scare("LibraryScare", (19, U + 1.5, 22), "zombie2", ["Scare0", "Scare1", "Scare2"]),
         scare("KitchenScare", (19, 1.5, 26), "zombie1", ["Scare0"]),
     ])

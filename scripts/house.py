@@ -923,7 +923,8 @@ def room_at(x, y, z):
     """The name of the room a point lies in, or None."""
     for name, x0, x1, z0, z1, level in ROOMS:
         y0, y1 = HEIGHTS[level]
-        if x0 <= x <= x1 and z0 <= z <= z1 and y0 <= y <= y1 and name in ROOM_LOOKS:
+        if x0 <= x <= x1 and z0 <= z <= z1 and y0 <= y <= y1 and (
+                name in ROOM_LOOKS or name == "Outside"):
             return name
     return None
 
@@ -940,17 +941,23 @@ def skin_walls(walls):
         along = "x" if sx > sz else "z"
         lo, hi = (cx - sx / 2, cx + sx / 2) if along == "x" else (cz - sz / 2, cz + sz / 2)
         cuts = [lo] + [e for e in room_edges(along) if lo < e < hi] + [hi]
-        for side in (-1, 1):
-            for a, b in zip(cuts, cuts[1:]):
-                m = (a + b) / 2
-                probe = ((m, cy, cz + side * 0.5) if along == "x" else (cx + side * 0.5, cy, m))
-                room = room_at(*probe)
-                colour, texture = ROOM_LOOKS[room].wall if room else OUTSIDE_WALL
+        for a, b in zip(cuts, cuts[1:]):
+            m = (a + b) / 2
+            probe = [(m, cy, cz + side * 0.5) if along == "x" else (cx + side * 0.5, cy, m)
+                     for side in (-1, 1)]
+            rooms = [room_at(*p) for p in probe]
+            for side, room, other in ((-1, rooms[0], rooms[1]), (1, rooms[1], rooms[0])):
+                # An outer wall is one piece in the look of the room inside it (none of it stands
+                # in the open but the front, which looks out on the street).
+                if room is None:
+                    continue
+                look = OUTSIDE_WALL if room == "Outside" else ROOM_LOOKS[room].wall
+                thick, off = (WALL / 2, side * WALL / 4) if other else (WALL, 0)
                 if along == "x":
-                    size, centre = (b - a, sy, WALL / 2), (m - cx, 0, side * WALL / 4)
+                    size, centre = (b - a, sy, thick), (m - cx, 0, off)
                 else:
-                    size, centre = (WALL / 2, sy, b - a), (side * WALL / 4, 0, m - cz)
-                w["components"].append(mesh("box", size, colour, texture, center=centre,
+                    size, centre = (thick, sy, b - a), (off, 0, m - cz)
+                w["components"].append(mesh("box", size, look[0], look[1], center=centre,
                                             roughness=0.9))
     return walls
 

@@ -257,7 +257,7 @@ def furniture():
         # Bedroom: a high old bed one can crawl under, and the nightstand. The crouch marker is
         # the rug beneath and before the bed, flush with the floor: a look down at it crouches
         # the player. Under the bed is no way for the enemy.
-        box("Bed", (8, u + 2.4, 27.5), (5, 0.4, 4), walkable=False),
+        box("Bed", (8, u + 2.4, 27.5), (5, 0.4, 4), walkable=False, extra=models.bed(5, 0.4, 4)),
         box("BedLegs", (8, u + 1.5, 29.3), (5, 3.0, 0.4), walkable=False),
         box("BedPostLeft", (5.65, u + 1.1, 25.65), (0.3, 2.2, 0.3)),
         box("BedPostRight", (10.35, u + 1.1, 25.65), (0.3, 2.2, 0.3)),
@@ -890,7 +890,7 @@ def render_rooms():
 # of its own (the stair well, the landing) takes its neighbour's look.
 RoomLook = namedtuple("RoomLook", "wall floor lamp door inward item")
 ROOM_LOOKS = {
-    "Bedroom": RoomLook(((0.58, 0.36, 0.4), "fabric"), ((0.3, 0.12, 0.14), "fabric"),
+    "Bedroom": RoomLook(((0.52, 0.4, 0.42), "fabric"), ((0.3, 0.12, 0.14), "fabric"),
                         (1.0, 0.72, 0.62), (14, STOREY, 21), -90, "SecretBook"),
     "Library": RoomLook(((0.2, 0.36, 0.24), "plaster"), ((0.32, 0.19, 0.1), "wood"),
                         (1.0, 0.8, 0.45), (19, STOREY, 24), 0, "BookPlace"),
@@ -898,7 +898,7 @@ ROOM_LOOKS = {
                        (1.0, 0.45, 0.3), (24, STOREY, 27), 90, "KeyCode"),
     "Storage": RoomLook(((0.46, 0.46, 0.45), "plaster"), ((0.36, 0.35, 0.33), "plaster"),
                         (0.85, 0.9, 1.0), (35, STOREY, 24), 0, "RedKey"),
-    "Office": RoomLook(((0.28, 0.36, 0.5), "fabric"), ((0.4, 0.26, 0.15), "wood"),
+    "Office": RoomLook(((0.34, 0.38, 0.46), "fabric"), ((0.4, 0.26, 0.15), "wood"),
                        (0.9, 0.9, 1.0), (19, STOREY, 18), 180, "GoldenKey"),
     "Corridor": RoomLook(((0.55, 0.47, 0.32), "plaster"), ((0.42, 0.28, 0.17), "wood"),
                          (1.0, 0.78, 0.5), (14, STOREY, 21), 90, "RedLock"),
@@ -912,7 +912,7 @@ ROOM_LOOKS = {
     "Hall": RoomLook(((0.58, 0.52, 0.42), "plaster"), ((0.42, 0.16, 0.12), "tiles"),
                      (1.0, 0.82, 0.6), (14, 0, 6), -90, "ElectricBox"),
     "Laundry": RoomLook(((0.5, 0.62, 0.66), "tiles"), ((0.38, 0.4, 0.42), "tiles"),
-                        (0.85, 0.95, 1.0), (7, 0, 12), 0, "LaundryTrap"),
+                        (0.85, 0.95, 1.0), (7, 0, 12), 0, "Washer"),
 }
 ROOM_LOOKS["StairWell"] = ROOM_LOOKS["Landing"] = ROOM_LOOKS["Corridor"]
 OUTSIDE_WALL = ((0.3, 0.29, 0.27), "plaster")
@@ -946,17 +946,29 @@ def skin_walls(walls):
             probe = [(m, cy, cz + side * 0.5) if along == "x" else (cx + side * 0.5, cy, m)
                      for side in (-1, 1)]
             rooms = [room_at(*p) for p in probe]
-            for side, room, other in ((-1, rooms[0], rooms[1]), (1, rooms[1], rooms[0])):
-                # An outer wall is one piece in the look of the room inside it (none of it stands
-                # in the open but the front, which looks out on the street).
+            order = [[r[0] for r in ROOMS].index(r) if r else -1 for r in rooms]
+            # The halves are laid so that the middle of each lies in the same room, the first of
+            # the two in the list of rooms (as the whole wall's middle did, on their boundary):
+            # the other room's half reaches a little through into it, under the first's half,
+            # which stands a little proud of the wall. The house is drawn in batches by rooms.
+            first = 0 if order[1] < 0 or 0 <= order[0] < order[1] else 1
+            for k, room in enumerate(rooms):
                 if room is None:
                     continue
                 look = OUTSIDE_WALL if room == "Outside" else ROOM_LOOKS[room].wall
-                thick, off = (WALL / 2, side * WALL / 4) if other else (WALL, 0)
-                if along == "x":
-                    size, centre = (b - a, sy, thick), (m - cx, 0, off)
+                sign = -1 if k == 0 else 1       # the side of the wall this half faces
+                if rooms[1 - k] is None:          # an outer wall: one piece
+                    t0, t1, trim = -WALL / 2, WALL / 2, 0.0
+                elif k == first:
+                    t0, t1, trim = 0.005, WALL / 2 + 0.02, 0.0
                 else:
-                    size, centre = (thick, sy, b - a), (off, 0, m - cz)
+                    t0, t1, trim = -WALL / 2 - 0.01, WALL / 2, 0.01
+                thick, off = t1 - t0, sign * (t0 + t1) / 2
+                length = b - a - 2 * trim
+                if along == "x":
+                    size, centre = (length, sy, thick), (m - cx, 0, off)
+                else:
+                    size, centre = (thick, sy, length), (off, 0, m - cz)
                 w["components"].append(mesh("box", size, look[0], look[1], center=centre,
                                             roughness=0.9))
     return walls
@@ -982,6 +994,25 @@ def floors():
             skins.append(mesh("box", size, colour, texture, center=(x, top + 0.01, z),
                               roughness=0.6))
     return obj("Floors", skins)
+
+
+def room_things():
+    """What names some rooms at a glance beyond their walls: a lamp on the bedroom's nightstand
+    and on the living room's side table, each lighting what lies beside it, and the laundry's
+    washing machine against its west wall. The machine is solid but kept out of the navigation
+    mesh's baking: it stands where the enemy's paths never go, beside the wall."""
+    def table_lamp(name, at, room):
+        r, g, b = ROOM_LOOKS[room].lamp
+        return obj(name, models.table_lamp((r, g, b)), [
+            obj("Bulb", [comp("Light", color={"r": r, "g": g, "b": b}, intensity=0.8, range=4)],
+                position=(0, 0.78, 0))], position=at)
+    return obj("RoomThings", children=[
+        table_lamp("BedsideLamp", (3.2, STOREY + 1.4, 28.6), "Bedroom"),
+        table_lamp("TableLamp", (18.9, 1.4, 3.6), "Living"),
+        box("Washer", (0.95, 0.85, 16), (1.4, 1.7, 1.4), nav=False, walkable=False,
+            extra=[dict(m, center=[m.get("center", [0, 0, 0])[0], m.get("center", [0, 0, 0])[1] - 0.85,
+                                   m.get("center", [0, 0, 0])[2]]) for m in models.washing_machine()]),
+    ])
 
 
 def door_views():
@@ -1021,6 +1052,7 @@ def gameplay():
             bulbs(),
             render_rooms(),
             floors(),
+            room_things(),
             door_views(),
             game_manager(),
         ])),

@@ -233,8 +233,9 @@ def bookcase(width, height, depth, shelves=5):
 
 
 def gap_mark():
-    """The dark gap where the book belongs."""
-    return [mesh("box", (0.12, 0.7, 0.02), (0.02, 0.02, 0.02), center=(0.12, -0.07, 0.2))]
+    """The gap where the book belongs: the shelf's back shows brass there, a bright slot in the
+    row of books under the flashlight."""
+    return [metal("box", (0.12, 0.7, 0.02), (0.85, 0.66, 0.22), (0.12, -0.07, 0.2), rough=0.3)]
 
 
 def hammer():
@@ -252,14 +253,17 @@ def hammer():
     ]
 
 
+FIRE_RED = (0.8, 0.07, 0.04)
+
+
 def axe():
-    """An axe lying flat: a long wooden handle and a steel head with a bright edge."""
+    """A fire axe lying flat: a long wooden handle and a head painted red, with a bright edge."""
     y = REST + 0.04
     return [
         mesh("box", (0.07, 0.06, 0.72), HANDLE_WOOD, "wood", center=(0, y, -0.02)),
-        metal("box", (0.14, 0.08, 0.14), IRON, (0.0, y, 0.3)),
-        metal("box", (0.06, 0.06, 0.1), IRON, (-0.09, y, 0.3)),  # the poll
-        metal("box", (0.22, 0.04, 0.18), STEEL, (0.17, y, 0.3)),
+        metal("box", (0.14, 0.08, 0.14), FIRE_RED, (0.0, y, 0.3), rough=0.45),
+        metal("box", (0.06, 0.06, 0.1), FIRE_RED, (-0.09, y, 0.3), rough=0.45),  # the poll
+        metal("box", (0.22, 0.04, 0.18), FIRE_RED, (0.17, y, 0.3), rough=0.45),
         metal("box", (0.05, 0.045, 0.32), (0.88, 0.89, 0.92), (0.3, y, 0.3), rough=0.15),
     ]
 
@@ -410,4 +414,44 @@ def lamp(tint):
         mesh("cylinder", (0.04, 0.6, 0.04), DARK, center=(0, 0.5, 0)),
         mesh("cylinder", (0.9, 0.35, 0.9), shade, "fabric", center=(0, 0.25, 0), roughness=0.9),
         mesh("torus", (0.92, 0.05, 0.92), glow, center=(0, 0.08, 0), emissive=True),
+    ]
+
+
+def table_lamp(tint):
+    """A small lamp standing on a table: a base, a stem and a shade glowing at its rim over a
+    bulb; the object's origin is the table top under it."""
+    glow = tuple(min(1.0, 0.35 + 0.65 * c) for c in tint)
+    return [
+        metal("cylinder", (0.36, 0.06, 0.36), BRASS, (0, 0.03, 0)),
+        metal("cylinder", (0.06, 0.7, 0.06), BRASS, (0, 0.4, 0)),
+        mesh("sphere", (0.18, 0.18, 0.18), glow, center=(0, 0.78, 0), emissive=True),
+        mesh("cylinder", (0.6, 0.36, 0.6), tuple(0.3 + 0.4 * c for c in tint), "fabric",
+             center=(0, 0.92, 0), roughness=0.9),
+        mesh("torus", (0.62, 0.04, 0.62), glow, center=(0, 0.75, 0), emissive=True),
+    ]
+
+
+def washing_machine():
+    """A white washing machine facing +x, centred on its footprint with its base at y = 0: a
+    round door of blue glass in a steel ring, and a row of knobs over it."""
+    white = (0.82, 0.83, 0.8)
+    return [
+        mesh("box", (1.4, 1.7, 1.4), white, "metal", center=(0, 0.85, 0), roughness=0.4),
+        metal("cylinder", (0.95, 0.06, 0.95), STEEL, (0.71, 0.8, 0), (0, 0, 90)),
+        mesh("cylinder", (0.72, 0.05, 0.72), (0.15, 0.3, 0.85), "metal", center=(0.74, 0.8, 0),
+             rotation=(0, 0, 90), roughness=0.1),
+        mesh("box", (0.02, 0.16, 1.2), (0.3, 0.3, 0.32), center=(0.71, 1.5, 0)),
+    ] + [metal("cylinder", (0.1, 0.04, 0.1), DARK, (0.73, 1.5, z), (0, 0, 90))
+         for z in (-0.4, -0.2, 0.3)]
+
+
+def bed(width, height, depth):
+    """A high bed's top, its head to +z: the wooden frame, a wine-red blanket over most of it
+    and a pale pillow at the head."""
+    return [
+        mesh("box", (width, height, depth), (0.36, 0.2, 0.1), "wood", roughness=0.7),
+        mesh("box", (width + 0.1, 0.16, depth * 0.72), (0.55, 0.06, 0.08), "fabric",
+             center=(0, height / 2 + 0.08, -depth * 0.14), roughness=0.9),
+        mesh("box", (width * 0.7, 0.2, depth * 0.2), (0.85, 0.82, 0.76), "fabric",
+             center=(0, height / 2 + 0.1, depth * 0.36), roughness=0.9),
     ]

@@ -158,11 +158,17 @@ void Autoplayer::Frame() {
   if (hands_.Gone()) limit_ = -1;  // every loop below ends
   // A catch is the enemy's strike; a revive, the controls coming back after one.
   const bool caught = Caught() && !Visible("EndingCutScene");
-  // No video to be had after a catch (the no-ads panel, or still caught long after the offer):
-  // the level is lost, and the play ends here.
+  // No video to be had after a catch: the no-ads panel's OK, and the level is lost (the failed
+  // level's dialogue offers Home and Restart); the play ends there. So it does when still caught
+  // long after the offer.
   const double now = runtime_.GetClock().RealTime();
   if (caught && !wasCaught_) caughtAt_ = now;
-  if (Visible("noAdsAvailablePanel") || (caught && now - caughtAt_ > kGiveUpCaught)) limit_ = -1;
+  if (!AdShowing() && Visible("noAdsAvailablePanel")) hands_.Press("NoAdsCloseButton");
+  if (Visible("failDialogue") && limit_ >= 0) {
+    Note("the level is lost");
+    limit_ = -1;
+  }
+  if (caught && now - caughtAt_ > kGiveUpCaught) limit_ = -1;
   if (!caught && wasCaught_) {
     ++result_.revives;
     trail_.clear();  // revived somewhere else: the way back is not known from here

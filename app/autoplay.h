@@ -89,6 +89,7 @@ class Autoplayer final : private Walker {
   void Note(const std::string& what) override;
   // The careful player stops walking when the enemy comes close or hunts them.
   bool Interrupted() override;
+  bool Over() override { return runtime_.GetClock().Time() > limit_; }
 
   bool AdShowing() const;
   bool WaitFor(const std::string& name, double seconds);

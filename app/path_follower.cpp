@@ -41,7 +41,9 @@ WalkResult PathFollower::WalkTo(const Goal& goal, const std::string& what, doubl
     PlayerHandler* p = ThePlayer();
     if (!p || !nav || !p->rigidbodyFirstPersonController) return WalkResult::kNoWay;
     if (throughCatches) {
-      while (walker_.Caught() && runtime_.GetClock().Time() < deadline) walker_.Frame();
+      while (walker_.Caught() && runtime_.GetClock().Time() < deadline && !walker_.Over())
+        walker_.Frame();
+      if (walker_.Over()) return WalkResult::kOutOfTime;
     } else if (walker_.Caught()) {
       return WalkResult::kCaught;
     }
@@ -82,7 +84,8 @@ PathFollower::Leg PathFollower::Follow(const std::vector<Vec3>& corners, const s
   Vec3 lastPlace = p->Object().Position();
   double lastMoved = runtime_.GetClock().Time();
   while (next < corners.size()) {
-    if (runtime_.GetClock().Time() > deadline || runtime_.QuitRequested()) return Leg::kOutOfTime;
+    if (runtime_.GetClock().Time() > deadline || runtime_.QuitRequested() || walker_.Over())
+      return Leg::kOutOfTime;
     p = ThePlayer();
     if (!p || !p->rigidbodyFirstPersonController) return Leg::kOutOfTime;
     SceneObject& body = p->Object();

@@ -32,6 +32,8 @@ class Walker {
   virtual void Note(const std::string& what) = 0;
   // Stop walking now (something on the way wants another plan).
   virtual bool Interrupted() { return false; }
+  // The play is over (the level lost): every walk ends, a catch is not waited out.
+  virtual bool Over() { return false; }
 };
 
 enum class WalkResult {

@@ -107,13 +107,37 @@ Autoplayer::Autoplayer(Runtime& runtime, AutoplayHands& hands, AutoplayOptions o
       // standing there into the wall beside it, and the autoplayer stands there to unlock it.
       invariants_(runtime, false) {}
 
-std::vector<AutoplayStep> Autoplayer::Route() {
-  std::vector<AutoplayStep> steps;
+namespace {
+constexpr double kRememberEnemy = 60;  // seconds a careful player keeps in mind where it was
+constexpr float kNearEnemy = 12;       // a place this near where it was is not the place to begin
+constexpr float kAnotherWay = 4;       // steps off a way that failed, to come at it from elsewhere
+}  // namespace
+
+std::vector<std::vector<std::vector<AutoplayStep>>> Autoplayer::Route() {
+  std::vector<std::vector<std::vector<AutoplayStep>>> legs;
   for (AutoplayLeg leg : road_) {
     std::shuffle(leg.anyOrder.begin(), leg.anyOrder.end(), rng_);
-    for (auto& run : leg.anyOrder) steps.insert(steps.end(), run.begin(), run.end());
+    legs.push_back(std::move(leg.anyOrder));
   }
-  return steps;
+  return legs;
+}
+
+std::size_t Autoplayer::NextRun(const std::vector<std::vector<AutoplayStep>>& runs) {
+  // A careful player who knows where the enemy was, not long ago, begins with what lies away
+  // from it (it may still stand there, silent, since a door opened).
+  if (!Careful() || runs.size() < 2 || !sense_.EverPerceived() ||
+      sense_.SinceKnown() > kRememberEnemy)
+    return 0;
+  Scene* scene = runtime_.ActiveScene();
+  const auto away = [&](const std::vector<AutoplayStep>& run) {
+    SceneObject* o = scene ? finder_.Find(*scene, run.front().object) : nullptr;
+    return o ? Vec3::Distance(o->Position(), sense_.LastKnown()) : 0.0f;
+  };
+  if (away(runs[0]) > kNearEnemy) return 0;
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < runs.size(); ++i)
+    if (away(runs[i]) > away(runs[best])) best = i;
+  return best;
 }
 
 void Autoplayer::Note(const std::string& what) {
@@ -305,6 +329,13 @@ bool Autoplayer::Do(const AutoplayStep& step) {
       else if (whim < 0.2)
         LookAround();
     }
+    // Not toward where the enemy was just heard, unless it is going away: out of its way first.
+    if (Careful() && evasions < 8 && NearTheEnemy(target->Position())) {
+      ++evasions;
+      --attempt;
+      Evade();
+      continue;
+    }
     const WalkResult walked = GoTo(*target);
     if (walked == WalkResult::kInterrupted && evasions < 8) {
       ++evasions;
@@ -338,6 +369,22 @@ bool Autoplayer::Do(const AutoplayStep& step) {
   return false;
 }
 
+void Autoplayer::TryAnotherWay() {
+  PlayerHandler* p = ThePlayer();
+  Navigation* nav = runtime_.Engine().navigation;
+  Vec3 feet, there;
+  if (!p || !nav || Caught() || !FeetOnMesh(runtime_, *p, feet)) return;
+  const float turn = static_cast<float>(Uniform(0, 360));
+  const Vec3 dir = Quat::AngleAxis(turn, Vec3::Up()) * Vec3::Forward();
+  if (!nav->SamplePosition(feet + dir * kAnotherWay, 2.0f, there)) return;
+  follower_.WalkTo(
+      [&](Vec3& goal) {
+        goal = there;
+        return true;
+      },
+      "another way", std::fmin(limit_, runtime_.GetClock().Time() + 8), false);
+}
+
 AutoplayResult Autoplayer::Play(double limit) {
   limit_ = limit;
   const auto done = [&] {
@@ -351,14 +398,20 @@ AutoplayResult Autoplayer::Play(double limit) {
   Frame();
   if (!Press("LevelButton0")) return done();
   if (!WaitFor("ObjectiveOKButton", 10) || !Press("ObjectiveOKButton")) return done();
-  const std::vector<AutoplayStep> steps = Route();
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (runtime_.GetClock().Time() > limit_) return done();
-    if (!Do(steps[i])) {
-      // Try the step again later from wherever the player is now.
-      if (runtime_.GetClock().Time() > limit_) return done();
-      --i;
-      for (int f = 0; f < 30; ++f) Frame();
+  for (auto& runs : Route()) {
+    while (!runs.empty()) {
+      const std::size_t next = NextRun(runs);
+      const std::vector<AutoplayStep> run = std::move(runs[next]);
+      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(next));
+      for (const AutoplayStep& step : run) {
+        // A step that fails is tried again later from wherever the player is now.
+        while (!Do(step)) {
+          if (runtime_.GetClock().Time() > limit_) return done();
+          for (int f = 0; f < 30; ++f) Frame();
+          TryAnotherWay();
+        }
+        if (runtime_.GetClock().Time() > limit_) return done();
+      }
     }
   }
   while (runtime_.GetClock().Time() < limit_ && !Visible("wonDialogue")) Frame();

@@ -96,8 +96,15 @@ class Autoplayer final : private Walker {
   WalkResult GoTo(SceneObject& target);
   bool Aim(SceneObject& target);
   bool Do(const AutoplayStep& step);
-  std::vector<AutoplayStep> Route();
+  // The road's legs, each with its runs in an order of the seed.
+  std::vector<std::vector<std::vector<AutoplayStep>>> Route();
+  // Which of a leg's remaining runs to take next: the first, unless the careful player knows the
+  // enemy was near where it begins.
+  std::size_t NextRun(const std::vector<std::vector<AutoplayStep>>& runs);
   void Tally();
+  // After a step failed: a few steps in a direction of the seed, so that the next try comes at it
+  // from elsewhere (a drawer pulled out across the way, a leaf in the corner).
+  void TryAnotherWay();
 
   // The careful player's ways (autoplay_care.cpp).
   bool Careful() const { return options_.style == AutoplayStyle::kCareful; }
@@ -106,11 +113,18 @@ class Autoplayer final : private Walker {
   // and going away.
   bool Calm(double seconds) const;
   bool InSightOf(const Vec3& enemy, const Vec3& feet) const;
+  // Its steps come from the floor above or below, where it was not seen a moment ago.
+  bool HeardOnAnotherFloor() const;
+  // Whether a place lies where the enemy was perceived a moment ago, and it is not going away.
+  bool NearTheEnemy(const Vec3& place) const;
   // Backs off to a place away from the enemy and waits there until it has gone: into a hiding
   // place near enough, its door shut behind, or else out of its sight.
   void Evade();
   bool Hide(const Vec3& feet, const Vec3& enemy);
   std::vector<HiddenTrigger*> HidingPlaces() const;
+  // Within the sweep of a door's leaf or a drawer (where the enemy comes through, or that may
+  // open into the one standing there).
+  bool BesideADoor(const Vec3& point) const;
   // Turns round on the spot, watching, over about two seconds.
   void LookAround();
   // Faces a point, turning no faster than a person would.

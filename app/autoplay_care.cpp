@@ -1,6 +1,7 @@
 // The careful player's ways: it keeps out of the enemy's way with what a person has, its eyes and
 // ears (app/enemy_sense.h) and the memory of the way it came.
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -20,10 +21,17 @@ constexpr float kOpenNear = 22;  // clear steps this near: in its line, out of i
 constexpr float kWallNear = 12;  // dull steps coming nearer from this near: it is at the door
 constexpr float kWallFar = 16;   // dull steps this far, or clear ones this far: let them be
 constexpr float kOpenFar = 28;
-constexpr float kTooClose = 10;      // one coming this close to the hiding place: move on
-constexpr float kHideReach = 12;     // a hiding place this near is worth running for
-constexpr float kRefuge = 14;        // a refuge this far from it is as good as any farther
+constexpr float kTooClose = 10;               // one coming this close to the hiding place: move on
+constexpr float kHideReach = 12;              // a hiding place this near is worth running for
+constexpr float kRefuge = 14;                 // a refuge this far from it is as good as any farther
+constexpr std::array kStepReach{3.0f, 6.0f};  // out of its way: a few steps aside
+constexpr std::array kRunReach{10.0f, 20.0f};  // away from a chase
+constexpr float kEyeHeight = 1.8;              // the player's middle above the floor
+constexpr float kOtherFloor = 3;     // a sound this far above or below is on another floor
+constexpr float kDoorSwing = 2.5;    // a leaf or a drawer sweeps this far: no place to wait
 constexpr float kPathClearance = 5;  // a way back that passes this close to it is no way back
+constexpr float kNearPlace = 10;     // a place this near where it was heard is its, for now
+constexpr double kStillThere = 4;    // seconds: a breath every three, and it stands there still
 constexpr float kTurnPerFrame = 4;   // degrees: about as fast as a person turns to look
 constexpr double kTrailEvery = 1.0;  // seconds between the points remembered of the way
 constexpr std::size_t kTrailLength = 120;
@@ -46,9 +54,22 @@ bool Autoplayer::Threatened() const {
   // elsewhere is let be: a player who stops for every sound stays in its house the longer.
   if (sense_.Hunted()) return true;
   if (sense_.SinceSeen() < 0.5 && sense_.DistanceToLastKnown() < kClose) return true;
-  if (!sense_.Heard() || sense_.Receding()) return false;
+  if (!sense_.Heard() || sense_.Receding() || HeardOnAnotherFloor()) return false;
   if (!sense_.HeardThroughWall()) return sense_.HeardDistance() < kOpenNear;
   return sense_.Approaching() && sense_.HeardDistance() < kWallNear;
+}
+
+bool Autoplayer::HeardOnAnotherFloor() const {
+  // Steps overhead or below: it has the stairs to come down or up first.
+  const PlayerHandler* p = ThePlayer();
+  return p && sense_.SinceSeen() > 1 &&
+         std::fabs(sense_.LastKnown().y - (p->Object().Position().y - kEyeHeight)) > kOtherFloor;
+}
+
+bool Autoplayer::NearTheEnemy(const Vec3& place) const {
+  const Vec3& enemy = sense_.LastKnown();
+  return sense_.EverPerceived() && sense_.SinceKnown() < kStillThere && !sense_.Receding() &&
+         std::fabs(place.y - enemy.y) < kOtherFloor && Vec3::Distance(place, enemy) < kNearPlace;
 }
 
 bool Autoplayer::Calm(double seconds) const {
@@ -108,6 +129,18 @@ std::vector<HiddenTrigger*> Autoplayer::HidingPlaces() const {
   if (Scene* scene = runtime_.ActiveScene())
     for (const auto& root : scene->Roots()) root->GetComponentsInChildren(places);
   return places;
+}
+
+bool Autoplayer::BesideADoor(const Vec3& point) const {
+  std::vector<DoorController*> doors;
+  if (Scene* scene = runtime_.ActiveScene())
+    for (const auto& root : scene->Roots()) root->GetComponentsInChildren(doors);
+  for (const DoorController* door : doors) {
+    Vec3 to = door->Object().Position() - point;
+    to.y *= 2;  // a door on the floor below is no door here
+    if (to.Length() < kDoorSwing) return true;
+  }
+  return false;
 }
 
 bool Autoplayer::Hide(const Vec3& feet, const Vec3& enemy) {
@@ -195,12 +228,15 @@ void Autoplayer::Evade() {
     // any refuge. Once it hunts the player, hiding no longer helps (it follows them in): run.
     const bool hunted = sense_.Hunted();
     if (!hunted && Hide(feet, enemy)) break;
-    // The refuge: a place already walked, far from the enemy, whose way there keeps clear of it.
-    std::vector<Vec3> candidates = trail_;
-    for (int k = 0; k < 16; ++k) {  // and the floor round about, as far as it goes
+    // The refuge, whose way there keeps clear of it. Not yet seen, a few steps out of its way are
+    // enough (its eyes look along its way, and a
+    // long walk through the house may meet it): the floor round about. Hunted: as far as may be,
+    // the way already walked or the floor farther off.
+    std::vector<Vec3> candidates = hunted ? trail_ : std::vector<Vec3>{};
+    for (int k = 0; k < 16; ++k) {
       const Vec3 dir = Quat::AngleAxis(22.5f * static_cast<float>(k), Vec3::Up()) * Vec3::Forward();
       Vec3 there;
-      for (const float reach : {10.0f, 20.0f})
+      for (const float reach : hunted ? kRunReach : kStepReach)
         if (nav->SamplePosition(feet + dir * reach, 2.0f, there)) candidates.push_back(there);
     }
     const Vec3* best = nullptr;
@@ -209,7 +245,7 @@ void Autoplayer::Evade() {
     for (const Vec3& point : candidates) {
       const float away = Vec3::Distance(point, enemy);
       const float walk = Vec3::Distance(point, feet);
-      if (walk < 3) continue;
+      if (walk < 3 || BesideADoor(point)) continue;
       if (!nav->FindPath(feet, point, corners)) continue;
       bool clear = true;
       for (const Vec3& c : corners) clear = clear && Vec3::Distance(c, enemy) > kPathClearance;

@@ -9,18 +9,25 @@ U = 6.0  # the upper floor
 SIGHT_MASK = [0, 9, 10, 14]
 RADIUS = 0.4  # the enemy's body, as wide as the agent the navigation mesh is baked for
 
-# Patrol sets of four points, one per part of the house; zone "N" selects set N. The ninth is
-# no zone's: the kitchen, walked while the others are all out of reach.
+# Patrol sets of four points; zone "N" selects set N. Where the player has work to do the zone
+# sends the enemy to the rooms beside theirs, not into them, so that a player who listens hears it
+# pass near and can time a move: in the stair hall and kitchen, to the upper floor above (it goes
+# up past them, and walks over their heads); in the living room, to the kitchen and the stair hall
+# behind its lower doors; in the hall, to the living room's far end. The upper floor's zones have
+# theirs, walked once the upper big door is open. The last three are no zone's: the revives' and
+# the fallbacks'.
 PATROLS = [
     [(4, U, 16), (10, U, 24), (16, U, 21), (26, U, 21)],            # 1 bedroom, corridor
     [(16, U, 21), (19, U, 27), (22, U, 27), (30, U, 21)],           # 2 library
     [(33, U, 21), (38, U, 21), (35, U, 27), (28, U, 21)],           # 3 east corridor, storage
     [(19, U, 15), (22, U, 14), (16, U, 21), (19, U, 21)],           # 4 office
     [(38, U, 15), (38, U, 21), (28, 0, 15), (34, 0, 21)],           # 5 landing and stairs
-    [(28, 0, 22), (36, 0, 27), (19, 0, 24), (30, 0, 16)],           # 6 stair hall, kitchen
-    [(20, 0, 6), (34, 0, 6), (26, 0, 9), (16, 0, 3)],               # 7 living room
-    [(7, 0, 20), (3, 0, 26), (11, 0, 25), (7, 0, 15)],              # 8 laundry, by the hall
-    [(19, 0, 26), (22, 0, 16), (16, 0, 22), (22, 0, 27)],           # 9 kitchen (no zone's)
+    [(38, U, 21), (35, U, 27), (28, U, 21), (16, U, 21)],           # 6 upper floor
+    [(30, 0, 26), (19, 0, 26), (22, 0, 20), (34, 0, 22)],           # 7 stair hall, kitchen
+    [(34, 0, 6), (30, 0, 9), (36, 0, 3), (30, 0, 24)],              # 8 living room, far end
+    [(20, 0, 6), (34, 0, 6), (26, 0, 9), (16, 0, 3)],               # 9 living room
+    [(19, 0, 26), (22, 0, 16), (16, 0, 22), (22, 0, 27)],           # 10 kitchen
+    [(28, 0, 22), (36, 0, 27), (19, 0, 24), (30, 0, 16)],           # 11 stair hall and kitchen
 ]
 
 # How its steps and breath carry: loud, and far (they are what a player listens for). Full
@@ -31,12 +38,13 @@ STEPS = {"volume": 1.0, "referenceDistance": 4, "rolloff": 0.45, "maxDistance": 
 BREATH = {"volume": 0.9, "referenceDistance": 4, "rolloff": 0.8, "maxDistance": 40}
 
 # Where the enemy starts again when the player is revived at each revive point (a child of the
-# player spawn parent): the patrol set (1-8) that keeps it farthest from that point by path.
-REVIVE_PATROLS = [("Bedroom", 6), ("SecretRoom", 7), ("Kitchen", 3)]
+# player spawn parent): the patrol set that keeps it farthest from that point by path.
+REVIVE_PATROLS = [("Bedroom", 11), ("SecretRoom", 9), ("Kitchen", 3)]
 
 # The patrols it walks while the one its zone chose lies all behind locked doors (the upper floor,
-# before the upper big door opens), the first it can reach: the living room, or the kitchen, rather than waiting on the landing behind that door for the player to open it.
-FALLBACK_PATROLS = [7, 9]
+# before the upper big door opens), the first it can reach: the living room, or the kitchen,
+# rather than waiting on the landing behind that door for the player to open it.
+FALLBACK_PATROLS = [9, 10]
 
 # Zone volumes (centre, size) where the player walks.
 ZONES = [
@@ -57,9 +65,11 @@ def trigger(name, centre, size, tag, extra=()):
 
 
 def enemy():
-    probes = [("rayCastPosition_Middle", 0), ("rayCastPosition_Right", 25),
-              ("rayCastPosition_Left", -25), ("rayCastPosition_Back_Middle", 180),
-              ("rayCastPosition_Back_Right", 155), ("rayCastPosition_Back_Left", 205)]
+    # The six probes' aim: a wide front fan (40 degrees either side) that spots a player in the
+    # open well off its way, far enough off to run, and three behind as wide.
+    probes = [("rayCastPosition_Middle", 0), ("rayCastPosition_Right", 40),
+              ("rayCastPosition_Left", -40), ("rayCastPosition_Back_Middle", 180),
+              ("rayCastPosition_Back_Right", 140), ("rayCastPosition_Back_Left", 220)]
     fields = {name: "Enemy/" + name for name, _ in probes}
     animator = comp(
         "AnimationController",

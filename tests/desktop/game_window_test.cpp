@@ -11,6 +11,7 @@
 
 #include "app/panel_check.h"
 #include "app/viewpoint.h"
+#include "characters/enemy_controller.h"
 #include "engine/desktop/ui_layout.h"
 #include "level/game_manager.h"
 #include "platform/audio.h"
@@ -299,9 +300,12 @@ TEST(GameWindow, AContinueJustBeforeTheNextDoorOpensLeavesTheEnemyAwayUntilTheNe
 TEST(GameWindow, ACatchWithTheDoorNoticeUpTakesItAwayUnansweredAndTheOfferAnswers) {
   InTheHouse(false, [](House& k) {
     k.DoorTask("SecretBook", "BookPlace");
-    // Nothing in play wakes the enemy while the notice shows: woken here by hand.
+    // Nothing in play wakes the enemy while the notice shows: woken here by hand, and set on the
+    // player beside it (whether it would spot them there is its patrol's business).
     GameManager::instance()->enemy->SetActive(true);
     k.g.Run("teleport Enemy");
+    EnemyController::instance()->GoToPlayerCustom(GameManager::instance()->playerHandler->Object(),
+                                                  false);
     for (int i = 0; i < 40 && !k.g.runtime.GetLog().Contains("Attacking Player"); ++i)
       k.Seconds(0.25);
     ASSERT_TRUE(k.g.runtime.GetLog().Contains("Attacking Player"));

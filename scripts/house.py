@@ -222,8 +222,13 @@ def hiding_place(name, path, front_centre, facing_yaw):
         box("LeftBlock", (-(niche_w / 2 + block / 2), 2.5, -depth / 2 + 0.05), (block, 5, depth + 0.3)),
         box("RightBlock", ((niche_w / 2 + block / 2), 2.5, -depth / 2 + 0.05), (block, 5, depth + 0.3)),
         box("Top", (0, 5.0, -depth / 2), (niche_w, 0.4, depth)),
-        box("FrontPanel", (niche_w / 2 - panel_w / 2, 2.5, 0.1), (panel_w, 5, 0.2)),
+        box("FrontPanel", (niche_w / 2 - panel_w / 2, 2.5, 0.1), (panel_w, 5, 0.2),
+            extra=models.cabinet_front(panel_w, 5, 0.2)),
     ]
+    # The head over the door, up to the cabinet's top: the front reads as one piece of furniture
+    # with a door in it.
+    parts.append(obj("DoorHead", models.cabinet_front(leaf_w, 5 - DOOR_H, 0.2),
+                     position=(-niche_w / 2 + leaf_w / 2, DOOR_H + (5 - DOOR_H) / 2, 0.1)))
     return obj(name, children=parts + [door, volume, inside], position=front_centre,
                rotation=[0, facing_yaw, 0])
 
@@ -239,8 +244,8 @@ def item(name, kind, at, hint):
     ] + models.item_model(name), position=at, layer=12)
 
 
-def table(name, at, size=(3, 1.4, 2)):
-    return box(name, (at[0], at[1] + size[1] / 2, at[2]), size, walkable=False)
+def table(name, at, size=(3, 1.4, 2), look=None):
+    return box(name, (at[0], at[1] + size[1] / 2, at[2]), size, walkable=False, extra=look)
 
 
 def padlock(name, kind, at, hint):
@@ -258,7 +263,8 @@ def furniture():
         # the rug beneath and before the bed, flush with the floor: a look down at it crouches
         # the player. Under the bed is no way for the enemy.
         box("Bed", (8, u + 2.4, 27.5), (5, 0.4, 4), walkable=False, extra=models.bed(5, 0.4, 4)),
-        box("BedLegs", (8, u + 1.5, 29.3), (5, 3.0, 0.4), walkable=False),
+        box("BedLegs", (8, u + 1.5, 29.3), (5, 3.0, 0.4), walkable=False,
+            extra=models.headboard(5, 3.0, 0.4, 1.2)),
         box("BedPostLeft", (5.65, u + 1.1, 25.65), (0.3, 2.2, 0.3)),
         box("BedPostRight", (10.35, u + 1.1, 25.65), (0.3, 2.2, 0.3)),
         obj("UnderBed", [comp("BoxCollider", size=[4.6, 0.04, 4.8], navigationStatic=False)],
@@ -288,7 +294,7 @@ def furniture():
         item("RedKey", "RedKey", (35.2, u + 1.6, 28.5), "A red key."),
         item("Hammer", "Hammer", (37.0, u + 1.6, 28.5), "A claw hammer."),
         # Office, behind the red-lock door.
-        table("OfficeDesk", (19, u, 13.8)),
+        table("OfficeDesk", (19, u, 13.8), look=models.desk((3, 1.4, 2))),
         item("GoldenKey", "GoldenKey", (18.2, u + 1.6, 13.8), "A golden key."),
         item("SilverKey", "SilverKey", (19.8, u + 1.6, 13.8), "A silver key."),
         # Stair hall and kitchen (ground floor).
@@ -297,7 +303,7 @@ def furniture():
         table("KitchenTable", (19, 0, 20)),
         item("GreenKey", "GreenKey", (19, 1.6, 20), "A green key."),
         # Living room: the last two things.
-        table("SideTable", (20, 0, 3)),
+        table("SideTable", (20, 0, 3), look=models.sofa((3, 1.4, 2))),
         item("OldKey", "OldKey", (19.2, 1.6, 3), "An old iron key."),
         item("BoltCutter", "BoltCutter", (20.8, 1.6, 3), "A bolt cutter."),
     ]
@@ -1006,12 +1012,39 @@ def room_things():
         return obj(name, models.table_lamp((r, g, b)), [
             obj("Bulb", [comp("Light", color={"r": r, "g": g, "b": b}, intensity=0.8, range=4)],
                 position=(0, 0.78, 0))], position=at)
+    def lamp_light(room, at, intensity=0.8, reach=4.0):
+        r, g, b = ROOM_LOOKS[room].lamp
+        return obj("Bulb", [comp("Light", color={"r": r, "g": g, "b": b}, intensity=intensity,
+                                 range=reach)], position=at)
+
+    def thing(name, parts, at, yaw=0, children=None):
+        return obj(name, parts, children, position=at, rotation=[0, yaw, 0] if yaw else None)
+    u = STOREY
+    living = ROOM_LOOKS["Living"].lamp
     return obj("RoomThings", children=[
-        table_lamp("BedsideLamp", (3.2, STOREY + 1.4, 28.6), "Bedroom"),
-        table_lamp("TableLamp", (18.9, 1.4, 3.6), "Living"),
+        table_lamp("BedsideLamp", (3.2, u + 1.4, 28.6), "Bedroom"),
+        thing("FloorLamp", models.floor_lamp(living), (18.0, 0, 0.6),
+              children=[lamp_light("Living", (0, 2.8, 0), 0.9, 4.5)]),
         box("Washer", (0.95, 0.85, 16), (1.4, 1.7, 1.4), nav=False, walkable=False,
             extra=[dict(m, center=[m.get("center", [0, 0, 0])[0], m.get("center", [0, 0, 0])[1] - 0.85,
                                    m.get("center", [0, 0, 0])[2]]) for m in models.washing_machine()]),
+        # The kitchen's stove on its counter, and cabinets on the wall either side, over the head.
+        thing("Stove", models.hob_and_hood(2.4, 1.85, 3.8), (19, 0, 29.1)),
+        thing("WallCabinetsWest", models.wall_cabinets(2.6, 1.6), (15.5, 3.6, 29.45)),
+        thing("WallCabinetsEast", models.wall_cabinets(2.6, 1.6), (22.5, 3.6, 29.45)),
+        thing("DeskLamp", models.desk_lamp(), (20.2, u + 1.4, 13.1)),
+        thing("OfficePicture", models.picture(2.2, 1.5, (0.25, 0.3, 0.22)), (19, u + 3.4, 12.25),
+              180),
+        thing("StorageCrates", models.crates([(-1.1, 0, 0, 0.7), (0.6, 0, 0, 0.6),
+                                              (0.6, 0.6, 0, 0.5)]), (36, u + 1.4, 29.1)),
+        thing("Candle", models.candle(), (28.1, u + 1.4, 29.2),
+              children=[lamp_light("Secret", (0, 0.6, 0), 0.7, 3.0)]),
+        thing("HallRug", models.rug(6, 4, (0.14, 0.16, 0.3), (0.4, 0.1, 0.08)), (7, 0, 6)),
+        thing("HallPicture", models.picture(1.8, 2.2, (0.3, 0.22, 0.18)), (13.77, 3.2, 9.5), 90),
+        thing("CorridorRunner", models.rug(20, 2.2, (0.3, 0.08, 0.08), (0.45, 0.35, 0.15)),
+              (27, u, 21)),
+        thing("CorridorPicture1", models.picture(1.6, 1.2, (0.2, 0.24, 0.3)), (25.5, u + 3.2, 23.77)),
+        thing("CorridorPicture2", models.picture(1.6, 1.2, (0.32, 0.26, 0.16)), (29.5, u + 3.2, 23.77)),
     ])
 
 

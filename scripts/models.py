@@ -210,7 +210,7 @@ def book_place():
         mesh("box", (0.08, 1.0, 0.5), wood, "wood", center=(0.56, 0, 0)),
         mesh("box", (1.2, 1.0, 0.04), (0.2, 0.12, 0.06), "wood", center=(0, 0, 0.23)),
     ]
-    return parts + shelf_books(1.04, 0.8, 0.12, 0.14)
+    return parts + shelf_books(1.04, 0.8, 0.12, 0.2)
 
 
 def bookcase(width, height, depth, shelves=5):
@@ -235,7 +235,7 @@ def bookcase(width, height, depth, shelves=5):
 def gap_mark():
     """The gap where the book belongs: the shelf's back shows brass there, a bright slot in the
     row of books under the flashlight."""
-    return [metal("box", (0.12, 0.7, 0.02), (0.85, 0.66, 0.22), (0.12, -0.07, 0.2), rough=0.3)]
+    return [metal("box", (0.18, 0.7, 0.02), (0.85, 0.66, 0.22), (0.12, -0.07, 0.2), rough=0.3)]
 
 
 def hammer():
@@ -446,12 +446,180 @@ def washing_machine():
 
 
 def bed(width, height, depth):
-    """A high bed's top, its head to +z: the wooden frame, a wine-red blanket over most of it
-    and a pale pillow at the head."""
+    """A high bed's top, its head to +z: the wooden frame, a wine-red blanket over most of it,
+    hanging down its sides and foot, and a pale pillow at the head."""
     return [
         mesh("box", (width, height, depth), (0.36, 0.2, 0.1), "wood", roughness=0.7),
-        mesh("box", (width + 0.1, 0.16, depth * 0.72), (0.55, 0.06, 0.08), "fabric",
-             center=(0, height / 2 + 0.08, -depth * 0.14), roughness=0.9),
+        mesh("box", (width + 0.1, 0.6, depth * 0.72 + 0.05), (0.55, 0.06, 0.08), "fabric",
+             center=(0, height / 2 - 0.22, -depth * 0.14 - 0.025), roughness=0.9),
         mesh("box", (width * 0.7, 0.2, depth * 0.2), (0.85, 0.82, 0.76), "fabric",
              center=(0, height / 2 + 0.1, depth * 0.36), roughness=0.9),
     ]
+
+
+def cabinet_front(width, height, thick):
+    """A fixed panel of a cabinet's front, centred: the dark wood of the doors, with the same
+    light frame round its face, so that the door beside it shows as a door by its handle."""
+    band = 0.12
+    parts = [mesh("box", (width, height, thick), DOOR_WOOD, "wood", roughness=0.7)]
+    z = thick / 2 + 0.012
+    for x in (-width / 2 + band / 2, width / 2 - band / 2):
+        parts.append(mesh("box", (band, height, 0.024), DOOR_EDGE, "wood", center=(x, 0, z),
+                          roughness=0.6))
+    for y in (-height / 2 + band / 2, height / 2 - band / 2):
+        parts.append(mesh("box", (width - 2 * band, band, 0.024), DOOR_EDGE, "wood",
+                          center=(0, y, z), roughness=0.6))
+    return parts
+
+
+# ---------------------------------------------------------------- furniture that names a room
+# Each function gives the meshes of one piece in its object's frame. Those dressing a solid box
+# (a table, a desk, a bench) are centred on the box, `size` its extents, with the top at
+# y = size[1] / 2; the rest stand on y = 0 at their origin.
+
+TABLE_WOOD = (0.4, 0.24, 0.12)
+
+
+def desk(size, top=TABLE_WOOD):
+    """A writing desk over the box: a thick top, a pedestal of three drawers at each end with
+    brass pulls, and a dark gap under the middle."""
+    w, h, d = size
+    parts = [mesh("box", (w, 0.14, d), top, "wood", center=(0, h / 2 - 0.07, 0), roughness=0.6),
+             mesh("box", (w - 1.6, h - 0.14, d - 0.1), (0.06, 0.04, 0.03),
+                  center=(0, -0.07, 0))]
+    for side in (-1, 1):
+        x = side * (w / 2 - 0.4)
+        parts.append(mesh("box", (0.8, h - 0.14, d), DOOR_WOOD, "wood", center=(x, -0.07, 0)))
+        for k in range(3):
+            y = -h / 2 + 0.2 + k * (h - 0.2) / 3
+            for z in (-d / 2 - 0.02, d / 2 + 0.02):
+                parts.append(metal("box", (0.2, 0.05, 0.04), BRASS, (x, y, z), rough=0.25))
+    return parts
+
+
+def desk_lamp():
+    """A banker's lamp: a brass stand and a green glass shade glowing along its lower rim."""
+    return [
+        metal("box", (0.3, 0.05, 0.2), BRASS, (0, 0.025, 0)),
+        metal("cylinder", (0.05, 0.5, 0.05), BRASS, (0, 0.3, 0)),
+        mesh("cylinder", (0.24, 0.5, 0.24), (0.08, 0.42, 0.18), "metal", center=(0, 0.58, 0),
+             rotation=(0, 0, 90), roughness=0.2),
+        mesh("box", (0.4, 0.02, 0.1), (1.0, 0.9, 0.6), center=(0, 0.455, 0), emissive=True),
+    ]
+
+
+def sofa(size, cloth=(0.32, 0.15, 0.3)):
+    """A sofa over the box, its back along -z and its arms at the ends: the box is its seat (what
+    lies on the seat lies on the box), the back and arms rise above it."""
+    w, h, d = size
+    back = 1.3
+    return [
+        mesh("box", (w, h, d), (0.2, 0.1, 0.06), "wood", roughness=0.8),
+        mesh("box", (w - 0.5, 0.1, d - 0.4), cloth, "fabric", center=(0, h / 2 + 0.0, 0.15),
+             roughness=0.9),
+        mesh("box", (w, back, 0.4), cloth, "fabric", center=(0, h / 2 + back / 2, -d / 2 + 0.2),
+             roughness=0.9),
+        mesh("box", (0.25, 0.55, d), cloth, "fabric", center=(-w / 2 + 0.125, h / 2 + 0.27, 0),
+             roughness=0.9),
+        mesh("box", (0.25, 0.55, d), cloth, "fabric", center=(w / 2 - 0.125, h / 2 + 0.27, 0),
+             roughness=0.9),
+    ]
+
+
+def floor_lamp(tint):
+    """A tall lamp standing on the floor: a round foot, a thin stand and a shade glowing at its
+    rim; the bulb stands at y = 2.8."""
+    glow = tuple(min(1.0, 0.35 + 0.65 * c) for c in tint)
+    return [
+        metal("cylinder", (0.5, 0.06, 0.5), IRON, (0, 0.03, 0)),
+        metal("cylinder", (0.06, 2.8, 0.06), IRON, (0, 1.4, 0)),
+        mesh("sphere", (0.2, 0.2, 0.2), glow, center=(0, 2.8, 0), emissive=True),
+        mesh("cylinder", (0.7, 0.45, 0.7), tuple(0.3 + 0.4 * c for c in tint), "fabric",
+             center=(0, 2.95, 0), roughness=0.9),
+        mesh("torus", (0.72, 0.04, 0.72), glow, center=(0, 2.74, 0), emissive=True),
+    ]
+
+
+def hob_and_hood(width, top, hood_y):
+    """A stove's hob on a counter top (four black rings, the knobs along its front, -z) and a
+    steel hood on the wall over it; `top` is the counter's top, `hood_y` the hood's bottom."""
+    parts = [metal("box", (width * 0.8, 0.03, 1.0), (0.08, 0.08, 0.09), (0, top + 0.015, 0.1),
+                   rough=0.2)]
+    for x in (-width * 0.2, width * 0.2):
+        for z in (-0.15, 0.35):
+            parts.append(metal("torus", (0.4, 0.04, 0.4), (0.3, 0.3, 0.32), (x, top + 0.04, z)))
+    parts += [metal("cylinder", (0.1, 0.06, 0.1), STEEL, (x, top - 0.12, -0.83), (90, 0, 0))
+              for x in (-0.6, -0.2, 0.2, 0.6)]
+    parts += [
+        metal("box", (width * 0.9, 0.5, 1.0), STEEL, (0, hood_y + 0.25, 0.2), rough=0.3),
+        metal("box", (0.6, 1.0, 0.5), STEEL, (0, hood_y + 1.0, 0.45), rough=0.3),
+    ]
+    return parts
+
+
+def wall_cabinets(width, height, depth=0.7):
+    """A row of cabinets hung on a wall (their back along +z), doors with light frames and brass
+    knobs; their bottom at y = 0."""
+    n = max(1, int(width / 1.2 + 0.5))
+    dw = width / n
+    parts = [mesh("box", (width, height, depth), (0.62, 0.6, 0.52), "wood", center=(0, height / 2, 0),
+                  roughness=0.6)]
+    for i in range(n):
+        x = -width / 2 + dw * (i + 0.5)
+        parts.append(mesh("box", (dw - 0.1, height - 0.1, 0.03), (0.78, 0.76, 0.68), "wood",
+                          center=(x, height / 2, -depth / 2 - 0.015), roughness=0.5))
+        parts.append(metal("sphere", (0.08, 0.08, 0.08), BRASS,
+                           (x + (dw / 2 - 0.15) * (1 if i % 2 else -1), 0.2, -depth / 2 - 0.05)))
+    return parts
+
+
+def crates(spots):
+    """Wooden crates, each (x, z, size) standing on y = 0 or on the one before it when `stack`:
+    given as (x, y, z, size)."""
+    parts = []
+    for x, y, z, s in spots:
+        parts.append(mesh("box", (s, s, s), (0.55, 0.42, 0.25), "wood", center=(x, y + s / 2, z),
+                          roughness=0.9))
+        for dy in (0.12, s - 0.12):  # the slats round it
+            parts.append(mesh("box", (s + 0.02, 0.1, s + 0.02), (0.4, 0.28, 0.15), "wood",
+                              center=(x, y + dy, z), roughness=0.9))
+    return parts
+
+
+def candle():
+    """A candle on a saucer, its flame glowing; the flame stands at y = 0.55."""
+    return [
+        metal("cylinder", (0.3, 0.03, 0.3), BRASS, (0, 0.015, 0)),
+        mesh("cylinder", (0.1, 0.45, 0.1), (0.9, 0.87, 0.78), center=(0, 0.25, 0), roughness=0.8),
+        mesh("sphere", (0.06, 0.12, 0.06), (1.0, 0.8, 0.4), center=(0, 0.55, 0), emissive=True),
+    ]
+
+
+def rug(width, depth, colour, border):
+    """A rug flat on the floor, with a border of another colour."""
+    return [
+        mesh("box", (width, 0.02, depth), border, "fabric", center=(0, 0.035, 0), roughness=1.0),
+        mesh("box", (width - 0.5, 0.02, depth - 0.5), colour, "fabric", center=(0, 0.04, 0),
+             roughness=1.0),
+    ]
+
+
+def picture(width, height, canvas):
+    """A framed picture flat on a wall, facing -z, its middle at the origin."""
+    return [
+        mesh("box", (width, height, 0.06), (0.35, 0.25, 0.1), "wood"),
+        mesh("box", (width - 0.2, height - 0.2, 0.02), canvas, "fabric", center=(0, 0, -0.035),
+             roughness=0.9),
+    ]
+
+
+def headboard(width, height, thick, rise):
+    """The head of a bed over its box (`rise` above the box's top): a dark panel with a light
+    rail along its top and two posts."""
+    return [
+        mesh("box", (width, height + rise, thick), (0.3, 0.16, 0.08), "wood",
+             center=(0, rise / 2, 0), roughness=0.7),
+        mesh("box", (width + 0.2, 0.2, thick + 0.1), DOOR_EDGE, "wood",
+             center=(0, height / 2 + rise, 0), roughness=0.6),
+    ] + [mesh("box", (0.3, height + rise + 0.3, thick + 0.1), (0.3, 0.16, 0.08), "wood",
+              center=(x, (rise + 0.3) / 2, 0), roughness=0.7) for x in (-width / 2, width / 2)]

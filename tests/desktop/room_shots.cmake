@@ -1,10 +1,10 @@
 # Plays room_shots.txt in a window on a virtual X display with Mesa's software renderer, takes a
 # picture of each room from its door and one of the library's jump scare, and checks that each
 # shows its thing in the middle of the picture, where the view is turned to it: a thing of its
-# colour under the flashlight (the red blanket, the gold key, the green key, the fire axe...), or
-# the room lit there where the room's colour is in its walls (the library, the secret room). The
-# scare's figure stands lit in the corridor, its red eyes over it. docs/house.md's pictures are
-# copied from OUT.
+# colour under the flashlight (the red blanket, the brass gap in the library's shelf, the gold
+# key, the green key, the fire axe...), or, for the pale note by its candle, the room lit there.
+# The scare's figure stands lit in the corridor, its red eyes over it. docs/house.md's pictures
+# are copied from OUT.
 # Variables: LOCKHOUSE, CHECK, SCRIPT, OUT.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
@@ -12,7 +12,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/virtual_display.cmake)
 # A shot: its name, when it is taken (seconds), and its regions (fractions, top left origin).
 set(shots
     "bedroom|24.2|0.4,0.4,0.6,0.6=red-coloured"
-    "library|25.2|0.4,0.3,0.6,0.7=lit"
+    "library|25.2|0.49,0.42,0.52,0.56=gold-coloured"
     "secret|26.2|0.47,0.45,0.53,0.55=lit"
     "storage|27.2|0.45,0.4,0.55,0.6=red-coloured"
     "office|28.2|0.45,0.4,0.55,0.6=gold-coloured"

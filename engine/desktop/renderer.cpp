@@ -45,7 +45,7 @@ out vec4 oColor;
 uniform vec3 uCamPos; uniform vec3 uFlashPos; uniform vec3 uFlashDir;
 uniform sampler2DShadow uShadow; uniform sampler2DArray uMaterials;
 uniform int uLightCount; uniform vec3 uLightPos[4]; uniform vec3 uLightColor[4];
-uniform float uLightRange[4];
+uniform float uLightRange[4]; uniform vec3 uLightLo[4]; uniform vec3 uLightHi[4];
 uniform vec3 uAmbient; uniform vec3 uFogColor; uniform float uFogDensity;
 vec3 albedo(vec3 n) {
   vec3 c = vColor.rgb;
@@ -79,6 +79,8 @@ void main() {
     light += vec3(1.0, 0.95, 0.85) * 2.2 * attF * shadow() * (diff + shine);
   }
   for (int i = 0; i < uLightCount; ++i) {
+    // A bulb lights its own room only: it casts no shadow to stop it at the walls.
+    if (any(lessThan(vWorld, uLightLo[i])) || any(greaterThan(vWorld, uLightHi[i]))) continue;
     vec3 toL = uLightPos[i] - vWorld; float d = length(toL); vec3 l = toL / d;
     float att = clamp(1.0 - d / uLightRange[i], 0.0, 1.0); att *= att;
     // The bulbs light without a highlight of their own: the flashlight's is the one that shows.
@@ -607,7 +609,7 @@ int Renderer::Gl::DrawHouse(int width, int height, float renderScale) {
 // the scene shader's light uniforms.
 void Renderer::Gl::SetBulbs(std::uint64_t lights, GLint uCount, GLint uPos, GLint uCol,
                             GLint uRange) {
-  float lp[12]{}, lc[12]{}, lr[4]{};
+  float lp[12]{}, lc[12]{}, lr[4]{}, llo[12]{}, lhi[12]{};
   int count = 0;
   for (; count < 4; ++count) {
     const int k = static_cast<int>((lights >> (8 * count)) & 0xff) - 1;
@@ -616,6 +618,8 @@ void Renderer::Gl::SetBulbs(std::uint64_t lights, GLint uCount, GLint uPos, GLin
     for (int c = 0; c < 3; ++c) {
       lp[count * 3 + c] = bulb.position[c];
       lc[count * 3 + c] = bulb.colour[c];
+      llo[count * 3 + c] = bulb.lo[c];
+      lhi[count * 3 + c] = bulb.hi[c];
     }
     lr[count] = bulb.range;
   }
@@ -623,6 +627,8 @@ void Renderer::Gl::SetBulbs(std::uint64_t lights, GLint uCount, GLint uPos, GLin
   glUniform3fv(uPos, 4, lp);
   glUniform3fv(uCol, 4, lc);
   glUniform1fv(uRange, 4, lr);
+  glUniform3fv(U(scene, "uLightLo"), 4, llo);
+  glUniform3fv(U(scene, "uLightHi"), 4, lhi);
 }
 
 // The UI's widgets into the UI batch in their order, the touch controls' rings with the joystick.

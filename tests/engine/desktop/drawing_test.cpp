@@ -176,6 +176,43 @@ TEST(SceneBatches, StillThingsShareTheirRoomsBatchAndMovingOnesKeepTheirOwn) {
   EXPECT_EQ(f.Of(nullptr, 1u)->vertices.size() / desktop::kBatchVertexFloats, 72u);
 }
 
+// A bulb casts no shadow, so it lights its own room alone: the plan gives it the box of the
+// room it hangs in (which the shader keeps its light within) and leaves it out of the batches of
+// the room beyond the wall, however near; a bulb in no room lights everything in its reach.
+TEST(FramePlan, ABulbLightsItsOwnRoomOnly) {
+  Furnished f;
+  SceneObject& bulb = f.world.scene().CreateObject("Bulb");
+  bulb.AddComponent<Light>().range = 30;
+  Furnished::Mesh(f.world.scene().CreateObject("FloorB"), {10, 0.2f, 10});
+  f.world.scene().Roots().back()->SetPosition({10, 0, 0});
+  f.camera->SetPosition({5, 20, -30});  // in no room: it sees them all
+  f.camera->LookAt({5, 0, 0});
+  desktop::FramePlan plan;
+  desktop::UiLayout ui;
+  struct Case {
+    Vec3 at;
+    std::array<float, 3> lo, hi;
+    bool lightsB;
+  };
+  for (const Case& c : {Case{{-2, 2, 0}, {-5, -2.5f, -5}, {5, 2.5f, 5}, false},
+                        Case{{12, 2, 0}, {5, -2.5f, -5}, {15, 2.5f, 5}, true},
+                        Case{{0, 10, 0}, {-1e9f, -1e9f, -1e9f}, {1e9f, 1e9f, 1e9f}, true}}) {
+    bulb.SetPosition(c.at);
+    ui.Build(f.world.scene(), 1280, 720);
+    ASSERT_TRUE(plan.Make(f.world.scene(), ui, 1280, 720, 0));
+    ASSERT_EQ(plan.bulbs.size(), 1u);
+    EXPECT_EQ(plan.bulbs[0].lo, c.lo);
+    EXPECT_EQ(plan.bulbs[0].hi, c.hi);
+    bool sawB = false;
+    for (const desktop::PlannedDraw& d : plan.colour)
+      if (!d.key->anchor && d.key->rooms == 2u) {
+        sawB = true;
+        EXPECT_EQ(d.lights != 0, c.lightsB) << "a bulb at " << c.at.x << ", " << c.at.y;
+      }
+    EXPECT_TRUE(sawB);
+  }
+}
+
 // A figure's limbs swing as the state of its animation controller says: a stride to and fro (the
 // arms at 0.8 of it, the two sides opposite), a strike that raises the arms alone, and no swing
 // in a state that says none.

@@ -947,17 +947,26 @@ def skin_walls(walls):
         along = "x" if sx > sz else "z"
         lo, hi = (cx - sx / 2, cx + sx / 2) if along == "x" else (cz - sz / 2, cz + sz / 2)
         cuts = [lo] + [e for e in room_edges(along) if lo < e < hi] + [hi]
+        # The runs of the wall with the same room on each side.
+        runs = []
         for a, b in zip(cuts, cuts[1:]):
             m = (a + b) / 2
             probe = [(m, cy, cz + side * 0.5) if along == "x" else (cx + side * 0.5, cy, m)
                      for side in (-1, 1)]
             rooms = [room_at(*p) for p in probe]
-            order = [[r[0] for r in ROOMS].index(r) if r else -1 for r in rooms]
-            # The halves are laid so that the middle of each lies in the same room, the first of
-            # the two in the list of rooms (as the whole wall's middle did, on their boundary):
-            # the other room's half reaches a little through into it, under the first's half,
-            # which stands a little proud of the wall. The house is drawn in batches by rooms.
-            first = 0 if order[1] < 0 or 0 <= order[0] < order[1] else 1
+            if runs and runs[-1][2] == rooms:
+                runs[-1][1] = b
+            else:
+                runs.append([a, b, rooms])
+        # The halves are laid so that the middle of each lies in the same room, on one side of
+        # the wall all along it: the first in the list of rooms of the two at the wall's middle
+        # (as the whole wall's middle did, on their boundary). The other side's half reaches a
+        # little through, under the first side's half, which stands a little proud of the wall.
+        # The house is drawn in batches by rooms, and a wall's two faces stay in one.
+        order = [[r[0] for r in ROOMS].index(r) if r else 99
+                 for r in max(runs, key=lambda r: r[1] - r[0])[2]]
+        first = 0 if order[0] <= order[1] else 1
+        for a, b, rooms in runs:
             for k, room in enumerate(rooms):
                 if room is None:
                     continue
@@ -969,12 +978,14 @@ def skin_walls(walls):
                     t0, t1, trim = 0.005, WALL / 2 + 0.02, 0.0
                 else:
                     t0, t1, trim = -WALL / 2 - 0.01, WALL / 2, 0.01
-                thick, off = t1 - t0, sign * (t0 + t1) / 2
-                length = b - a - 2 * trim
+                # The half reaching under the other is cut back a little at the wall's ends, so
+                # that the other's end shows there alone (a doorway's side, a corner).
+                a1, b1 = a + (trim if a == lo else 0), b - (trim if b == hi else 0)
+                thick, off, m = t1 - t0, sign * (t0 + t1) / 2, (a1 + b1) / 2
                 if along == "x":
-                    size, centre = (length, sy, thick), (m - cx, 0, off)
+                    size, centre = (b1 - a1, sy, thick), (m - cx, 0, off)
                 else:
-                    size, centre = (thick, sy, length), (off, 0, m - cz)
+                    size, centre = (thick, sy, b1 - a1), (off, 0, m - cz)
                 w["components"].append(mesh("box", size, look[0], look[1], center=centre,
                                             roughness=0.9))
     return walls

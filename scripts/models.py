@@ -417,18 +417,24 @@ def lamp(tint):
     ]
 
 
-def table_lamp(tint):
-    """A small lamp standing on a table: a base, a stem and a shade glowing at its rim over a
-    bulb; the object's origin is the table top under it."""
+def standing_lamp(tint, metal_colour, foot, bulb_y, shade):
+    """A lamp standing on its round foot (`foot` across), a thin stand up to its bulb at `bulb_y`
+    and a shade `shade` across over it, glowing in the tint of its room at its rim."""
     glow = tuple(min(1.0, 0.35 + 0.65 * c) for c in tint)
     return [
-        metal("cylinder", (0.36, 0.06, 0.36), BRASS, (0, 0.03, 0)),
-        metal("cylinder", (0.06, 0.7, 0.06), BRASS, (0, 0.4, 0)),
-        mesh("sphere", (0.18, 0.18, 0.18), glow, center=(0, 0.78, 0), emissive=True),
-        mesh("cylinder", (0.6, 0.36, 0.6), tuple(0.3 + 0.4 * c for c in tint), "fabric",
-             center=(0, 0.92, 0), roughness=0.9),
-        mesh("torus", (0.62, 0.04, 0.62), glow, center=(0, 0.75, 0), emissive=True),
+        metal("cylinder", (foot, 0.06, foot), metal_colour, (0, 0.03, 0)),
+        metal("cylinder", (0.06, bulb_y, 0.06), metal_colour, (0, bulb_y / 2, 0)),
+        mesh("sphere", (0.2, 0.2, 0.2), glow, center=(0, bulb_y, 0), emissive=True),
+        mesh("cylinder", (shade, shade * 0.6, shade), tuple(0.3 + 0.4 * c for c in tint),
+             "fabric", center=(0, bulb_y + shade * 0.2, 0), roughness=0.9),
+        mesh("torus", (shade + 0.02, 0.04, shade + 0.02), glow, center=(0, bulb_y - 0.05, 0),
+             emissive=True),
     ]
+
+
+def table_lamp(tint):
+    """A small lamp on a table, its origin the table top under it; the bulb at y = 0.78."""
+    return standing_lamp(tint, BRASS, 0.36, 0.78, 0.6)
 
 
 def washing_machine():
@@ -527,17 +533,8 @@ def sofa(size, cloth=(0.32, 0.15, 0.3)):
 
 
 def floor_lamp(tint):
-    """A tall lamp standing on the floor: a round foot, a thin stand and a shade glowing at its
-    rim; the bulb stands at y = 2.8."""
-    glow = tuple(min(1.0, 0.35 + 0.65 * c) for c in tint)
-    return [
-        metal("cylinder", (0.5, 0.06, 0.5), IRON, (0, 0.03, 0)),
-        metal("cylinder", (0.06, 2.8, 0.06), IRON, (0, 1.4, 0)),
-        mesh("sphere", (0.2, 0.2, 0.2), glow, center=(0, 2.8, 0), emissive=True),
-        mesh("cylinder", (0.7, 0.45, 0.7), tuple(0.3 + 0.4 * c for c in tint), "fabric",
-             center=(0, 2.95, 0), roughness=0.9),
-        mesh("torus", (0.72, 0.04, 0.72), glow, center=(0, 2.74, 0), emissive=True),
-    ]
+    """A tall lamp standing on the floor; the bulb at y = 2.8."""
+    return standing_lamp(tint, IRON, 0.5, 2.8, 0.7)
 
 
 def hob_and_hood(width, top, hood_y):

@@ -22,7 +22,7 @@ void DoorController::Awake() {
 void DoorController::DoorOpen() {
   if (isLocked) {
     GameManager* game = GameManager::instance();
-    if (!isEnemy && game && game->doorLocked_AudioSource) game->doorLocked_AudioSource->Play();
+    if (!isEnemy && game) PlayAt(game->doorLocked_AudioSource, Object(), false);
     return;
   }
   if (!animator) return;
@@ -57,8 +57,8 @@ void DoorController::DoorClose() {
 TimedRoutine DoorController::CloseSoundSync() {
   co_await WaitForSeconds{0.95f};
   GameManager* game = GameManager::instance();
-  if (Object().CompareTag("Door") && game && !isEnemy && game->doorClose_AudioSource)
-    game->doorClose_AudioSource->Play();
+  if (Object().CompareTag("Door") && game && !isEnemy)
+    PlayAt(game->doorClose_AudioSource, Object(), false);
 }
 
 TimedRoutine DoorController::CloseDoorAfterSomeSeconds() {

@@ -6,42 +6,10 @@
 
 #include "platform/input.h"
 #include "puzzle/door_controller.h"
-#include "tests/game_support/stock_house.h"
+#include "tests/game_support/house_hands.h"
 
 namespace lh::test {
 namespace {
-
-// Turns the player and its camera to look at `at`.
-void LookAt(StockHouse& h, const Vec3& at) {
-  SceneObject& body = h.playerObject();
-  Vec3 flat = at - body.Position();
-  flat.y = 0;
-  body.SetRotation(Quat::LookRotation(flat));
-  h.player().playerCamera->LookAt(at);
-}
-
-// Puts the player on its feet at `spot` (a point 1.8 above the floor).
-void StandAt(StockHouse& h, const Vec3& spot) {
-  h.playerObject().SetPosition(spot - Vec3{0, 0.05f, 0});
-  h.w.Frames(10);
-}
-
-// The middle of a door leaf, where a player looks to use it.
-Vec3 Middle(SceneObject& leaf) {
-  return leaf.Position() + leaf.Rotation() * leaf.GetComponent<BoxCollider>()->center;
-}
-
-// Looks at `leaf` (after a glance at `away`, so that the probe takes it up) and presses Door.
-void UseDoor(StockHouse& h, SceneObject& leaf, const Vec3& away, const std::string& where) {
-  LookAt(h, away);
-  h.w.Frames(2);
-  LookAt(h, Middle(leaf));
-  h.w.Frames(2);
-  ASSERT_TRUE(h.ui().doorOpenClose_BTN->ActiveSelf()) << where << ": the Door button shows";
-  ASSERT_EQ(h.player().secondaryItem.get(), &leaf) << where;
-  h.game().Open_Close_Door();
-  h.w.Seconds(1.2);
-}
 
 TEST(HouseHiding, InTheWardrobeAndTheClosetTheDoorButtonShutsTheDoorFromInside) {
   for (const std::string place : {"Wardrobe", "Closet"}) {

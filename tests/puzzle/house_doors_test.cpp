@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_system.h"
 #include "puzzle/door_controller.h"
 #include "puzzle/perfom_tasks.h"
-#include "tests/game_support/stock_house.h"
+#include "tests/game_support/house_hands.h"
 
 namespace lh::test {
 namespace {
@@ -26,6 +27,33 @@ TEST(HouseDoors, ATaskOpensADoorTheEnemyTriedWhileItWasLockedAsThePlayersOwn) {
   h.w.Seconds(12);
   EXPECT_TRUE(shelf.isOpen) << "it does not shut itself as an enemy's door would";
   EXPECT_TRUE(shelf.animator->GetBool("Open"));
+}
+
+// The caption line the player reads of a sound, with the captions on: what it was and where.
+std::string CaptionOf(StockHouse& h, const std::string& sound) {
+  for (const Caption& c : AudioSystem::Of(h.w.engine())->Captions())
+    if (c.text == sound) return c.Line();
+  return "(not shown)";
+}
+
+TEST(HouseDoors, ALockedDoorRattlesAndADoorShutsWhereTheDoorIs) {
+  StockHouse h;
+  h.Begin();
+  h.w.Frames(2);
+  AudioSystem::Of(h.w.engine())->SetCaptionsOn(true);
+  const float u = h.Get("House/Structure/UpperWest").Position().y + 0.2f;
+  // In the library before the shelf door, still locked: the Door button rattles it.
+  SceneObject& shelf = h.Get("Doors/ShelfDoor/Leaf");
+  StandAt(h, {21, u + 1.8f, 26.5f});
+  UseDoor(h, shelf, {15, u + 1.8f, 26.5f}, "the shelf door");
+  EXPECT_EQ(CaptionOf(h, "A locked door rattles"), "A locked door rattles (ahead, near)");
+  // Back across the library from its door: open it, shut it, and the slam comes from it.
+  SceneObject& library = h.Get("Doors/LibraryDoor/Leaf");
+  StandAt(h, {19, u + 1.8f, 27.3f});
+  UseDoor(h, library, {19, u + 1.8f, 30}, "the library door, shut");
+  ASSERT_TRUE(library.GetComponent<DoorController>()->isOpen);
+  UseDoor(h, library, {19, u + 1.8f, 30}, "the library door, open");
+  EXPECT_EQ(CaptionOf(h, "A door shuts"), "A door shuts (ahead, near)");
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include "puzzle/door_controller.h"
 
 #include "level/game_manager.h"
+#include "platform/physics.h"
 
 namespace lh {
 namespace {
 
-// Moves a sound source to the door and plays it, unless the enemy is the one acting.
+// Moves a sound source to the door and plays it, unless the enemy is the one acting. It sounds
+// from the middle of the leaf (its collider's centre), where a player looks, not from the hinge
+// at the floor: a door shut at arm's length is heard ahead, not below.
 void PlayAt(const Ref<AudioSource>& source, const SceneObject& door, bool silent) {
   if (!source) return;
-  source->Object().SetPosition(door.Position());
+  const auto* leaf = door.GetComponent<BoxCollider>();
+  source->Object().SetPosition(leaf ? door.Position() + door.Rotation() * leaf->center
+                                    : door.Position());
   if (!silent) source->Play();
 }
 

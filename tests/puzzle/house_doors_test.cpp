@@ -47,9 +47,10 @@ TEST(HouseDoors, ALockedDoorRattlesAndADoorShutsWhereTheDoorIs) {
   StandAt(h, {21, u + 1.8f, 26.5f});
   UseDoor(h, shelf, {15, u + 1.8f, 26.5f}, "the shelf door");
   EXPECT_EQ(CaptionOf(h, "A locked door rattles"), "A locked door rattles (ahead, near)");
-  // Back across the library from its door: open it, shut it, and the slam comes from it.
+  // In the library a step from its door: open it, shut it, and the slam comes from it, ahead (from
+  // the leaf, not from its hinge at the floor, which is below the eye that near).
   SceneObject& library = h.Get("Doors/LibraryDoor/Leaf");
-  StandAt(h, {19, u + 1.8f, 27.3f});
+  StandAt(h, {19, u + 1.8f, 26.5f});
   UseDoor(h, library, {19, u + 1.8f, 30}, "the library door, shut");
   ASSERT_TRUE(library.GetComponent<DoorController>()->isOpen);
   UseDoor(h, library, {19, u + 1.8f, 30}, "the library door, open");

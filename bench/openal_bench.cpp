@@ -1,7 +1,8 @@
 // The sound's cost a frame through OpenAL Soft: N sources sounding at once in a walled room (the
 // listener turning among them, a wall probe a few times a second each, one-shots over the clips),
-// mixed by the loopback device: the audio system's step, the sources' updates and the rendering
-// of one frame's samples (what the device's own thread does in the window).
+// with the room's reverb or without, mixed by the loopback device: the audio system's step, the
+// sources' updates and the rendering of one frame's samples (what the device's own thread does in
+// the window).
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +42,7 @@ std::filesystem::path ToneFile() {
 
 void BM_SoundFrame(benchmark::State& state) {
   const int sources = static_cast<int>(state.range(0));
+  const bool reverb = state.range(1) != 0;
   const std::string tone = ToneFile().string();
   Runtime runtime({}, InstallEngineServices);
   std::vector<AudioSource*> all;
@@ -49,6 +51,12 @@ void BM_SoundFrame(benchmark::State& state) {
     auto& wall = s.CreateObject("Wall");
     wall.SetLocalPosition({0, 0, 5});
     wall.AddComponent<BoxCollider>().size = {6, 6, 0.3f};
+    if (reverb) {  // a tiled room's figures, round everything
+      auto& room = s.CreateObject("Room").AddComponent<AudioRoom>();
+      room.size = {30, 10, 30};
+      room.decayTime = 1.9f;
+      room.lateGain = 1.8f;
+    }
     for (int i = 0; i < sources; ++i) {
       auto& o = s.CreateObject("Source" + std::to_string(i));
       const float a = 6.2832f * static_cast<float>(i) / static_cast<float>(sources);
@@ -68,7 +76,7 @@ void BM_SoundFrame(benchmark::State& state) {
     return;
   }
   audio.SetOccluders(LayerBit(0));
-  runtime.RunFrames(2);
+  runtime.RunFrames(60);  // a second: the room's reverb faded in
   std::int64_t frame = 0;
   for (auto _ : state) {
     const float turn = static_cast<float>(frame) * 0.01f;
@@ -82,7 +90,12 @@ void BM_SoundFrame(benchmark::State& state) {
   state.counters["sounding"] = static_cast<double>(mix->Sounding());
   audio.SetBackend(nullptr);
 }
-BENCHMARK(BM_SoundFrame)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoundFrame)
+    ->ArgNames({"sources", "reverb"})
+    ->Args({0, 1})
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lh

@@ -73,6 +73,38 @@ class AudioSource final : public Component {
   bool warnedNoClip_ = false;
 };
 
+// How a room rings: the reverb its walls, floor and furnishings give every sound heard in it
+// (the figures of OpenAL's EFX reverb). Tiles and bare walls ring long and bright; beds, curtains
+// and books soak the tail up and dull its highs.
+struct RoomReverb {
+  float decayTime = 1.49f;          // seconds for the tail to fall by 60 dB (0.1 to 20)
+  float decayHighRatio = 0.83f;     // of that for the highs (0.1 to 2): below 1, soft surfaces
+  float density = 1;                // how thick the echoes come (0 to 1)
+  float diffusion = 1;              // how smeared they are (0 to 1)
+  float gain = 0.32f;               // the reverb's loudness against the sound itself (0 to 1)
+  float gainHigh = 0.89f;           // of that for the highs (0 to 1)
+  float reflectionsGain = 0.05f;    // the first echoes off the walls (0 to 3.16)
+  float reflectionsDelay = 0.007f;  // seconds after the sound (0 to 0.3)
+  float lateGain = 1.26f;           // the tail that follows them (0 to 10)
+  float lateDelay = 0.011f;         // seconds after the first echoes (0 to 0.1)
+};
+
+// A room's sound: a listener inside the box of `size` (full extents, along the world's axes)
+// centred on the object hears every sound with a place through the room's reverb (where the
+// sound itself is does not matter: one from the next room rings with this one). In boxes that
+// overlap, the smallest holds the listener; in none, sounds are dry. Crossing from one room's
+// sound into another's fades over kReverbFadeSeconds.
+class AudioRoom final : public Component, public RoomReverb {
+ public:
+  Vec3 size{1, 1, 1};
+  bool Holds(const Vec3& point) const;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+};
+constexpr double kReverbFadeSeconds = 0.5;
+
 // What the headless backend heard: every sound started.
 struct SoundEvent {
   std::string source;  // path of the source's object

@@ -8,6 +8,7 @@ from collections import namedtuple
 from make_content import (bind, button, comp, key_bindings, label, mesh, obj, panel, rect,
                           settings_fields, settings_panel, sound_file)
 import models
+import room_sound
 
 WALL = 0.4       # wall thickness
 STOREY = 6.0     # floor to floor
@@ -839,7 +840,7 @@ def bulbs():
             position=(x, y, z)) for i, (x, y, z, flicker) in enumerate(BULBS)])
 
 
-# ---------------------------------------------------------------- rooms, for drawing
+# ---------------------------------------------------------------- rooms, for drawing and hearing
 
 # The rooms as the renderer sees them: (name, x0, x1, z0, z1, floor), each from below its floor
 # slab to above its ceiling, walls included. The hall and the living room are open up to the roof.
@@ -877,10 +878,13 @@ DOORWAYS = [
 
 
 def render_rooms():
+    """The rooms as the renderer sees them, each with how it rings (room_sound.py)."""
+    room_sound.check([r[0] for r in ROOMS])
     rooms = []
     for name, x0, x1, z0, z1, level in ROOMS:
         y0, y1 = HEIGHTS[level]
-        rooms.append(obj("Room" + name, [comp("RenderRoom", size=[x1 - x0, round(y1 - y0, 3), z1 - z0])],
+        size = [x1 - x0, round(y1 - y0, 3), z1 - z0]
+        rooms.append(obj("Room" + name, [comp("RenderRoom", size=size)] + room_sound.audio_room(name, size),
                          position=((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2)))
     doorways = [obj("Doorway%d" % (i + 1), [comp("RenderDoorway", size=list(size),
                                                  doors=["Doors/%s/Leaf" % d for d in doors])],

@@ -61,6 +61,22 @@ bool AudioSource::IsPlaying() const {
   return !voices_.empty();
 }
 
+// ---- AudioRoom ----
+
+bool AudioRoom::Holds(const Vec3& point) const {
+  const Vec3 d = point - Object().Position();
+  return std::fabs(d.x) <= size.x / 2 && std::fabs(d.y) <= size.y / 2 &&
+         std::fabs(d.z) <= size.z / 2;
+}
+
+void AudioRoom::OnEnable() {
+  if (AudioSystem* system = AudioSystem::Of(Engine())) system->AddRoom(*this);
+}
+
+void AudioRoom::OnDisable() {
+  if (AudioSystem* system = AudioSystem::Of(Engine())) system->RemoveRoom(*this);
+}
+
 // ---- AudioSystem ----
 
 AudioSystem* AudioSystem::Of(const Services& services) {
@@ -73,6 +89,38 @@ void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
   backend_->SetPaused(paused_);
   backend_->SetSpatialMode(spatial_);
   backend_->SetListener(listener_.position, listener_.forward, listener_.up);
+  backend_->SetReverb(reverb_, reverbMix_);
+}
+
+void AudioSystem::RemoveRoom(const AudioRoom& room) {
+  std::erase_if(rooms_, [&](const Ref<AudioRoom>& r) { return !r || r.get() == &room; });
+}
+
+void AudioSystem::FollowRoom(double seconds) {
+  AudioRoom* in = nullptr;
+  for (const Ref<AudioRoom>& r : rooms_) {
+    AudioRoom* room = r.get();
+    if (!room || !room->Holds(listener_.position)) continue;
+    const auto volume = [](const AudioRoom& a) { return a.size.x * a.size.y * a.size.z; };
+    if (!in || volume(*room) < volume(*in)) in = room;
+  }
+  // (A room gone with its scene is left too.)
+  if (in != room_.get() || (!in && inRoom_)) {
+    room_ = in;
+    inRoom_ = in != nullptr;
+    // From dry the new room's tail grows in as it is; into no room the last one's fades out.
+    fadeFrom_ = in && reverbMix_ <= 0 ? static_cast<const RoomReverb&>(*in) : reverb_;
+    mixFrom_ = reverbMix_;
+    faded_ = 0;
+  }
+  if (faded_ >= 1) return;
+  faded_ = std::min(1.0, faded_ + seconds / kReverbFadeSeconds);
+  const auto t = static_cast<float>(faded_);
+  const RoomReverb& to = in ? static_cast<const RoomReverb&>(*in) : fadeFrom_;
+  for (const ReverbField& f : kReverbFields)
+    reverb_.*f.member = fadeFrom_.*f.member + (to.*f.member - fadeFrom_.*f.member) * t;
+  reverbMix_ = mixFrom_ + ((in ? 1.0f : 0.0f) - mixFrom_) * t;
+  if (backend_) backend_->SetReverb(reverb_, reverbMix_);
 }
 
 void AudioSystem::SetSpatialSound(SpatialSound mode) {
@@ -257,6 +305,7 @@ void AudioSystem::FrameStep() {
   if (!heard_.empty()) TellCaptions();
   if (backend_) backend_->SetListener(listener_.position, listener_.forward, listener_.up);
   const double dt = clock_.UnscaledDeltaTime();
+  FollowRoom(dt);
   const std::int64_t frame = clock_.FrameCount();
   std::size_t keep = 0;
   for (std::size_t i = 0; i < sounding_.size(); ++i) {

@@ -7,6 +7,7 @@
 // and for the runner's trace. Hearing the sounds is the backend's business: headless runs have
 // none, an audible backend plugs in through AudioBackend.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +40,27 @@ constexpr float kOccludedHighGain = 0.15f;
 // Real seconds between two wall probes of one sounding source.
 constexpr double kOcclusionProbeSeconds = 0.25;
 
+// The figures of a room's reverb, by the names scene files give them, with the range each may take
+// (EFX's own) and what a value outside it is told.
+struct ReverbField {
+  const char* name;
+  float RoomReverb::*member;
+  float least, most;
+  const char* rule;
+};
+inline constexpr std::array<ReverbField, 10> kReverbFields{{
+    {"decayTime", &RoomReverb::decayTime, 0.1f, 20, "a decay time is 0.1 to 20 seconds"},
+    {"decayHighRatio", &RoomReverb::decayHighRatio, 0.1f, 2, "a ratio from 0.1 to 2"},
+    {"density", &RoomReverb::density, 0, 1, "a share from 0 to 1"},
+    {"diffusion", &RoomReverb::diffusion, 0, 1, "a share from 0 to 1"},
+    {"gain", &RoomReverb::gain, 0, 1, "a gain from 0 to 1"},
+    {"gainHigh", &RoomReverb::gainHigh, 0, 1, "a gain from 0 to 1"},
+    {"reflectionsGain", &RoomReverb::reflectionsGain, 0, 3.16f, "a gain from 0 to 3.16"},
+    {"reflectionsDelay", &RoomReverb::reflectionsDelay, 0, 0.3f, "a delay of 0 to 0.3 seconds"},
+    {"lateGain", &RoomReverb::lateGain, 0, 10, "a gain from 0 to 10"},
+    {"lateDelay", &RoomReverb::lateDelay, 0, 0.1f, "a delay of 0 to 0.1 seconds"},
+}};
+
 // Where sound leaves the engine. Voice ids are unique for the runtime's life.
 class AudioBackend {
  public:
@@ -52,6 +74,9 @@ class AudioBackend {
   // Once a frame, paused or not: where the listener is (the engine's own frame) ...
   virtual void SetListener(const Vec3& /*position*/, const Vec3& /*forward*/, const Vec3& /*up*/) {}
   virtual void SetSpatialMode(SpatialSound /*mode*/) {}
+  // The reverb every voice with a place is heard through, and how much of it: 0 dry, 1 the whole
+  // room's. Told when it changes (while a fade lasts, every frame).
+  virtual void SetReverb(const RoomReverb& /*reverb*/, float /*mix*/) {}
   // ... and the end of a frame of `realSeconds` (a loopback device renders it).
   virtual void EndFrame(double /*realSeconds*/) {}
 };
@@ -100,6 +125,12 @@ class AudioSystem final : public System, public Audio {
 
   void FrameStep() override;
 
+  // The room whose sound the listener hears (null: none), and the reverb heard now: a fade's way
+  // between two rooms, with its share of the mix (0 dry, 1 the room's whole).
+  const AudioRoom* ListenerRoom() const { return room_.get(); }
+  const RoomReverb& HeardReverb() const { return reverb_; }
+  float ReverbMix() const { return reverbMix_; }
+
   // Every sound started since the runtime began (or since ClearEvents), in order, while the
   // record is kept (RuntimeConfig::recordSounds).
   const std::vector<SoundEvent>& Events() const { return events_; }
@@ -110,6 +141,11 @@ class AudioSystem final : public System, public Audio {
 
  private:
   friend class AudioSource;
+  friend class AudioRoom;
+  void AddRoom(AudioRoom& room) { rooms_.emplace_back(&room); }
+  void RemoveRoom(const AudioRoom& room);
+  // Finds the listener's room and moves the heard reverb on towards it by `seconds` of the fade.
+  void FollowRoom(double seconds);
   // Called by sources.
   void Start(AudioSource& source, AudioSource::Voice& voice);
   void Stop(const AudioSource::Voice& voice);
@@ -145,6 +181,13 @@ class AudioSystem final : public System, public Audio {
   std::vector<SoundEvent> events_;
   std::vector<Ref<AudioSource>> sounding_;  // sources with voices, in the order they began
   std::unique_ptr<AudioBackend> backend_;
+  // The rooms' sounds (enabled), the listener's, and the fade between them.
+  std::vector<Ref<AudioRoom>> rooms_;
+  Ref<AudioRoom> room_;
+  bool inRoom_ = false;
+  RoomReverb reverb_, fadeFrom_;
+  float reverbMix_ = 0, mixFrom_ = 0;
+  double faded_ = 1;  // of the fade done
 };
 
 void InstallAudio(Runtime& runtime);

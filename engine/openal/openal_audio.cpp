@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
+#include <type_traits>
 
 #include "engine/openal/wav_file.h"
 
@@ -52,16 +54,44 @@ struct Efx {
   LPALDELETEFILTERS deleteFilters = nullptr;
   LPALFILTERI filteri = nullptr;
   LPALFILTERF filterf = nullptr;
+  LPALGENEFFECTS genEffects = nullptr;
+  LPALDELETEEFFECTS deleteEffects = nullptr;
+  LPALEFFECTI effecti = nullptr;
+  LPALEFFECTF effectf = nullptr;
+  LPALGENAUXILIARYEFFECTSLOTS genSlots = nullptr;
+  LPALDELETEAUXILIARYEFFECTSLOTS deleteSlots = nullptr;
+  LPALAUXILIARYEFFECTSLOTI sloti = nullptr;
+  LPALAUXILIARYEFFECTSLOTF slotf = nullptr;
   bool Load(ALCdevice* device) {
     if (!alcIsExtensionPresent(device, "ALC_EXT_EFX")) return false;
     // OpenAL hands its entry points out as void pointers.
-    genFilters = reinterpret_cast<LPALGENFILTERS>(alGetProcAddress("alGenFilters"));
-    deleteFilters = reinterpret_cast<LPALDELETEFILTERS>(alGetProcAddress("alDeleteFilters"));
-    filteri = reinterpret_cast<LPALFILTERI>(alGetProcAddress("alFilteri"));
-    filterf = reinterpret_cast<LPALFILTERF>(alGetProcAddress("alFilterf"));
-    return genFilters && deleteFilters && filteri && filterf;
+    const auto get = [](auto& f, const char* name) {
+      f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(alGetProcAddress(name));
+      return f != nullptr;
+    };
+    return get(genFilters, "alGenFilters") && get(deleteFilters, "alDeleteFilters") &&
+           get(filteri, "alFilteri") && get(filterf, "alFilterf") &&
+           get(genEffects, "alGenEffects") && get(deleteEffects, "alDeleteEffects") &&
+           get(effecti, "alEffecti") && get(effectf, "alEffectf") &&
+           get(genSlots, "alGenAuxiliaryEffectSlots") &&
+           get(deleteSlots, "alDeleteAuxiliaryEffectSlots") &&
+           get(sloti, "alAuxiliaryEffectSloti") && get(slotf, "alAuxiliaryEffectSlotf");
   }
 };
+
+// Each figure of a room's reverb as EFX's reverb takes it.
+constexpr std::array<std::pair<float RoomReverb::*, ALenum>, kReverbFields.size()> kEfxReverb{{
+    {&RoomReverb::decayTime, AL_REVERB_DECAY_TIME},
+    {&RoomReverb::decayHighRatio, AL_REVERB_DECAY_HFRATIO},
+    {&RoomReverb::density, AL_REVERB_DENSITY},
+    {&RoomReverb::diffusion, AL_REVERB_DIFFUSION},
+    {&RoomReverb::gain, AL_REVERB_GAIN},
+    {&RoomReverb::gainHigh, AL_REVERB_GAINHF},
+    {&RoomReverb::reflectionsGain, AL_REVERB_REFLECTIONS_GAIN},
+    {&RoomReverb::reflectionsDelay, AL_REVERB_REFLECTIONS_DELAY},
+    {&RoomReverb::lateGain, AL_REVERB_LATE_REVERB_GAIN},
+    {&RoomReverb::lateDelay, AL_REVERB_LATE_REVERB_DELAY},
+}};
 
 struct Buffers {
   ALuint native = 0;  // as the file has it (stereo stays stereo: music, menus)
@@ -87,6 +117,10 @@ struct OpenAlAudio::State {
   Efx efx;
   bool hasEfx = false;
   ALuint wallFilter = 0;
+  // The listener's room's reverb: one effect in one auxiliary slot that every voice with a place
+  // sends to. None when the device has no EFX reverb: every room is dry.
+  ALuint reverb = 0, reverbSlot = 0;
+  float reverbMix = 0;
   std::map<std::string, Buffers, std::less<>> clips;  // by file; empty buffers: cannot be played
   std::set<std::string, std::less<>> toldTooMany;
   std::map<std::uint64_t, Voice> voices;
@@ -109,6 +143,8 @@ struct OpenAlAudio::State {
         if (b.native) alDeleteBuffers(1, &b.native);
         if (b.mono && b.mono != b.native) alDeleteBuffers(1, &b.mono);
       }
+      if (reverbSlot) efx.deleteSlots(1, &reverbSlot);
+      if (reverb) efx.deleteEffects(1, &reverb);
       if (wallFilter) efx.deleteFilters(1, &wallFilter);
       alcMakeContextCurrent(nullptr);
       alcDestroyContext(context);
@@ -190,6 +226,35 @@ struct OpenAlAudio::State {
            clip.name + "\" is silent while they play");
   }
 
+  // A voice with a place rings in the listener's room, as dull through a wall as the sound itself;
+  // one with none (the music, the menus) stays dry.
+  void Send(ALuint s, bool spatial, bool dull) const {
+    alSource3i(s, AL_AUXILIARY_SEND_FILTER,
+               spatial ? static_cast<ALint>(reverbSlot) : AL_EFFECTSLOT_NULL, 0,
+               dull ? static_cast<ALint>(wallFilter) : AL_FILTER_NULL);
+  }
+
+  // Makes the reverb effect and its slot; false (with neither) when the device refuses them.
+  bool MakeReverb() {
+    alGetError();
+    efx.genEffects(1, &reverb);
+    if (alGetError() == AL_NO_ERROR) {
+      efx.effecti(reverb, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
+      if (alGetError() == AL_NO_ERROR) {
+        efx.genSlots(1, &reverbSlot);
+        if (alGetError() == AL_NO_ERROR) {
+          efx.slotf(reverbSlot, AL_EFFECTSLOT_GAIN, 0);
+          if (alGetError() == AL_NO_ERROR) return true;
+          efx.deleteSlots(1, &reverbSlot);
+        }
+        reverbSlot = 0;
+      }
+      efx.deleteEffects(1, &reverb);
+    }
+    reverb = 0;
+    return false;
+  }
+
   // Puts a voice's place, loudness and filter on its source.
   void Apply(Voice& v) {
     const VoiceParams& p = v.params;
@@ -202,11 +267,13 @@ struct OpenAlAudio::State {
       alSourcef(s, AL_REFERENCE_DISTANCE, std::max(p.referenceDistance, 1e-3f));
       alSourcef(s, AL_ROLLOFF_FACTOR, std::max(0.0f, p.rolloff));
       alSourcef(s, AL_MAX_DISTANCE, std::max(p.referenceDistance, p.maxDistance));
+      if (reverbSlot) alSourcef(s, AL_ROOM_ROLLOFF_FACTOR, std::max(0.0f, p.rolloff));
     } else {
       // No place, or 3D sound off: heard in the middle, only quieter with distance.
       alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
       alSource3f(s, AL_POSITION, 0, 0, 0);
       alSourcef(s, AL_ROLLOFF_FACTOR, 0);
+      if (reverbSlot) alSourcef(s, AL_ROOM_ROLLOFF_FACTOR, 0);
       if (p.spatial)
         gain *= DistanceGain(Vec3::Distance(p.position, listener), p.referenceDistance, p.rolloff,
                              p.maxDistance);
@@ -215,6 +282,7 @@ struct OpenAlAudio::State {
     if (dull && !hasEfx) gain *= kOccludedGain;
     if (hasEfx && dull != v.filtered) {
       alSourcei(s, AL_DIRECT_FILTER, dull ? static_cast<ALint>(wallFilter) : AL_FILTER_NULL);
+      if (reverbSlot && p.spatial) Send(s, true, dull);
       v.filtered = dull;
     }
     alSourcef(s, AL_GAIN, gain);
@@ -277,6 +345,8 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(Output output, Warn warn, std::st
       state->hasEfx = false;
     }
   }
+  if (!(state->hasEfx && state->MakeReverb()) && state->warn)
+    state->warn("sound: the audio device has no EFX reverb: every room sounds dry");
   return std::unique_ptr<OpenAlAudio>(new OpenAlAudio(std::move(state)));
 }
 
@@ -295,6 +365,7 @@ void OpenAlAudio::Start(std::uint64_t voice, const AudioClip& clip, const VoiceP
   v.params = params;
   alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
   alSourcei(source, AL_DIRECT_FILTER, AL_FILTER_NULL);
+  if (state_->reverbSlot) state_->Send(source, params.spatial, false);
   alSourceRewind(source);
   state_->Apply(v);
   if (!v.held && !state_->paused) alSourcePlay(source);
@@ -348,6 +419,26 @@ void OpenAlAudio::SetSpatialMode(SpatialSound mode) {
       state_->warn("sound: the audio device would not switch headphone sound");
   }
   for (auto& [id, v] : state_->voices) state_->Apply(v);
+}
+
+void OpenAlAudio::SetReverb(const RoomReverb& reverb, float mix) {
+  State& s = *state_;
+  if (!s.reverbSlot) return;
+  mix = std::clamp(mix, 0.0f, 1.0f);
+  if (mix <= 0 && s.reverbMix <= 0) return;  // dry, and dry already
+  s.reverbMix = mix;
+  for (const ReverbField& f : kReverbFields) {
+    const auto efx = std::find_if(kEfxReverb.begin(), kEfxReverb.end(),
+                                  [&](const auto& e) { return e.first == f.member; });
+    s.efx.effectf(s.reverb, efx->second, std::clamp(reverb.*f.member, f.least, f.most));
+  }
+  // A slot takes an effect's figures as they are when it is put in.
+  s.efx.sloti(s.reverbSlot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(s.reverb));
+  s.efx.slotf(s.reverbSlot, AL_EFFECTSLOT_GAIN, mix);
+}
+
+bool OpenAlAudio::HasReverb() const {
+  return state_->reverbSlot != 0;
 }
 
 void OpenAlAudio::EndFrame(double realSeconds) {

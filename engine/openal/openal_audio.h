@@ -6,9 +6,10 @@
 // Every voice (a source's clip, and each one-shot layered on it) is an OpenAL source; clips are
 // buffers read once from their sound files and shared by every voice that plays them. Spatial
 // voices fall with distance by the same inverse-distance-clamped figures the audio system reports
-// (DistanceGain), a wall between dulls them with an EFX low-pass, and the listener is the audio
-// system's (the player's camera). The engine's world turns the other way round from OpenAL's
-// (its right is up × ahead), so z is mirrored on the way in.
+// (DistanceGain), a wall between dulls them with an EFX low-pass, they ring with the listener's
+// room (an EFX reverb in one auxiliary slot; a device without says so once and plays dry), and
+// the listener is the audio system's (the player's camera). The engine's world turns the other way
+// round from OpenAL's (its right is up × ahead), so z is mirrored on the way in.
 
 #include <cstdint>
 #include <cstdio>
@@ -48,11 +49,13 @@ class OpenAlAudio final : public AudioBackend {
   void SetPaused(bool paused) override;
   void SetListener(const Vec3& position, const Vec3& forward, const Vec3& up) override;
   void SetSpatialMode(SpatialSound mode) override;
+  void SetReverb(const RoomReverb& reverb, float mix) override;
   void EndFrame(double realSeconds) override;
 
   // Voices with an OpenAL source now.
   std::size_t Sounding() const;
   bool HasEfx() const;
+  bool HasReverb() const;  // an EFX reverb for the listener's room
   // Loopback only: the stereo samples (left, right, interleaved) rendered since the last call.
   std::vector<float> TakeMix();
 

@@ -1,10 +1,13 @@
 // Audio sources: Play restarts the source's clip, one-shots layer over it, Stop silences both,
 // pitch changes how long a clip lasts, a disabled or inactive source is silent, and the global
-// pause holds every source where it was. Durations are real seconds.
+// pause holds every source where it was; the reverb heard follows the listener's room. Durations
+// are real seconds.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <utility>
 
 #include "engine/audio/audio_system.h"
 #include "tests/support/test_world.h"
@@ -199,6 +202,86 @@ TEST(Audio, PlayOnAwakeAndMissingClips) {
   EXPECT_EQ(w.log().Lines(), std::vector<std::string>{"AudioSource on \"Empty\": no clip to play"});
   ASSERT_EQ(AudioSystem::Of(w.engine())->Events().size(), 1u);
   EXPECT_EQ(AudioSystem::Of(w.engine())->Events()[0].clip, "theme");
+}
+
+// Keeps the reverb last told.
+class ReverbEar final : public AudioBackend {
+ public:
+  explicit ReverbEar(std::pair<float, float>& heard) : heard_(heard) {}
+  void Start(std::uint64_t, const AudioClip&, const VoiceParams&) override {}
+  void Update(std::uint64_t, const VoiceParams&) override {}
+  void Stop(std::uint64_t) override {}
+  void SetPaused(bool) override {}
+  void SetReverb(const RoomReverb& reverb, float mix) override { heard_ = {reverb.decayTime, mix}; }
+
+ private:
+  std::pair<float, float>& heard_;
+};
+
+TEST(Audio, TheReverbFollowsTheListenersRoomAndFadesAcrossTheDoor) {
+  TestWorld w;
+  AudioRoom* closet = nullptr;
+  w.Start("House", [&](Scene& s) {
+    const auto room = [&](const char* name, const Vec3& at, const Vec3& size, float decay) {
+      SceneObject& o = s.CreateObject(name);
+      o.SetLocalPosition(at);
+      AudioRoom& r = o.AddComponent<AudioRoom>();
+      r.size = size;
+      r.decayTime = decay;
+      return &r;
+    };
+    room("Kitchen", {0, 0, 0}, {10, 6, 10}, 2);
+    room("Bedroom", {10, 0, 0}, {10, 6, 10}, 0.4f);
+    closet = room("Closet", {3, 0, 3}, {2, 6, 2}, 1);  // inside the kitchen's box
+  });
+  AudioSystem& audio = *AudioSystem::Of(w.engine());
+  std::pair<float, float> heard{-1, -1};  // decay time, mix
+  audio.SetBackend(std::make_unique<ReverbEar>(heard));
+  const auto at = [&](const Vec3& p) { audio.SetListener(p, {0, 0, 1}, Vec3::Up()); };
+  const auto room = [&] {
+    return audio.ListenerRoom() ? audio.ListenerRoom()->Object().Name() : std::string("none");
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    double seconds;
+    std::string room;
+    float decay, mix;  // heard then
+  };
+  const std::vector<Step> steps = {
+      {"in the kitchen, half faded in from dry",
+       [&] {
+         at({-3, 0, 0});
+       },
+       0.25, "Kitchen", 2, 0.5f},
+      {"faded in", [] {}, 0.3, "Kitchen", 2, 1},
+      {"through the door, halfway",
+       [&] {
+         at({6, 0, 0});
+       },
+       0.25, "Bedroom", 1.2f, 1},
+      {"in the bedroom", [] {}, 0.3, "Bedroom", 0.4f, 1},
+      {"the closet in the kitchen",
+       [&] {
+         at({3, 0, 3});
+       },
+       0.6, "Closet", 1, 1},
+      {"the closet's sound off", [&] { closet->SetEnabled(false); }, 0.6, "Kitchen", 2, 1},
+      {"out of the house, halfway",
+       [&] {
+         at({40, 0, 0});
+       },
+       0.25, "none", 2, 0.5f},
+      {"outside", [] {}, 0.3, "none", 2, 0},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    w.Seconds(s.seconds);
+    EXPECT_EQ(room(), s.room) << s.what;
+    EXPECT_NEAR(audio.HeardReverb().decayTime, s.decay, 0.05f) << s.what;
+    EXPECT_NEAR(audio.ReverbMix(), s.mix, 0.05f) << s.what;
+    EXPECT_EQ(heard, std::make_pair(audio.HeardReverb().decayTime, audio.ReverbMix())) << s.what;
+  }
 }
 
 }  // namespace

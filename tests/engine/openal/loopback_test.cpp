@@ -1,11 +1,13 @@
 // The house's sound by ear, with no sound card: the engine's voices mixed by OpenAL Soft's
 // loopback device and the mix measured. Left and right, a closed door in between, the pause, the
-// two mixes' volumes, 3D sound off and headphones, one-shots over a source's clip.
+// two mixes' volumes, 3D sound off and headphones, one-shots over a source's clip, the rooms'
+// reverb.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,7 @@ struct Ears {
   Ears() {
     WriteWav(dir / "tone.wav", 20, false);
     WriteWav(dir / "noise.wav", 20, true);
+    WriteWav(dir / "click.wav", 0.02, true);
     w.Start("GamePlay", [&](Scene& s) {
       auto& wall = s.CreateObject("Wall");
       wall.SetLocalPosition({0, 0, 6.2f});
@@ -113,7 +116,8 @@ struct Ears {
   }
   ~Ears() { audio().SetBackend(nullptr); }
   AudioClipRef Clip(std::string name, const std::string& file, float length = 20) {
-    return std::make_shared<AudioClip>(AudioClip{std::move(name), length, (dir / file).string(), ""});
+    return std::make_shared<AudioClip>(
+        AudioClip{std::move(name), length, (dir / file).string(), ""});
   }
   AudioSystem& audio() { return *AudioSystem::Of(w.engine()); }
   // Plays `file` on the speaker at `at`.
@@ -121,6 +125,30 @@ struct Ears {
     speaker->SetLocalPosition(at);
     source->clip = Clip("sound", file);
     source->Play();
+  }
+  // A room's sound of `reverb` over the box of `size` at `at`.
+  AudioRoom& Room(const Vec3& at, const Vec3& size, const RoomReverb& reverb) {
+    SceneObject& o = w.scene().CreateObject("Room");
+    o.SetLocalPosition(at);
+    AudioRoom& room = o.AddComponent<AudioRoom>();
+    static_cast<RoomReverb&>(room) = reverb;
+    room.size = size;
+    return room;
+  }
+  // A click two units ahead of a listener standing at `at` (its room's sound faded in first),
+  // and the energy of the mix from 0.15 s to 0.6 s after it, long after the click itself.
+  double Ring(const Vec3& at) {
+    if (!mix) return 0;
+    audio().SetListener(at, {0, 0, 1}, Vec3::Up());
+    w.Seconds(kReverbFadeSeconds + 0.1);
+    speaker->SetLocalPosition(at + Vec3{0, 0, 2});
+    mix->TakeMix();
+    source->PlayOneShot(Clip("click", "click.wav", 0.02f));
+    w.Seconds(0.6);
+    std::vector<float> all = mix->TakeMix();
+    const auto late = static_cast<std::ptrdiff_t>(0.15 * OpenAlAudio::kRate) * 2;
+    if (static_cast<std::ptrdiff_t>(all.size()) <= late) return 0;
+    return Measure({all.begin() + late, all.end()}).Total();
   }
   // A quarter second settles, then half a second is measured.
   Levels Listen() {
@@ -149,7 +177,8 @@ TEST(Loopback, ASoundToOneSideIsLouderInThatEar) {
     Vec3 at;
     bool left;
   };
-  for (const Case c : {Case{"left", {-3, 0, 0}, true}, {"right", {3, 0, 0}, false},
+  for (const Case c : {Case{"left", {-3, 0, 0}, true},
+                       {"right", {3, 0, 0}, false},
                        {"left and behind", {-3, 0, -3}, true}}) {
     e.Play("tone.wav", c.at);
     const Levels l = e.Listen();
@@ -226,6 +255,65 @@ TEST(Loopback, ThreeDOffIsCentredAndHeadphonesReachBothEars) {
   EXPECT_GT(phones.left, 1.5 * phones.right);
   EXPECT_GT(phones.right / phones.left, 4 * speakers.right / speakers.left);
   EXPECT_TRUE(e.warnings.empty()) << e.warnings.front();
+}
+
+TEST(Loopback, AClickRingsLongInATiledRoomNotInASoftOneNorOutside) {
+  Ears e;
+  ASSERT_TRUE(e.mix);
+  ASSERT_TRUE(e.mix->HasReverb());
+  EXPECT_LT(e.Ring({0, 0, 0}), 1e-10) << "no room: dry, as ever";
+  RoomReverb tiled;
+  tiled.decayTime = 1.9f;
+  tiled.lateGain = 1.8f;
+  RoomReverb soft;
+  soft.decayTime = 0.3f;
+  soft.decayHighRatio = 0.4f;
+  soft.gain = 0.12f;
+  soft.lateGain = 0.3f;
+  e.Room({0, 0, 0}, {10, 8, 10}, tiled);
+  e.Room({10, 0, 0}, {10, 8, 10}, soft);  // the next room, through the wall at x = 5
+  const double ringing = e.Ring({0, 0, 0});
+  const double dry = e.Ring({10, 0, 0});
+  EXPECT_GT(ringing, 1e-6);
+  EXPECT_GT(ringing, 20 * dry) << ringing << " in the tiled room, " << dry << " in the soft";
+  EXPECT_NEAR(e.Ring({0, 0, 0}) / ringing, 1, 0.2) << "back in the tiled room";
+  EXPECT_LT(e.Ring({30, 0, 0}), 1e-10) << "out of both: dry again";
+}
+
+// Opens the loopback device with OpenAL's reverb left out (its configuration's "excludefx") and
+// says what went otherwise than a device without reverb should.
+std::string WithoutReverb() {
+  TempDir conf;
+  std::FILE* f = std::fopen((conf / "alsoft.conf").c_str(), "w");
+  if (!f) return "no configuration written";
+  std::fputs("[general]\nexcludefx = reverb,eaxreverb\n", f);
+  std::fclose(f);
+  ::setenv("ALSOFT_CONF", (conf / "alsoft.conf").c_str(), 1);
+  Ears e;
+  RoomReverb tiled;
+  tiled.decayTime = 1.9f;
+  e.Room({0, 0, 0}, {10, 8, 10}, tiled);
+  std::string wrong;
+  if (!e.mix || e.mix->HasReverb()) wrong += "a reverb; ";
+  if (e.warnings !=
+      std::vector<std::string>{"sound: the audio device has no EFX reverb: every room sounds dry"})
+    wrong += "not the one line; ";
+  if (e.Ring({0, 0, 0}) > 1e-10) wrong += "it rings; ";
+  e.Play("tone.wav", {-3, 0, 0});
+  if (!(e.Listen().left > 1e-4)) wrong += "silent; ";
+  return wrong;
+}
+
+// In a process of its own: OpenAL reads its configuration once, as it starts.
+TEST(Loopback, ADeviceWithoutReverbSaysSoOnceAndPlaysOnDry) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string wrong = WithoutReverb();
+        std::fprintf(stderr, "%s\n", wrong.empty() ? "dry, and said once" : wrong.c_str());
+        std::exit(wrong.empty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "dry, and said once");
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ void BM_SoundFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundFrame)
     ->ArgNames({"sources", "reverb"})
+    ->Args({0, 0})
     ->Args({0, 1})
     ->Args({20, 0})
     ->Args({20, 1})

@@ -425,7 +425,12 @@ void OpenAlAudio::SetReverb(const RoomReverb& reverb, float mix) {
   State& s = *state_;
   if (!s.reverbSlot) return;
   mix = std::clamp(mix, 0.0f, 1.0f);
-  if (mix <= 0 && s.reverbMix <= 0) return;  // dry, and dry already
+  if (mix <= 0) {
+    // Dry: the slot goes empty, so the device mixes no reverb at all (it would, at no gain).
+    if (s.reverbMix > 0) s.efx.sloti(s.reverbSlot, AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
+    s.reverbMix = 0;
+    return;
+  }
   s.reverbMix = mix;
   for (const ReverbField& f : kReverbFields) {
     const auto efx = std::find_if(kEfxReverb.begin(), kEfxReverb.end(),

@@ -19,13 +19,19 @@ execute_process(
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the window's run failed (${rc}):\n${out}\n${err}")
 endif()
-# A portrait phone: the menu from the splash, without a script (the run ends at its last shot).
+# A portrait phone: the menu from the splash, without a script (the run ends at its last shot),
+# with the sound on through OpenAL's silent output: the device must be opened, and closed at the
+# end (else OpenAL says "device not closed" as the program exits).
 execute_process(
-  COMMAND ${XVFB_RUN} -a -s "-screen 0 720x1280x24" ${LOCKHOUSE} run --mute --size 720x1280
+  COMMAND ${CMAKE_COMMAND} -E env ALSOFT_DRIVERS=null
+          ${XVFB_RUN} -a -s "-screen 0 720x1280x24" ${LOCKHOUSE} run --size 720x1280
           --store ${OUT}/portrait.sqlite --screenshot ${OUT}/portrait.png --at 4.4
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the portrait run failed (${rc}):\n${out}\n${err}")
+endif()
+if(err MATCHES "playing without sound|not closed")
+  message(FATAL_ERROR "the portrait run's sound device was not opened and closed:\n${err}")
 endif()
 # The level list: level 1 open, a padlock upright over the second level's tile, covering its
 # number.

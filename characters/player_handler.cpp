@@ -111,7 +111,9 @@ bool PlayerHandler::RayCast() {
       SetActiveIfSet(ui->pickUpHand_BTN, true);
     }
   } else if (layer == kDoorLayer) {
-    if (!secondaryItem) secondaryItem = &seen;
+    // The door in view is the one the button works, even when the view came straight from
+    // another door (a quick turn across a corridor, the other leaf of a double door).
+    secondaryItem = &seen;
     SetActiveIfSet(ui->doorOpenClose_BTN, true);
   } else if (layer == kTaskLayer) {
     if (AnyCarryFlag()) {

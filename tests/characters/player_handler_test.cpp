@@ -69,10 +69,10 @@ TEST_F(Probe, DoorsLocksItemsAndNothing) {
   Show(&doorA);
   EXPECT_EQ(p.secondaryItem.get(), &doorA);
   EXPECT_TRUE(Shown(ui.doorOpenClose_BTN));
-  Show(&doorB);  // straight from door A to door B: A stays the door the button acts on
-  EXPECT_EQ(p.secondaryItem.get(), &doorA);
+  Show(&doorB);  // straight from door A to door B: the button works the door in view
+  EXPECT_EQ(p.secondaryItem.get(), &doorB);
   Show(&lock);  // empty hands: the lock changes nothing, the door button stays
-  EXPECT_EQ(p.secondaryItem.get(), &doorA);
+  EXPECT_EQ(p.secondaryItem.get(), &doorB);
   EXPECT_TRUE(Shown(ui.doorOpenClose_BTN));
   EXPECT_FALSE(Shown(ui.performTask_BTN));
   Show(nullptr);

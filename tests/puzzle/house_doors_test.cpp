@@ -57,5 +57,27 @@ TEST(HouseDoors, ALockedDoorRattlesAndADoorShutsWhereTheDoorIs) {
   EXPECT_EQ(CaptionOf(h, "A door shuts"), "A door shuts (ahead, near)");
 }
 
+TEST(HouseDoors, TheDoorButtonWorksTheDoorInViewAfterAQuickTurnFromAnother) {
+  StockHouse h;
+  h.Begin();
+  h.w.Frames(2);
+  const float u = h.Get("House/Structure/UpperWest").Position().y + 0.2f;
+  SceneObject& red = h.Get("Doors/RedLockDoor/Leaf");
+  SceneObject& library = h.Get("Doors/LibraryDoor/Leaf");
+  // In the upper corridor between the red-lock door and the library door, which face each other:
+  // a look at the red door, then one frame's turn straight onto the library door.
+  StandAt(h, {19, u + 1.8f, 21.5f});
+  LookAt(h, Middle(red));
+  h.w.Frames(2);
+  LookAt(h, Middle(library));
+  h.w.Frames(1);
+  ASSERT_TRUE(h.ui().doorOpenClose_BTN->ActiveSelf());
+  const int rattles = h.Played("doorLocked_AudioSource");
+  h.game().Open_Close_Door();
+  h.w.Seconds(1.2);
+  EXPECT_TRUE(library.GetComponent<DoorController>()->isOpen) << "the door in view opens";
+  EXPECT_EQ(h.Played("doorLocked_AudioSource"), rattles) << "not the locked one seen before";
+}
+
 }  // namespace
 }  // namespace lh::test

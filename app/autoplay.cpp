@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "platform/navigation.h"
 #include "platform/ui.h"
+#include "puzzle/door_controller.h"
 
 namespace lh::app {
 
@@ -374,6 +375,16 @@ void Autoplayer::TryAnotherWay() {
   Navigation* nav = runtime_.Engine().navigation;
   Vec3 feet, there;
   if (!p || !nav || Caught() || !FeetOnMesh(runtime_, *p, feet)) return;
+  // An open leaf right before the player, one that keeps them in (a hiding place's, swung in):
+  // swung shut and open again, it stands aside.
+  const SceneObject* seen = p->secondaryItem.get();
+  const DoorController* door = seen ? seen->GetComponent<DoorController>() : nullptr;
+  if (door && door->isOpen && Visible("doorOpenClose_BTN")) {
+    for (int press = 0; press < 2; ++press) {
+      Press("doorOpenClose_BTN");
+      for (int f = 0; f < 70; ++f) Frame();
+    }
+  }
   const float turn = static_cast<float>(Uniform(0, 360));
   const Vec3 dir = Quat::AngleAxis(turn, Vec3::Up()) * Vec3::Forward();
   if (!nav->SamplePosition(feet + dir * kAnotherWay, 2.0f, there)) return;

@@ -21,8 +21,9 @@ constexpr float kOpenNear = 22;  // clear steps this near: in its line, out of i
 constexpr float kWallNear = 12;  // dull steps coming nearer from this near: it is at the door
 constexpr float kWallFar = 16;   // dull steps this far, or clear ones this far: let them be
 constexpr float kOpenFar = 28;
-constexpr float kTooClose = 10;               // one coming this close to the hiding place: move on
-constexpr float kHideReach = 12;              // a hiding place this near is worth running for
+constexpr float kTooClose = 10;  // one coming this close to the hiding place: move on
+// A hiding place this near is worth going for; farther off, the walk there is what is seen.
+constexpr float kHideReach = 8;
 constexpr float kRefuge = 14;                 // a refuge this far from it is as good as any farther
 constexpr std::array kStepReach{3.0f, 6.0f};  // out of its way: a few steps aside
 constexpr std::array kRunReach{10.0f, 20.0f};  // away from a chase

@@ -9,11 +9,14 @@
 //   BM_PhysicsHouseFrame/1 (/0): one whole engine frame (Runtime::Frame) of the house with the
 //     bodies moving (resting).
 // Both report heap allocations (Bullet's own included) per ray or per steady-state frame.
+//   BM_PhysicsStartColocatedBoxes/N: a scene of N boxes at one spot started (its colliders
+//     built) and stepped once. Target: linear in N.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -211,6 +214,37 @@ void BM_PhysicsHouseFrame(benchmark::State& state) {
 }
 // 1: the items are kicked about and never rest; 0: they rest (asleep) where they fell.
 BENCHMARK(BM_PhysicsHouseFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// A scene of N unit boxes all at one spot (each overlaps every other: the worst case for a tree
+// of bounds), started and stepped once. The boxes shape no navigation mesh, so this is the build
+// of the physics world alone; `pairs_tested` counts the pairs of bounds its broad phase met.
+void BM_PhysicsStartColocatedBoxes(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::uint64_t pairs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto runtime = std::make_unique<Runtime>(RuntimeConfig{}, InstallEngineServices);
+    runtime->RegisterScene("Pile", [n](Scene& s) {
+      for (int i = 0; i < n; ++i)
+        s.CreateObject("Box").AddComponent<BoxCollider>().navigationStatic = false;
+    });
+    state.ResumeTiming();
+    runtime->StartScene("Pile");
+    runtime->RunFrames(1);
+    state.PauseTiming();  // the scene's end is not its start
+    pairs = dynamic_cast<PhysicsWorld&>(*runtime->Engine().physics).BroadphasePairsTested();
+    runtime.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+  state.counters["pairs_tested"] = static_cast<double>(pairs);
+}
+BENCHMARK(BM_PhysicsStartColocatedBoxes)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 }  // namespace lh

@@ -82,7 +82,7 @@ void PhysicsWorld::Core::MakeWorld() {
   RegisterCapsuleBox(*dispatcher_, capsuleBox_, boxCapsule_);
   pairCache_ = std::make_unique<btHashedOverlappingPairCache>();
   ReservePairs(*pairCache_);
-  broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
+  broadphase_ = std::make_unique<StaticTreeBroadphase>(pairCache_.get(), kGroupStatic);
   solver_ = std::make_unique<Solver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                      solver_.get(), config_.get());

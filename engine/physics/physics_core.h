@@ -3,6 +3,8 @@
 // colliders and bodies, and the world that keeps them in Bullet. Which file holds what:
 //   physics_registry.cpp  colliders and bodies going live and gone, and what waits to be built
 //   bullet_world.cpp      Bullet's world, sized for a house, and its near callback for triggers
+//   static_tree_broadphase.cpp
+//                         the broad phase: static geometry in a tree built in one pass
 //   collider_build.cpp    a collider's shape from its fields, placed as a trigger, part or static
 //   body_build.cpp        a body from its parts, its mass and gravity
 //   physics_step.cpp      a step: bodies and triggers follow their objects, Bullet steps, poses
@@ -21,6 +23,7 @@
 #include "engine/physics/capsule_box_collision.h"
 #include "engine/physics/physics_bridge.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/static_tree_broadphase.h"
 
 namespace lh {
 
@@ -85,6 +88,7 @@ class PhysicsWorld::Core {
 
   btDiscreteDynamicsWorld& World() { return *world_; }
   const btVector3& GravityVector() const { return gravity_; }
+  const StaticTreeBroadphase& Broadphase() const { return *broadphase_; }
 
   // ---- components (physics_registry.cpp) ----
 
@@ -194,7 +198,7 @@ class PhysicsWorld::Core {
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btHashedOverlappingPairCache> pairCache_;  // outlives the broadphase using it
-  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<StaticTreeBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
 

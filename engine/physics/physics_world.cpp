@@ -103,6 +103,10 @@ bool PhysicsWorld::RaycastBulletOnly(const Vec3& origin, const Vec3& direction, 
   return ray.hasHit();
 }
 
+std::uint64_t PhysicsWorld::BroadphasePairsTested() const {
+  return core_->Broadphase().PairsTested();
+}
+
 Vec3 PhysicsWorld::Gravity() const {
   return FromBt(core_->GravityVector());
 }

@@ -64,6 +64,10 @@ class PhysicsWorld final : public System, public Physics {
   // the benchmark holds Raycast against. True on a hit.
   bool RaycastBulletOnly(const Vec3& origin, const Vec3& direction, float maxDistance);
 
+  // The pairs of overlapping bounds the broad phase has found since the scene's world was made,
+  // each put to the collision filter whether kept or not: the work of building and stepping it.
+  std::uint64_t BroadphasePairsTested() const;
+
   // Called by the components.
   void ColliderLive(Collider& c);
   void ColliderGone(Collider& c);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/physics/physics_world.h"
 #include "tests/support/recorder.h"
 #include "tests/support/test_world.h"
 
@@ -516,5 +517,31 @@ TEST(World, SceneChangeClearsTheWorld) {
   EXPECT_EQ(HitName(w, {0, 0, 0}, {0, 0, 1}), "Wall");
 }
 
+TEST(World, ABoxPileAtOneSpotBuildsWithoutTestingBoxAgainstBox) {
+  // Static geometry never meets static geometry, so building the pile should test no pair of
+  // its boxes (Bullet's own tree tested each box against every box before it: 5e9 pairs here).
+  constexpr int kBoxes = 100000;
+  TestWorld w;
+  SceneObject* crate = nullptr;
+  w.Start("Pile", [&](Scene& s) {
+    Floor(s);
+    for (int i = 0; i < kBoxes; ++i)
+      Box(s, "Pile", {0, 0.5f, 0}, {1, 1, 1}).GetComponent<BoxCollider>()->navigationStatic = false;
+    crate = &Box(s, "Crate", {3, 2, 0}, {0.5f, 0.5f, 0.5f});
+    crate->AddComponent<Rigidbody>();
+  });
+  w.Seconds(1.5);
+  const auto& world = dynamic_cast<const PhysicsWorld&>(*w.engine().physics);
+  EXPECT_LT(world.BroadphasePairsTested(), 100u);
+  EXPECT_NEAR(crate->Position().y, 0.25f, 0.02f);  // beside the pile, on the floor
+  EXPECT_EQ(HitName(w, {-5, 0.5f, 0}, {1, 0, 0}), "Pile");
+
+  // A shelf added in play goes into the built tree: rays and bodies meet it.
+  Box(w.scene(), "Shelf", {3, 1, 0}, {1, 0.2f, 1});
+  crate->SetPosition({3, 2, 0});
+  w.Seconds(1.5);
+  EXPECT_NEAR(crate->Position().y, 1.35f, 0.02f);
+  EXPECT_EQ(HitName(w, {3, 5, 0.4f}, {0, -1, 0}), "Shelf");
+}
 }  // namespace
 }  // namespace lh::test

@@ -104,9 +104,7 @@ Autoplayer::Autoplayer(Runtime& runtime, AutoplayHands& hands, AutoplayOptions o
       options_(options),
       road_(std::move(road)),
       rng_(options.seed * 0x9E3779B97F4A7C15ull + 0x5851F42D4C957F2Dull),
-      // Not (c) yet: the upper big door's leaf, swinging open by its hinge, still pushes a body
-      // standing there into the wall beside it, and the autoplayer stands there to unlock it.
-      invariants_(runtime, false) {}
+      invariants_(runtime) {}
 
 namespace {
 constexpr double kRememberEnemy = 60;  // seconds a careful player keeps in mind where it was

@@ -76,7 +76,7 @@ std::string PlayInvariants::Check() {
   if (!broke.empty() || !game || !game->playerHandler || !runtime_.ActiveScene()) return broke;
   const PlayerHandler& player = *game->playerHandler;
   if (game->isGameOver) return {};  // caught or won: the player is not moving through the house
-  if (bodyRule_ && !(broke = BodyClearOfSolids(player)).empty()) return broke;
+  if (!(broke = BodyClearOfSolids(player)).empty()) return broke;
   if (++itemsSince_ < kItemFrames) return {};
   itemsSince_ = 0;
   return ItemsWithinReach(player);

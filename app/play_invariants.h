@@ -25,9 +25,7 @@ std::string SolidInBody(Runtime& runtime, const PlayerHandler& player);
 
 class PlayInvariants {
  public:
-  // `bodyRule`: whether (c) is checked too.
-  explicit PlayInvariants(Runtime& runtime, bool bodyRule = true)
-      : runtime_(runtime), bodyRule_(bodyRule) {}
+  explicit PlayInvariants(Runtime& runtime) : runtime_(runtime) {}
   // After each frame: what broke, or empty while every rule holds.
   std::string Check();
 
@@ -37,7 +35,6 @@ class PlayInvariants {
   std::string SoundNotLeftPaused();
 
   Runtime& runtime_;
-  bool bodyRule_;
   int itemsSince_ = 0;
   int pausedFrames_ = 0;
   int insideFrames_ = 0;

@@ -3,8 +3,10 @@
 //
 // A collider on an object gives it a shape in the physics world; with `isTrigger` it is a volume
 // that reports contacts instead of blocking. Without a Rigidbody (on the object or an ancestor) a
-// collider is static. A kinematic body follows its object (an animated door pushes and blocks);
-// a non-kinematic body is moved by the simulation and moves its object. Disabling a collider
+// collider is static. A kinematic body follows its object (an animated door pushes and blocks),
+// except where it would press a body into a solid: there it holds until there is room (a door
+// stops against the player in its swing rather than shove them through the wall beside it); a
+// non-kinematic body is moved by the simulation and moves its object. Disabling a collider
 // component ("disable the collision volume") takes its shape out of the world.
 //
 // Trigger contacts: while a trigger volume overlaps a collider that belongs to a rigid body (or
@@ -113,6 +115,9 @@ class Rigidbody final : public Component {
   void SetVelocity(const Vec3& v);
   void AddImpulse(const Vec3& impulse);
   bool IsSleeping() const;
+  // A kinematic body never presses another body into a wall: while its object's pose would, the
+  // body holds where it was (and this is true) until there is room.
+  bool IsBlocked() const;
 
   struct Impl;
   Impl* EngineData() const { return impl_.get(); }

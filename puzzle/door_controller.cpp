@@ -24,6 +24,22 @@ void DoorController::Awake() {
     if (auto* own = GetComponent<AnimationController>()) animator = own;
 }
 
+void DoorController::Update() {
+  if (!animator) return;
+  // The leaf's body holds short of its animated pose where it would press someone into a wall;
+  // the swing waits for it, so that the leaf goes on from where it stopped.
+  const auto* leaf = animator->Object().GetComponent<Rigidbody>();
+  const bool blocked = leaf && leaf->IsBlocked();
+  if (blocked == held_) return;
+  held_ = blocked;
+  if (held_) {
+    heldSpeed_ = animator->speed;
+    animator->speed = 0;
+  } else {
+    animator->speed = heldSpeed_;
+  }
+}
+
 void DoorController::DoorOpen() {
   if (isLocked) {
     GameManager* game = GameManager::instance();

@@ -1,6 +1,7 @@
 #pragma once
 // A door or drawer: opens and closes through its animation's "Open" flag, with its sounds; a
-// locked one refuses; one the enemy opened closes itself ten seconds later.
+// locked one refuses; one the enemy opened closes itself ten seconds later. A leaf that meets the
+// player (or an item) with no room behind them stops there and swings on once there is room.
 
 #include <string>
 
@@ -25,10 +26,14 @@ class DoorController : public Component {
 
  protected:
   void Awake() override;
+  void Update() override;
 
  private:
   TimedRoutine CloseSoundSync();
   TimedRoutine CloseDoorAfterSomeSeconds();
+
+  bool held_ = false;    // the swing is held: its leaf has no room to go on
+  float heldSpeed_ = 1;  // the animation's speed before it was held
 };
 
 }  // namespace lh

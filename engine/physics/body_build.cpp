@@ -110,6 +110,7 @@ void PhysicsWorld::Core::Rebuild(Rigidbody& rb) {
   d.body->forceActivationState(ACTIVE_TAG);
   d.body->activate(true);
   d.stillSteps = 0;
+  d.blocked = false;
   d.inWorld = true;
 }
 

@@ -7,6 +7,7 @@
 //                         the broad phase: static geometry in a tree built in one pass
 //   collider_build.cpp    a collider's shape from its fields, placed as a trigger, part or static
 //   body_build.cpp        a body from its parts, its mass and gravity
+//   kinematic_press.cpp   whether a kinematic body's move would press a body into a solid
 //   physics_step.cpp      a step: bodies and triggers follow their objects, Bullet steps, poses
 //                         are written back
 //   trigger_contacts.cpp  the step's trigger overlaps, and their hooks sent in order
@@ -67,7 +68,8 @@ struct Rigidbody::Impl {
   physics_detail::Pose last{};                      // the object's pose as last seen or written
   std::uint64_t poseStamp = ~std::uint64_t{0};      // the object's pose stamp when last seen
   int stillSteps = 0;                               // kinematic: steps since it last moved
-  bool wasActive = false;                           // dynamic: awake when the step began
+  bool blocked = false;    // kinematic: held short of its object's pose, which would press a body
+  bool wasActive = false;  // dynamic: awake when the step began
   float mass = 1;
   bool gravity = true;
   bool freeze = false;
@@ -162,6 +164,12 @@ class PhysicsWorld::Core {
   void ApplyMassAndGravity(Rigidbody& rb, btCollisionShape& shape, bool hasShape);
   // (Re)builds a live body from its parts and puts it in the world at its object's pose.
   void Rebuild(Rigidbody& rb);
+
+  // kinematic_press.cpp
+  // Would the kinematic body, moved to `to`, press a dynamic body into a solid (static geometry
+  // or another kinematic body)? Each dynamic body it would overlap there is moved out of it; a
+  // body that then goes deeper into a solid by more than half the move has no room there.
+  bool WouldPress(btRigidBody& mover, const btTransform& to);
 
   // physics_step.cpp
   // Wakes the dynamic bodies whose bounds touch these (something under or beside them changed).

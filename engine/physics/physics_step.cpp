@@ -7,6 +7,15 @@ using namespace physics_detail;
 namespace {
 
 constexpr float kWakeMargin = 0.05f;
+// A kinematic body that moves farther than this in one step (a door swings 0.08 at its edge)
+// was put there, not moved there.
+constexpr btScalar kJumpDistance = 0.5f;
+constexpr btScalar kJumpAngle = 0.5f;  // radians
+
+bool Jump(const btTransform& from, const btTransform& to) {
+  return (to.getOrigin() - from.getOrigin()).length() > kJumpDistance ||
+         from.getRotation().angleShortestPath(to.getRotation()) > kJumpAngle;
+}
 
 }  // namespace
 
@@ -46,16 +55,22 @@ void PhysicsWorld::Core::BeforeStep() {
     const bool moved = !(pose == d.last);
     if (d.kinematic) {
       // A kinematic body follows its object; Bullet derives its velocity from the move, so
-      // it pushes what it meets. After a still step (which brings its velocity to zero) it
+      // it pushes what it meets, but only where what it pushes has room: a step that would
+      // press a body into a solid is held back (and tried again every step) until there is
+      // room. A jump is not held. After a still step (which brings its velocity to zero) it
       // goes to sleep until it moves again.
-      if (moved) {
+      if (moved || d.blocked) {
         d.last = pose;
-        d.body->setWorldTransform(ToBt(pose) * d.offset);
-        d.body->activate(true);
-        d.stillSteps = 0;
-      } else if (d.body->isActive() && ++d.stillSteps >= 2) {
-        d.body->setActivationState(ISLAND_SLEEPING);
+        const btTransform to = ToBt(pose) * d.offset;
+        d.blocked = !Jump(d.body->getWorldTransform(), to) && WouldPress(*d.body, to);
+        if (!d.blocked) {
+          d.body->setWorldTransform(to);
+          d.body->activate(true);
+          d.stillSteps = 0;
+          continue;
+        }
       }
+      if (d.body->isActive() && ++d.stillSteps >= 2) d.body->setActivationState(ISLAND_SLEEPING);
       continue;
     }
     if (rb->mass != d.mass || rb->useGravity != d.gravity || rb->freezeRotation != d.freeze) {

@@ -223,6 +223,10 @@ bool Rigidbody::IsSleeping() const {
   return impl_ && impl_->inWorld && !impl_->body->isActive();
 }
 
+bool Rigidbody::IsBlocked() const {
+  return impl_ && impl_->inWorld && impl_->kinematic && impl_->blocked;
+}
+
 void Rigidbody::OnEnable() {
   if (PhysicsWorld* w = WorldOf(*this)) w->BodyLive(*this);
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -358,6 +360,73 @@ TEST(Body, KinematicDoorTurnedByCodeMovesItsColliderAndPushes) {
   EXPECT_EQ(HitName(w, {0.5f, 1, 0}, {0, 0, 1}, 10, LayerBit(9)), "-");
   EXPECT_EQ(HitName(w, {-1, 1, 3.5f}, {1, 0, 0}, 10, LayerBit(9)), "Door");
   EXPECT_GT(Vec3::Distance(crate->Position(), crateAt), 0.2f);
+}
+
+TEST(Body, AKinematicBodyPushesOnlyWhereThereIsRoomAndHoldsUntilThereIs) {
+  // A body stands in a corner, 0.2 from the wall at x = 1 and 0.5 from the one at z = 0.9; a
+  // kinematic mover comes at it from the open side.
+  struct Case {
+    const char* what;
+    Vec3 at;                                      // the mover's object (a hinge for the leaf)
+    Vec3 size;                                    // its box
+    Vec3 center;                                  // the box's place on the object
+    std::function<void(SceneObject&, int)> move;  // its object in frame i
+  };
+  const Case cases[] = {
+      {"a slab sliding at it",
+       {-0.5f, 1, 0},
+       {0.2f, 2, 1},
+       {},
+       [](SceneObject& o, int i) {
+         o.SetPosition({std::min(0.6f, -0.5f + 0.02f * static_cast<float>(i)), 1, 0});
+       }},
+      // The leaf swings from along -x to along +z, its last quarter toward the wall at x = 1.
+      {"a leaf hinged by the wall swinging at it",
+       {0.4f, 1, -0.8f},
+       {1.2f, 2, 0.1f},
+       {-0.6f, 0, 0},
+       [](SceneObject& o, int i) {
+         o.SetRotation(Quat::AngleAxis(std::min(90.0f, 2.0f * static_cast<float>(i)), Vec3::Up()));
+       }},
+  };
+  for (const Case& c : cases) {
+    TestWorld w;
+    SceneObject *mover = nullptr, *body = nullptr;
+    w.Start("Squeeze", [&](Scene& s) {
+      Floor(s);
+      Box(s, "East", {1.2f, 1, 0}, {0.4f, 2, 4});
+      Box(s, "North", {0, 1, 1.1f}, {4, 2, 0.4f});
+      mover = &s.CreateObject("Mover");
+      mover->SetLocalPosition(c.at);
+      mover->AddComponent<Rigidbody>().SetKinematic(true);
+      auto& box = mover->AddComponent<BoxCollider>();
+      box.size = c.size;
+      box.center = c.center;
+      body = &s.CreateObject("Body");
+      body->SetLocalPosition({0.4f, 0.9f, 0});
+      body->AddComponent<Rigidbody>().freezeRotation = true;
+      auto& capsule = body->AddComponent<CapsuleCollider>();
+      capsule.radius = 0.4f;
+      capsule.InitHeight(1.8f);
+    });
+    w.Frames(2);
+    float deepest = 0;  // in either wall
+    for (int i = 1; i <= 80; ++i) {
+      c.move(*mover, i);
+      w.Frames(1);
+      const Vec3 p = body->Position();
+      deepest = std::max({deepest, p.x + 0.4f - 1, p.z + 0.4f - 0.9f});
+    }
+    // Thrown at a wall, a body settles up to 0.07 into it for a moment before it is pushed out.
+    EXPECT_LT(deepest, 0.1f) << c.what << ": the body went into the wall";
+    EXPECT_TRUE(mover->GetComponent<Rigidbody>()->IsBlocked()) << c.what;
+    // Once the body is out of the way, the mover goes to where its object is.
+    body->SetPosition({-3, 0.9f, -3});
+    w.Frames(2);
+    EXPECT_FALSE(mover->GetComponent<Rigidbody>()->IsBlocked()) << c.what;
+    const Vec3 middle = mover->Position() + mover->Rotation() * c.center;
+    EXPECT_EQ(HitName(w, middle + Vec3{0, 5, 0}, {0, -1, 0}), "Mover") << c.what;
+  }
 }
 
 TEST(Body, CapsuleHeightChangeResizesTheBody) {

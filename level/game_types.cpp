@@ -88,12 +88,14 @@ void RegisterMenus(Registry& r) {
       .Field("effectsVolumeSlider", &GameSettings::effectsVolumeSlider)
       .Field("captionsToggle", &GameSettings::captionsToggle)
       .Field("spatialSoundSlider", &GameSettings::spatialSoundSlider)
+      .Field("qualitySlider", &GameSettings::qualitySlider)
       .Field("lookSensitivityText", &GameSettings::lookSensitivityText)
       .Field("invertLookText", &GameSettings::invertLookText)
       .Field("musicVolumeText", &GameSettings::musicVolumeText)
       .Field("effectsVolumeText", &GameSettings::effectsVolumeText)
       .Field("captionsText", &GameSettings::captionsText)
       .Field("spatialSoundText", &GameSettings::spatialSoundText)
+      .Field("qualityText", &GameSettings::qualityText)
       .Field("lookSensitivityLabel", &GameSettings::lookSensitivityLabel)
       .Field("invertLookLabel", &GameSettings::invertLookLabel)
       .Field("musicVolumeLabel", &GameSettings::musicVolumeLabel)
@@ -101,6 +103,10 @@ void RegisterMenus(Registry& r) {
       .Field("captionsLabel", &GameSettings::captionsLabel)
       .Field("spatialSoundLabel", &GameSettings::spatialSoundLabel)
       .Field("headphonesText", &GameSettings::headphonesText)
+      .Field("qualityLabel", &GameSettings::qualityLabel)
+      .Field("fastText", &GameSettings::fastText)
+      .Field("balancedText", &GameSettings::balancedText)
+      .Field("fineText", &GameSettings::fineText)
       .Field("onText", &GameSettings::onText)
       .Field("offText", &GameSettings::offText)
       .Field("player", &GameSettings::player)
@@ -109,7 +115,8 @@ void RegisterMenus(Registry& r) {
       .Handler("MusicVolumeChanged", &GameSettings::MusicVolumeChanged)
       .Handler("EffectsVolumeChanged", &GameSettings::EffectsVolumeChanged)
       .Handler("CaptionsChanged", &GameSettings::CaptionsChanged)
-      .Handler("SpatialSoundChanged", &GameSettings::SpatialSoundChanged);
+      .Handler("SpatialSoundChanged", &GameSettings::SpatialSoundChanged)
+      .Handler("QualityChanged", &GameSettings::QualityChanged);
 }
 
 void RegisterUi(Registry& r) {

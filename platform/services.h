@@ -103,6 +103,14 @@ class Application {
   virtual std::string PackageIdentifier() const = 0;
 };
 
+// How finely the window draws the house: its share of the screen's resolution each way (the text
+// and buttons are always sharp) and whether the flashlight casts shadows. The game's settings set
+// it; a run without a window keeps it and draws nothing.
+struct DrawQuality {
+  float renderScale = 0.5f;
+  bool shadows = true;
+};
+
 class Physics;
 class Navigation;
 class Audio;
@@ -118,6 +126,7 @@ struct Services {
   PreferenceStore* preferences = nullptr;
   SceneLoader* scenes = nullptr;
   Application* application = nullptr;
+  DrawQuality* drawQuality = nullptr;
   // World services, present once the engine has them.
   Physics* physics = nullptr;
   Navigation* navigation = nullptr;

@@ -153,16 +153,18 @@ def panel(name, children, active=True, sprite="panel", size=(1920, 1080)):
 
 def settings_panel(settings, back, path, size=(1920, 1080), modal=False):
     """The settings panel at `path`: sliders for the look sensitivity and the two volumes, switches
-    for inverted look and captions, a slider of three stops for 3D sound (off, on, headphones),
+    for inverted look and captions, sliders of three stops for 3D sound (off, on, headphones) and
+    for how finely the house is drawn (fast, balanced, fine),
     each with its line of text to its left, and Back (which runs `back`). `settings` is the
     scene's GameSettings."""
     rows = []
-    for y, name, handler in ((270, "LookSensitivitySlider", "LookSensitivityChanged"),
-                             (160, "InvertLookToggle", "InvertLookChanged"),
-                             (50, "MusicVolumeSlider", "MusicVolumeChanged"),
-                             (-60, "EffectsVolumeSlider", "EffectsVolumeChanged"),
-                             (-170, "CaptionsToggle", "CaptionsChanged"),
-                             (-280, "SpatialSoundSlider", "SpatialSoundChanged")):
+    for y, name, handler in ((290, "LookSensitivitySlider", "LookSensitivityChanged"),
+                             (190, "InvertLookToggle", "InvertLookChanged"),
+                             (90, "MusicVolumeSlider", "MusicVolumeChanged"),
+                             (-10, "EffectsVolumeSlider", "EffectsVolumeChanged"),
+                             (-110, "CaptionsToggle", "CaptionsChanged"),
+                             (-210, "SpatialSoundSlider", "SpatialSoundChanged"),
+                             (-310, "QualitySlider", "QualityChanged")):
         slider = name.endswith("Slider")
         width = 560 if slider else 200
         text = obj(name.replace("Slider", "Text").replace("Toggle", "Text"), [rect([0, 0.5], [-300, 0], [560, 80]),
@@ -176,8 +178,8 @@ def settings_panel(settings, back, path, size=(1920, 1080), modal=False):
             comps.append(comp("Button", onClick=[
                 bind({"object": path + "/" + name, "component": "Toggle"}, "Flip")]))
         rows.append(obj(name, comps, [text]))
-    p = panel("SettingsPanel", [label("Title", "Settings", offset=(0, 390), font=70)] + rows + [
-        button("SettingsBackButton", back, offset=(0, -410), size=(300, 100), label="Back")],
+    p = panel("SettingsPanel", [label("Title", "Settings", offset=(0, 410), font=70)] + rows + [
+        button("SettingsBackButton", back, offset=(0, -430), size=(300, 100), label="Back")],
         active=False, size=size)
     p["components"].append(comp("Activation"))
     if modal:
@@ -191,7 +193,7 @@ def settings_fields(panel_path):
     for field, name in (("lookSensitivity", "LookSensitivitySlider"),
                         ("invertLook", "InvertLookToggle"), ("musicVolume", "MusicVolumeSlider"),
                         ("effectsVolume", "EffectsVolumeSlider"), ("captions", "CaptionsToggle"),
-                        ("spatialSound", "SpatialSoundSlider")):
+                        ("spatialSound", "SpatialSoundSlider"), ("quality", "QualitySlider")):
         kind = "Slider" if name.endswith("Slider") else "Toggle"
         f[field + kind] = panel_path + "/" + name
         f[field + "Text"] = "%s/%s/%sText" % (panel_path, name, field[0].upper() + field[1:])

@@ -26,6 +26,17 @@ int ValueAt(float place, int lo, int hi) {
   return lo + static_cast<int>(std::lround(std::clamp(place, 0.0f, 1.0f) * (hi - lo)));
 }
 
+// A slider of stops 0..last moved from the stop `now`: any move is a step at least to the next
+// stop that way (a pad's tap, a short drag); the knob is put back on the stop reached.
+int Stepped(Slider& slider, int now, int last) {
+  const float value = slider.value, here = Place(now, 0, last);
+  int next = ValueAt(value, 0, last);
+  if (next == now && std::fabs(value - here) > 1e-4f) next += value > here ? 1 : -1;
+  next = std::clamp(next, 0, last);
+  slider.value = Place(next, 0, last);
+  return next;
+}
+
 }  // namespace
 
 PlayerSettings PlayerSettings::Read(const PreferenceStore& store) {
@@ -37,6 +48,7 @@ PlayerSettings PlayerSettings::Read(const PreferenceStore& store) {
   s.captions = Clamped(store, prefs::kCaptions, 0, 0, 1) == 1;
   s.spatialSound =
       static_cast<SpatialSound>(Clamped(store, prefs::kSpatialSound, kSpatialOn, 0, kSpatialLast));
+  s.quality = Clamped(store, prefs::kDrawQuality, PlayerSettings{}.quality, 0, kQualities - 1);
   return s;
 }
 
@@ -47,6 +59,13 @@ void PlayerSettings::Write(PreferenceStore& store) const {
   store.SetInt(prefs::kEffectsVolume, effectsVolume);
   store.SetInt(prefs::kCaptions, captions ? 1 : 0);
   store.SetInt(prefs::kSpatialSound, static_cast<int>(spatialSound));
+  store.SetInt(prefs::kDrawQuality, quality);
+}
+
+DrawQuality PlayerSettings::Drawing(int quality) {
+  // Fast: fewer pixels and no shadow map, for a machine without a graphics card to speak of.
+  constexpr DrawQuality kDrawing[kQualities] = {{0.35f, false}, {0.5f, true}, {0.75f, true}};
+  return kDrawing[std::clamp(quality, 0, kQualities - 1)];
 }
 
 void GameSettings::Start() {
@@ -63,6 +82,8 @@ void GameSettings::Start() {
   if (captionsToggle) captionsToggle->isOn = settings_.captions;
   if (spatialSoundSlider)
     spatialSoundSlider->value = Place(static_cast<int>(settings_.spatialSound), 0, kSpatialLast);
+  if (qualitySlider)
+    qualitySlider->value = Place(settings_.quality, 0, PlayerSettings::kQualities - 1);
   Apply();
   ShowValues();
 }
@@ -100,12 +121,14 @@ void GameSettings::CaptionsChanged() {
 
 void GameSettings::SpatialSoundChanged() {
   if (!spatialSoundSlider) return;
-  const int now = static_cast<int>(settings_.spatialSound);
-  const float value = spatialSoundSlider->value, here = Place(now, 0, kSpatialLast);
-  int next = ValueAt(value, 0, kSpatialLast);
-  if (next == now && std::fabs(value - here) > 1e-4f) next += value > here ? 1 : -1;
-  settings_.spatialSound = static_cast<SpatialSound>(std::clamp(next, 0, kSpatialLast));
-  spatialSoundSlider->value = Place(static_cast<int>(settings_.spatialSound), 0, kSpatialLast);
+  settings_.spatialSound = static_cast<SpatialSound>(
+      Stepped(*spatialSoundSlider, static_cast<int>(settings_.spatialSound), kSpatialLast));
+  Changed();
+}
+
+void GameSettings::QualityChanged() {
+  if (!qualitySlider) return;
+  settings_.quality = Stepped(*qualitySlider, settings_.quality, PlayerSettings::kQualities - 1);
   Changed();
 }
 
@@ -126,6 +149,8 @@ void GameSettings::Apply() {
     audio->SetCaptionsOn(settings_.captions);
     audio->SetSpatialSound(settings_.spatialSound);
   }
+  if (DrawQuality* drawing = Engine().drawQuality)
+    *drawing = PlayerSettings::Drawing(settings_.quality);
 }
 
 void GameSettings::ShowValues() {
@@ -148,6 +173,13 @@ void GameSettings::ShowValues() {
                              (s == SpatialSound::kOff  ? offText
                               : s == SpatialSound::kOn ? onText
                                                        : headphonesText);
+  }
+  if (qualityText) {
+    const int q = settings_.quality;
+    qualityText->text = qualityLabel + ": " +
+                        (q == 0   ? fastText
+                         : q == 1 ? balancedText
+                                  : fineText);
   }
 }
 

@@ -31,5 +31,7 @@ inline constexpr std::string_view kEffectsVolume = "EffectsVolume";
 inline constexpr std::string_view kCaptions = "Captions";
 // 3D sound: 0 off, 1 on (default), 2 headphones.
 inline constexpr std::string_view kSpatialSound = "SpatialSound";
+// How finely the house is drawn: 0 fast, 1 balanced (default), 2 fine (ui/game_settings.h).
+inline constexpr std::string_view kDrawQuality = "DrawQuality";
 
 }  // namespace lh::prefs

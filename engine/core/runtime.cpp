@@ -18,6 +18,7 @@ Runtime::Runtime(RuntimeConfig config, const ServiceInstaller& install)
   services_.random = &random_;
   services_.scenes = this;
   services_.application = &app_;
+  services_.drawQuality = &drawQuality_;
   if (install) install(*this);
 }
 

@@ -90,6 +90,8 @@ class Runtime final : private Clock, private SceneLoader {
   EngineApplication& App() { return app_; }
   const Clock& GetClock() const { return *this; }
   const RuntimeConfig& Config() const { return config_; }
+  // How the window is to draw, as the game's settings last set it.
+  const DrawQuality& Quality() const { return drawQuality_; }
 
   void RegisterScene(std::string name, SceneBuilder build);
   bool HasScene(std::string_view name) const;
@@ -139,6 +141,7 @@ class Runtime final : private Clock, private SceneLoader {
   EngineApplication app_;
   RoutineScheduler scheduler_;
   Services services_;
+  DrawQuality drawQuality_;
   std::vector<std::unique_ptr<System>> systems_;
   std::map<std::string, SceneBuilder, std::less<>> builders_;
   std::unique_ptr<Scene> scene_;

@@ -27,6 +27,12 @@ std::vector<CardPart> FrameDrawing::Cards(double now) {
   return parts;
 }
 
+void FrameDrawing::Settle() {
+  const DrawQuality& q = screen_.Game().Quality();
+  renderer_->SetRenderScale(q.renderScale);
+  renderer_->SetShadows(q.shadows);
+}
+
 void FrameDrawing::Render(bool swap) {
   Runtime& runtime = screen_.Game();
   const Scene* s = runtime.ActiveScene();
@@ -46,6 +52,7 @@ void FrameDrawing::Render(bool swap) {
   AddCaptionDials(runtime.Engine().audio, layout, *renderer_, overlays);
   const auto t0 = std::chrono::steady_clock::now();
   const double now = runtime.GetClock().RealTime();
+  Settle();
   const FrameStats st =
       renderer_->Draw(*s, layout, screen_.Width(), screen_.Height(), now, overlays, Cards(now));
   if (swap)
@@ -67,6 +74,7 @@ FrameStats FrameDrawing::Still() {
   if (!s) return {};
   const UiLayout& layout = screen_.Layout();
   const double now = runtime.GetClock().RealTime();
+  Settle();
   const FrameStats st =
       renderer_->Draw(*s, layout, screen_.Width(), screen_.Height(), now, {}, Cards(now));
   glFinish();

@@ -39,6 +39,8 @@ class FrameDrawing {
 
  private:
   std::vector<CardPart> Cards(double now);
+  // The renderer set to the quality the game's settings ask for.
+  void Settle();
 
   WindowScreen& screen_;
   const WindowInput& input_;

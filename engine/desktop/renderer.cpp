@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "engine/desktop/font.h"
 #include "engine/desktop/frame_plan.h"
@@ -38,7 +39,9 @@ void main() {
   gl_Position = uViewProj * w;
 })";
 
-constexpr const char* kSceneFs = R"(#version 330 core
+// Without SHADOWS (the quality that does without the flashlight's shadow map) the light falls
+// through everything.
+constexpr const char* kSceneFs = R"(
 in vec3 vWorld; in vec3 vNormal; in vec4 vLight;
 in vec4 vColor; in float vRough; flat in int vTexture; flat in int vEmissive;
 out vec4 oColor;
@@ -56,6 +59,9 @@ vec3 albedo(vec3 n) {
   return c * texture(uMaterials, vec3(uv * 0.5, float(vTexture - 1))).r * 1.5;
 }
 float shadow() {
+#ifndef SHADOWS
+  return 1.0;
+#endif
   vec3 s = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (vLight.w <= 0.0 || s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0 || s.z > 1.0) return 1.0;
   return texture(uShadow, vec3(s.xy, s.z - 0.0002));
@@ -112,18 +118,24 @@ void main() {
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 })";
 
-constexpr const char* kUiFs = R"(#version 330 core
+// The UI's shapes, one draw call for all of them. A software renderer runs every branch of a
+// shader for every pixel, so the frame's program holds only the shapes its UI has: flat quads and
+// letters always, the rounded buttons, panels and rings (kinds 2 to 4) when any shows, the blood
+// and the padlock (kinds 5 and 6) only in the frames that have them.
+constexpr unsigned kUiRounded = 1, kUiBlood = 2, kUiLock = 4, kUiVariants = 8;
+
+constexpr const char* kUiFs = R"(
 in vec2 vUv; in vec4 vColor; flat in int vKind; in vec2 vSize;
 out vec4 oColor;
 uniform sampler2D uFont;
 float roundedBox(vec2 p, vec2 hs, float r) {
   vec2 q = abs(p) - hs + r; return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
-float h(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
 void main() {
   vec2 p = (vUv - 0.5) * vSize;
   if (vKind == 0) { oColor = vColor; return; }
   if (vKind == 1) { oColor = vec4(vColor.rgb, vColor.a * texture(uFont, vUv).r); return; }
+#ifdef ROUNDED
   if (vKind == 2 || vKind == 3) {  // a button, a panel: rounded, with a rim
     float r = min(vSize.x, vSize.y) * (vKind == 2 ? 0.18 : 0.04);
     float d = roundedBox(p, vSize * 0.5, r);
@@ -142,6 +154,8 @@ void main() {
     oColor = vec4(vColor.rgb, vColor.a * mix(0.18, 0.7, ring));
     return;
   }
+#endif
+#ifdef BLOOD
   if (vKind == 5) {  // blood over the whole screen, thickest at its edges, in smooth runs
     vec2 c = vUv - 0.5;
     float edge = max(abs(c.x) * 2.0, abs(c.y) * 2.0);
@@ -153,6 +167,8 @@ void main() {
     oColor = vec4(mix(vec3(0.42, 0.0, 0.0), vec3(0.22, 0.0, 0.01), deep), a * vColor.a);
     return;
   }
+#endif
+#ifdef LOCK
   if (vKind == 6) {  // a padlock over a level that is not open yet, on the level's rounded tile
     if (roundedBox(p, vSize * 0.5, min(vSize.x, vSize.y) * 0.18) > 0.0) discard;
     vec2 q = p / (min(vSize.x, vSize.y) * 0.5) * vec2(1.0, -1.0);
@@ -166,8 +182,22 @@ void main() {
     oColor = vec4(c.rgb, c.a * vColor.a);
     return;
   }
+#endif
   oColor = vColor;
 })";
+
+// The shapes a UI kind needs in the program.
+unsigned UiShapesOf(int kind) {
+  return kind >= 2 && kind <= 4 ? kUiRounded : kind == 5 ? kUiBlood : kind == 6 ? kUiLock : 0;
+}
+
+std::string UiFragmentShader(unsigned shapes) {
+  std::string src = "#version 330 core\n";
+  if (shapes & kUiRounded) src += "#define ROUNDED\n";
+  if (shapes & kUiBlood) src += "#define BLOOD\n";
+  if (shapes & kUiLock) src += "#define LOCK\n";
+  return src + kUiFs;
+}
 
 GLuint Compile(GLenum kind, const char* src, std::string& error) {
   const GLuint s = glCreateShader(kind);
@@ -286,7 +316,9 @@ std::vector<std::uint8_t> MaterialLayers() {
 }  // namespace
 
 struct Renderer::Gl {
-  GLuint scene = 0, depth = 0, ui = 0;
+  std::array<GLuint, 2> scene{};  // without and with the flashlight's shadows
+  GLuint depth = 0;
+  std::array<GLuint, kUiVariants> ui{};  // by the shapes they draw (kUiRounded, kUiBlood, kUiLock)
   // A batch's triangles on the GPU, made again when its revision changes.
   struct GpuBatch {
     GLuint vao = 0, vbo = 0;
@@ -359,11 +391,24 @@ struct Renderer::Gl {
   static constexpr int kShadowSize = 512;
   FontAtlas atlas;
   std::vector<float> uiVerts;
+  unsigned uiShapes =
+      0;  // what the UI batch has of the shapes that cost (kUiRounded, kUiBlood, kUiLock)
+  bool uiCovers = false;  // something in it hides the whole screen
+  float uiWidth = 0, uiHeight = 0;
+
+  // Begins the UI batch for a screen of width × height.
+  void StartUi(int width, int height) {
+    uiVerts.clear();
+    uiShapes = 0;
+    uiCovers = false;
+    uiWidth = static_cast<float>(width);
+    uiHeight = static_cast<float>(height);
+  }
 
   ~Gl() {
-    glDeleteProgram(scene);
+    for (const GLuint p : scene) glDeleteProgram(p);
     glDeleteProgram(depth);
-    glDeleteProgram(ui);
+    for (const GLuint p : ui) glDeleteProgram(p);
     for (auto& [key, g] : gpu) {
       glDeleteVertexArrays(1, &g.vao);
       glDeleteBuffers(1, &g.vbo);
@@ -382,6 +427,13 @@ struct Renderer::Gl {
   GLint U(GLuint prog, const char* name) const { return glGetUniformLocation(prog, name); }
 
   void Quad(const ScreenRect& r, float u0, float v0, float u1, float v1, const Color& c, int kind) {
+    // A flat quad over the whole screen, opaque, hides everything the batch holds before it.
+    if (kind == 0 && c.a >= 0.999f && r.x <= 0 && r.y <= 0 && r.x + r.w >= uiWidth &&
+        r.y + r.h >= uiHeight) {
+      StartUi(static_cast<int>(uiWidth), static_cast<int>(uiHeight));
+      uiCovers = true;
+    }
+    uiShapes |= UiShapesOf(kind);
     const float k = static_cast<float>(kind);
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
     const float corners[6][4] = {{x0, y0, u0, v1}, {x1, y0, u1, v1}, {x1, y1, u1, v0},
@@ -432,8 +484,9 @@ struct Renderer::Gl {
 
   // The steps of a frame (Renderer::Draw), each saying how many draw calls it made.
   int DrawShadowMap();
-  int DrawHouse(int width, int height, float renderScale);
-  void SetBulbs(std::uint64_t lights, GLint uCount, GLint uPos, GLint uCol, GLint uRange);
+  int DrawHouse(int width, int height, float renderScale, bool shadows);
+  void SetBulbs(std::uint64_t lights, GLuint program, GLint uCount, GLint uPos, GLint uCol,
+                GLint uRange);
   void AddUi(const UiLayout& layout, const std::vector<Overlay>& overlays);
   void AddCard(const std::vector<CardPart>& card);
   int DrawUi(int width, int height);
@@ -444,12 +497,18 @@ Renderer::~Renderer() = default;
 
 bool Renderer::Init(std::string& error) {
   auto gl = std::make_unique<Gl>();
-  gl->scene = Program(kSceneVs, kSceneFs, error);
-  if (!gl->scene) return false;
+  for (const bool shadows : {false, true}) {
+    const std::string src =
+        std::string("#version 330 core\n") + (shadows ? "#define SHADOWS\n" : "") + kSceneFs;
+    gl->scene[shadows] = Program(kSceneVs, src.c_str(), error);
+    if (!gl->scene[shadows]) return false;
+  }
   gl->depth = Program(kDepthVs, kDepthFs, error);
   if (!gl->depth) return false;
-  gl->ui = Program(kUiVs, kUiFs, error);
-  if (!gl->ui) return false;
+  for (unsigned shapes = 0; shapes < kUiVariants; ++shapes) {
+    gl->ui[shapes] = Program(kUiVs, UiFragmentShader(shapes).c_str(), error);
+    if (!gl->ui[shapes]) return false;
+  }
   if (!gl->atlas.Load(LOCKHOUSE_FONT, 48, error)) return false;
 
   glGenVertexArrays(1, &gl->uiVao);
@@ -464,6 +523,21 @@ bool Renderer::Init(std::string& error) {
     glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offset * sizeof(float)));
     offset += static_cast<std::size_t>(sizes[a]);
+  }
+  {
+    // Each UI program drawn once, with nothing to show, as the UI draws: the software renderer
+    // compiles a program for the state it is drawn in at its first draw, which would otherwise
+    // hold up the first frame with the blood or a padlock.
+    const std::array<float, 33> none{};
+    glBufferData(GL_ARRAY_BUFFER, sizeof none, none.data(), GL_STREAM_DRAW);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const GLuint program : gl->ui) {
+      glUseProgram(program);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glFinish();
   }
   glBindVertexArray(0);
 
@@ -552,7 +626,7 @@ int Renderer::Gl::DrawShadowMap() {
 }
 
 // The house lit, drawn at a fraction of the screen's resolution and scaled up, as phones do.
-int Renderer::Gl::DrawHouse(int width, int height, float renderScale) {
+int Renderer::Gl::DrawHouse(int width, int height, float renderScale, bool shadows) {
   int calls = 0;
   const int sw = std::max(1, static_cast<int>(static_cast<float>(width) * renderScale));
   const int sh = std::max(1, static_cast<int>(static_cast<float>(height) * renderScale));
@@ -561,25 +635,26 @@ int Renderer::Gl::DrawHouse(int width, int height, float renderScale) {
   glViewport(0, 0, sw, sh);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  glUseProgram(scene);
+  const GLuint program = scene[shadows];
+  glUseProgram(program);
   const Vec3 eye = plan.eye, flashPos = plan.flashPos, fwd = plan.fwd;
-  glUniformMatrix4fv(U(scene, "uViewProj"), 1, GL_FALSE, plan.viewProj.m.data());
-  glUniformMatrix4fv(U(scene, "uLightVP"), 1, GL_FALSE, plan.lightVP.m.data());
-  glUniform3f(U(scene, "uCamPos"), eye.x, eye.y, eye.z);
-  glUniform3f(U(scene, "uFlashPos"), flashPos.x, flashPos.y, flashPos.z);
-  glUniform3f(U(scene, "uFlashDir"), fwd.x, fwd.y, fwd.z);
-  glUniform3f(U(scene, "uAmbient"), 0.05f, 0.05f, 0.075f);
-  glUniform3f(U(scene, "uFogColor"), 0.01f, 0.012f, 0.02f);
-  glUniform1f(U(scene, "uFogDensity"), 0.045f);
-  const GLint uCount = U(scene, "uLightCount"), uPos = U(scene, "uLightPos"),
-              uCol = U(scene, "uLightColor"), uRange = U(scene, "uLightRange");
+  glUniformMatrix4fv(U(program, "uViewProj"), 1, GL_FALSE, plan.viewProj.m.data());
+  glUniformMatrix4fv(U(program, "uLightVP"), 1, GL_FALSE, plan.lightVP.m.data());
+  glUniform3f(U(program, "uCamPos"), eye.x, eye.y, eye.z);
+  glUniform3f(U(program, "uFlashPos"), flashPos.x, flashPos.y, flashPos.z);
+  glUniform3f(U(program, "uFlashDir"), fwd.x, fwd.y, fwd.z);
+  glUniform3f(U(program, "uAmbient"), 0.05f, 0.05f, 0.075f);
+  glUniform3f(U(program, "uFogColor"), 0.01f, 0.012f, 0.02f);
+  glUniform1f(U(program, "uFogDensity"), 0.045f);
+  const GLint uCount = U(program, "uLightCount"), uPos = U(program, "uLightPos"),
+              uCol = U(program, "uLightColor"), uRange = U(program, "uLightRange");
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
-  glUniform1i(U(scene, "uShadow"), 0);
+  glUniform1i(U(program, "uShadow"), 0);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, materials);
-  glUniform1i(U(scene, "uMaterials"), 1);
-  const GLint uModel = U(scene, "uModel");
+  glUniform1i(U(program, "uMaterials"), 1);
+  const GLint uModel = U(program, "uModel");
   std::uint64_t lastSet = ~std::uint64_t{0};
   bool overHouse = false;
   for (const PlannedDraw& d : plan.colour) {
@@ -588,7 +663,7 @@ int Renderer::Gl::DrawHouse(int width, int height, float renderScale) {
       overHouse = true;
     }
     if (d.lights != lastSet) {
-      SetBulbs(d.lights, uCount, uPos, uCol, uRange);
+      SetBulbs(d.lights, program, uCount, uPos, uCol, uRange);
       lastSet = d.lights;
     }
     const GpuBatch& gb = Upload(*d.key, *d.batch);
@@ -607,8 +682,8 @@ int Renderer::Gl::DrawHouse(int width, int height, float renderScale) {
 
 // The bulbs of a set (up to four indices into the plan's bulbs, a byte each, 0 ending it) into
 // the scene shader's light uniforms.
-void Renderer::Gl::SetBulbs(std::uint64_t lights, GLint uCount, GLint uPos, GLint uCol,
-                            GLint uRange) {
+void Renderer::Gl::SetBulbs(std::uint64_t lights, GLuint program, GLint uCount, GLint uPos,
+                            GLint uCol, GLint uRange) {
   float lp[12]{}, lc[12]{}, lr[4]{}, llo[12]{}, lhi[12]{};
   int count = 0;
   for (; count < 4; ++count) {
@@ -627,8 +702,8 @@ void Renderer::Gl::SetBulbs(std::uint64_t lights, GLint uCount, GLint uPos, GLin
   glUniform3fv(uPos, 4, lp);
   glUniform3fv(uCol, 4, lc);
   glUniform1fv(uRange, 4, lr);
-  glUniform3fv(U(scene, "uLightLo"), 4, llo);
-  glUniform3fv(U(scene, "uLightHi"), 4, lhi);
+  glUniform3fv(U(program, "uLightLo"), 4, llo);
+  glUniform3fv(U(program, "uLightHi"), 4, lhi);
 }
 
 // The UI's widgets into the UI batch in their order, the touch controls' rings with the joystick.
@@ -717,11 +792,12 @@ int Renderer::Gl::DrawUi(int width, int height) {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(ui);
-  glUniform2f(U(ui, "uScreen"), static_cast<float>(width), static_cast<float>(height));
+  const GLuint program = ui[uiShapes];
+  glUseProgram(program);
+  glUniform2f(U(program, "uScreen"), static_cast<float>(width), static_cast<float>(height));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, font);
-  glUniform1i(U(ui, "uFont"), 0);
+  glUniform1i(U(program, "uFont"), 0);
   glBindVertexArray(uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts.size() * sizeof(float)),
@@ -735,20 +811,25 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
                           const std::vector<CardPart>& card) {
   FrameStats stats;
   Gl& g = *gl_;
+  // The UI first: when something over the whole screen hides the house (an advert, the black
+  // of a fade), the house is not drawn at all.
+  g.StartUi(width, height);
+  g.AddUi(ui, overlays);
+  g.AddCard(card);
   FramePlan& plan = g.plan;
-  if (!plan.Make(scene, ui, width, height, time)) {
+  if (g.uiCovers) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+  } else if (!plan.Make(scene, ui, width, height, time)) {
     ClearToNight(width, height);
   } else {
     g.Forget();
     stats.meshes = plan.Batches().Meshes();
     stats.remade = plan.Batches().Remade();
-    stats.drawCalls += g.DrawShadowMap();
-    stats.drawCalls += g.DrawHouse(width, height, renderScale_);
+    if (shadows_) stats.drawCalls += g.DrawShadowMap();
+    stats.drawCalls += g.DrawHouse(width, height, renderScale_, shadows_);
   }
   // The UI, in one batch.
-  g.uiVerts.clear();
-  g.AddUi(ui, overlays);
-  g.AddCard(card);
   stats.drawCalls += g.DrawUi(width, height);
   glBindVertexArray(0);
   return stats;

@@ -60,11 +60,14 @@ class Renderer {
   void SetRenderScale(float scale) {
     renderScale_ = scale < 0.25f ? 0.25f : (scale > 1 ? 1 : scale);
   }
+  // Whether the flashlight casts shadows (without, its shadow map is not drawn at all).
+  void SetShadows(bool on) { shadows_ = on; }
 
  private:
   struct Gl;
   std::unique_ptr<Gl> gl_;
   float renderScale_ = 0.5f;
+  bool shadows_ = true;
 };
 
 }  // namespace lh::desktop

@@ -27,24 +27,27 @@ TEST(PlayerSettings, AbsentKeysReadAsDefaultsAndBadValuesAreClamped) {
         {prefs::kMusicVolume, 0},
         {prefs::kEffectsVolume, 100},
         {prefs::kCaptions, 1},
-        {prefs::kSpatialSound, 2}},
-       {250, true, 0, 100, true, SpatialSound::kHeadphones}},
+        {prefs::kSpatialSound, 2},
+        {prefs::kDrawQuality, 0}},
+       {250, true, 0, 100, true, SpatialSound::kHeadphones, 0}},
       {"below range",
        {{prefs::kLookSensitivity, 0},
         {prefs::kInvertLook, -3},
         {prefs::kMusicVolume, -40},
         {prefs::kEffectsVolume, -1},
         {prefs::kCaptions, -9},
-        {prefs::kSpatialSound, -1}},
-       {25, false, 0, 0, false, SpatialSound::kOff}},
+        {prefs::kSpatialSound, -1},
+        {prefs::kDrawQuality, -2}},
+       {25, false, 0, 0, false, SpatialSound::kOff, 0}},
       {"above range",
        {{prefs::kLookSensitivity, 9000},
         {prefs::kInvertLook, 2},
         {prefs::kMusicVolume, 101},
         {prefs::kEffectsVolume, 1 << 30},
         {prefs::kCaptions, 5},
-        {prefs::kSpatialSound, 7}},
-       {400, true, 100, 100, true, SpatialSound::kHeadphones}},
+        {prefs::kSpatialSound, 7},
+        {prefs::kDrawQuality, 9}},
+       {400, true, 100, 100, true, SpatialSound::kHeadphones, 2}},
   };
   for (const Case& c : cases) {
     TestWorld w;
@@ -56,6 +59,7 @@ TEST(PlayerSettings, AbsentKeysReadAsDefaultsAndBadValuesAreClamped) {
     EXPECT_EQ(s.effectsVolume, c.expected.effectsVolume) << c.what;
     EXPECT_EQ(s.captions, c.expected.captions) << c.what;
     EXPECT_EQ(s.spatialSound, c.expected.spatialSound) << c.what;
+    EXPECT_EQ(s.quality, c.expected.quality) << c.what;
   }
 }
 
@@ -86,6 +90,11 @@ struct SettingsScene {
       lookText = &panel.CreateChild("LookSensitivityText").AddComponent<TextLabel>();
       spatial = &panel.CreateChild("SpatialSoundSlider").AddComponent<Slider>();
       spatialText = &panel.CreateChild("SpatialSoundText").AddComponent<TextLabel>();
+      quality = &panel.CreateChild("QualitySlider").AddComponent<Slider>();
+      qualityText = &panel.CreateChild("QualityText").AddComponent<TextLabel>();
+      settings->qualitySlider = quality;
+      settings->qualityText = qualityText;
+      quality->onValueChanged = {[this] { settings->QualityChanged(); }};
       settings->spatialSoundSlider = spatial;
       settings->spatialSoundText = spatialText;
       spatial->onValueChanged = {[this] { settings->SpatialSoundChanged(); }};
@@ -123,9 +132,10 @@ struct SettingsScene {
   SceneObject* camera = nullptr;
   AudioSource *music = nullptr, *effect = nullptr;
   GameSettings* settings = nullptr;
-  Slider *look = nullptr, *musicSlider = nullptr, *effectsSlider = nullptr, *spatial = nullptr;
+  Slider *look = nullptr, *musicSlider = nullptr, *effectsSlider = nullptr, *spatial = nullptr,
+         *quality = nullptr;
   Toggle* invert = nullptr;
-  TextLabel *lookText = nullptr, *spatialText = nullptr;
+  TextLabel *lookText = nullptr, *spatialText = nullptr, *qualityText = nullptr;
 };
 
 TEST(GameSettings, StoredSettingsAreShownAndAppliedWhenTheSceneStarts) {
@@ -191,6 +201,32 @@ TEST(GameSettings, TheWidgetsChangeTheSettingsAtOnceAndKeepThem) {
     EXPECT_FLOAT_EQ(s.spatial->value, step.knob) << step.to;
     EXPECT_EQ(s.spatialText->text, step.line) << step.to;
   }
+
+  // The drawing's quality: the same three stops, and the window's drawing follows at once.
+  EXPECT_FLOAT_EQ(s.quality->value, 0.5f);  // balanced, by default
+  const DrawQuality balanced = *s.w.engine().drawQuality;
+  struct Quality {
+    float to;
+    int stop;
+    const char* line;
+  };
+  for (const Quality& q : {Quality{0.4f, 0, "Quality: Fast"},
+                           {0.1f, 1, "Quality: Balanced"},
+                           {1.0f, 2, "Quality: Fine"},
+                           {2.0f, 2, "Quality: Fine"}}) {
+    s.quality->SetValue(q.to);
+    EXPECT_EQ(s.Pref(prefs::kDrawQuality), q.stop) << q.to;
+    EXPECT_FLOAT_EQ(s.quality->value, q.stop * 0.5f) << q.to;
+    EXPECT_EQ(s.qualityText->text, q.line) << q.to;
+    const DrawQuality& drawn = *s.w.engine().drawQuality;
+    EXPECT_EQ(drawn.renderScale, PlayerSettings::Drawing(q.stop).renderScale) << q.to;
+    EXPECT_EQ(drawn.shadows, PlayerSettings::Drawing(q.stop).shadows) << q.to;
+  }
+  // Each step up draws finer: more of the screen's pixels, and the fast one without shadows.
+  EXPECT_LT(PlayerSettings::Drawing(0).renderScale, balanced.renderScale);
+  EXPECT_LT(balanced.renderScale, PlayerSettings::Drawing(2).renderScale);
+  EXPECT_FALSE(PlayerSettings::Drawing(0).shadows);
+  EXPECT_TRUE(balanced.shadows);
 
   // A hidden panel's widgets change nothing.
   s.look->Object().SetActive(false);

@@ -107,7 +107,7 @@ class Application {
 // and buttons are always sharp) and whether the flashlight casts shadows. The game's settings set
 // it; a run without a window keeps it and draws nothing.
 struct DrawQuality {
-  float renderScale = 0.5f;
+  float renderScale = 0.4f;
   bool shadows = true;
 };
 

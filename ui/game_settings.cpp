@@ -63,8 +63,9 @@ void PlayerSettings::Write(PreferenceStore& store) const {
 }
 
 DrawQuality PlayerSettings::Drawing(int quality) {
-  // Fast: fewer pixels and no shadow map, for a machine without a graphics card to speak of.
-  constexpr DrawQuality kDrawing[kQualities] = {{0.35f, false}, {0.5f, true}, {0.75f, true}};
+  // Balanced fits a machine without a graphics card (the drawing done by the processor, on two
+  // cores); Fast draws fewer pixels and no shadow map, Fine the house as finely as before.
+  constexpr DrawQuality kDrawing[kQualities] = {{0.3f, false}, {0.4f, true}, {0.5f, true}};
   return kDrawing[std::clamp(quality, 0, kQualities - 1)];
 }
 

@@ -556,7 +556,9 @@ bool Renderer::Init(std::string& error) {
     glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, kMaterialSize, kMaterialSize, kMaterialLayers, 0,
                  GL_RED, GL_UNSIGNED_BYTE, layers.data());
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // One mipmap level a pixel, not a blend of two: the patterns are soft noise, where the step
+    // between levels does not show, and a software renderer samples half as much.
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -631,6 +633,10 @@ int Renderer::Gl::DrawHouse(int width, int height, float renderScale, bool shado
   const int sw = std::max(1, static_cast<int>(static_cast<float>(width) * renderScale));
   const int sh = std::max(1, static_cast<int>(static_cast<float>(height) * renderScale));
   SceneTarget(sw, sh);
+  // Its own state: the shadow pass, which sets the same, is not drawn at every quality.
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
   glViewport(0, 0, sw, sh);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

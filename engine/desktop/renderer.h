@@ -66,7 +66,7 @@ class Renderer {
  private:
   struct Gl;
   std::unique_ptr<Gl> gl_;
-  float renderScale_ = 0.5f;
+  float renderScale_ = 0.4f;
   bool shadows_ = true;
 };
 

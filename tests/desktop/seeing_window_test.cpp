@@ -1,7 +1,8 @@
 // What a player sees of the enemy in the dark: standing still 6 m (12 units) down the laundry,
 // facing the player, with the room's back wall behind it, under the flashlight, its pale face
-// reads lighter than the wall behind it, and its eyes glow red. The picture is kept as
-// enemy-at-6m.png.
+// reads lighter than the wall behind it, and its eyes glow red, at each of the settings' qualities
+// (the fast one coarser and without the flashlight's shadows). The picture at the default quality
+// is kept as enemy-at-6m.png.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "platform/navigation.h"
 #include "platform/render.h"
 #include "tests/desktop/game_hands.h"
+#include "ui/game_settings.h"
 
 namespace lh::test {
 namespace {
@@ -71,29 +73,33 @@ TEST(SeeingWindow, TheEnemyAtSixMetresReadsLighterThanTheWallBehindIt) {
     for (int i = 0; i < 10; ++i) w.Step(false);
     app::ThePlayer()->playerCamera->LookAt({7, 3.1f, 26});
     w.Step(false);
-    const desktop::Picture shot = w.Grab();
-    std::string why;
-    desktop::WritePng("enemy-at-6m.png", shot, why);
-    const SceneObject* head = Named(body, "Head");
-    ASSERT_NE(head, nullptr);
-    const Vec2 face = OnScreen(head->Position());
-    // The wall behind it: beside the enemy, at the height of its face.
-    const Vec2 wall = OnScreen({7 + 2.2f, head->Position().y, 30});
-    const float f = Brightness(shot, face, 4), b = Brightness(shot, wall, 4);
-    EXPECT_GT(f, b * 1.6f) << "the face " << f << " against the wall " << b;
-    EXPECT_GT(f, 60) << "a pale face, not a shape in the dark";
-    // The eyes: red points that glow whatever the light.
-    const SceneObject* eye = Named(body, "EyeL");
-    ASSERT_NE(eye, nullptr);
-    const Vec2 at = OnScreen(eye->Position());
-    int glowing = 0;
-    for (int dy = -2; dy <= 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx) {
-        const int x = static_cast<int>(at.x) + dx, y = static_cast<int>(at.y) + dy;
-        const std::size_t i = (static_cast<std::size_t>(y) * shot.width + x) * 4;
-        if (shot.rgba[i] > 150 && shot.rgba[i] > 2 * shot.rgba[i + 1]) ++glowing;
-      }
-    EXPECT_GT(glowing, 0) << "no glowing eye at (" << at.x << ", " << at.y << ")";
+    for (const int quality : {PlayerSettings{}.quality, 0, 2}) {
+      SCOPED_TRACE("quality " + std::to_string(quality));
+      *g.runtime.Engine().drawQuality = PlayerSettings::Drawing(quality);
+      const desktop::Picture shot = w.Grab();
+      std::string why;
+      if (quality == PlayerSettings{}.quality) desktop::WritePng("enemy-at-6m.png", shot, why);
+      const SceneObject* head = Named(body, "Head");
+      ASSERT_NE(head, nullptr);
+      const Vec2 face = OnScreen(head->Position());
+      // The wall behind it: beside the enemy, at the height of its face.
+      const Vec2 wall = OnScreen({7 + 2.2f, head->Position().y, 30});
+      const float f = Brightness(shot, face, 4), b = Brightness(shot, wall, 4);
+      EXPECT_GT(f, b * 1.6f) << "the face " << f << " against the wall " << b;
+      EXPECT_GT(f, 60) << "a pale face, not a shape in the dark";
+      // The eyes: red points that glow whatever the light.
+      const SceneObject* eye = Named(body, "EyeL");
+      ASSERT_NE(eye, nullptr);
+      const Vec2 at = OnScreen(eye->Position());
+      int glowing = 0;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const int x = static_cast<int>(at.x) + dx, y = static_cast<int>(at.y) + dy;
+          const std::size_t i = (static_cast<std::size_t>(y) * shot.width + x) * 4;
+          if (shot.rgba[i] > 150 && shot.rgba[i] > 2 * shot.rgba[i + 1]) ++glowing;
+        }
+      EXPECT_GT(glowing, 0) << "no glowing eye at (" << at.x << ", " << at.y << ")";
+    }
   });
   EXPECT_EQ(rc, 0);
 }

@@ -3,10 +3,12 @@
 // and the busiest views the house really has. Those are found by sweeping the autoplayer's road
 // through the house (enemy mode, seed 1, the opening cut scene included): every tenth frame of
 // the level is drawn three times and the three slowest views, at least two seconds apart, are
-// kept; each is then measured on its own, the road replayed to that frame (LOCKHOUSE_BENCH_VIEWS,
-// frames of the level separated by commas, measures those instead of sweeping). Needs a display; CI
-// and docs/performance.md use Xvfb with Mesa's software renderer:
-//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24"
+// kept; each is then measured on its own at each quality of the settings (fast, balanced, fine),
+// the road replayed to that frame (LOCKHOUSE_BENCH_VIEWS, frames of the level separated by commas,
+// measures those instead of sweeping). Needs a display; CI and docs/performance.md use Xvfb with
+// Mesa's software renderer, held to two cores as a laptop without a graphics card:
+//   LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 taskset -c 13,14 xvfb-run -a -s "-screen 0
+//   1280x720x24"
 //     build/release/bench/lockhouse_bench --benchmark_filter=Render   (one line)
 
 #include <benchmark/benchmark.h>
@@ -27,6 +29,7 @@
 #include "engine/desktop/desktop.h"
 #include "engine/engine.h"
 #include "platform/input.h"
+#include "ui/game_settings.h"
 #include "ui/preference_keys.h"
 
 namespace lh {
@@ -103,10 +106,13 @@ void BM_RenderMenu(benchmark::State& state) {
   RenderScene(state, "MainMenu", "wait 1\n");
 }
 
-// Plays the road from the splash with a window open; `at` sees each frame of the level.
-bool PlayTheRoad(const std::function<bool(desktop::Window&, std::int64_t)>& at, std::string& why) {
+// Plays the road from the splash with a window open; `at` sees each frame of the level. The
+// house is drawn at `quality`, set in the store as the settings panel keeps it.
+bool PlayTheRoad(const std::function<bool(desktop::Window&, std::int64_t)>& at, std::string& why,
+                 int quality = PlayerSettings{}.quality) {
   Runtime runtime(WindowConfig(), InstallEngineServices);
   std::vector<app::AutoplayLeg> road;
+  runtime.Engine().preferences->SetInt(prefs::kDrawQuality, quality);
   if (!app::SetUpGame(runtime, app::DefaultContentDir(), why) ||
       !app::ReadAutoplayRoad(app::DefaultContentDir() / "settings" / "autoplay.json", road, why))
     return false;
@@ -191,6 +197,7 @@ void BM_RenderBusiestView(benchmark::State& state) {
     return;
   }
   const View& view = views[rank];
+  const int quality = static_cast<int>(state.range(1));
   bool measured = false;
   PlayTheRoad(
       [&](desktop::Window& window, std::int64_t frame) {
@@ -201,7 +208,7 @@ void BM_RenderBusiestView(benchmark::State& state) {
         measured = true;
         return false;
       },
-      why);
+      why, quality);
   if (!measured) state.SkipWithError(why.empty() ? "the road ended before the view" : why.c_str());
 }
 
@@ -210,8 +217,10 @@ void BM_RenderBusiestView(benchmark::State& state) {
 
 BENCHMARK(lh::BM_RenderEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(lh::BM_RenderMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The busiest views at each quality of the settings: fast, balanced (the default), fine.
 BENCHMARK(lh::BM_RenderBusiestView)
-    ->DenseRange(0, 2)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->ArgNames({"view", "quality"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(300);

@@ -160,25 +160,36 @@ def traps():
 
 
 def scares():
-    def scare(name, at, figure, clips):
-        return trigger(name, at, (3, 3, 3), "Untagged", [
+    def scare(name, figure_at, box_centre, box_size, figure, clips):
+        # The scream comes from the figure: the volume's object stands where it does (at its
+        # chest), and its box reaches out to where one walks in.
+        at = (figure_at[0], figure_at[1] + 1.8, figure_at[2])
+        return obj(name, [
+            comp("BoxCollider", isTrigger=True, size=list(box_size),
+                 center=[round(c - a, 3) for c, a in zip(box_centre, at)]),
             comp("AudioSource", clip=clips[0]),
-            comp("ScarePlayerTrigger", enemyScary="Scares/" + figure, audioClips=clips)])
+            comp("ScarePlayerTrigger", enemyScary="Scares/" + figure, audioClips=clips)],
+            position=at)
     def glare():
         # A cold light on the figure's face from below, so that it shows wherever the beam is.
         return obj("Glare", [comp("Light", color={"r": 0.75, "g": 0.85, "b": 1.0}, intensity=1.6,
-                                  range=4.5)], position=(0, 1.6, 1.2))
-    # Each figure stands a few metres ahead of one who walks into its scare, facing them: the
-    # library's down the corridor beyond the library door, the kitchen's at its far end.
+                                  range=4.5)], position=(0, 2.6, 1.2))
+    # Each figure stands a few metres ahead of one who walks into its scare, facing them, in the
+    # room they come into: the library's before the shelf with the gap, seen as one steps in from
+    # the corridor; the kitchen's past the table, seen as one comes in from the stair hall,
+    # straight on or toward the table.
+    library, kitchen = (19.8, U, 28.0), (16.5, 0, 22.0)
     return obj("Scares", children=[
         obj("zombie2", [], [figure(skin=(0.5, 0.52, 0.45), cloth=(0.2, 0.18, 0.16), height=3.3),
                             glare()],
-            position=(24.5, U, 22), rotation=[0, -90, 0], active=False),
+            position=library, rotation=[0, 180, 0], active=False),
         obj("zombie1", [], [figure(skin=(0.45, 0.5, 0.42), cloth=(0.15, 0.12, 0.1), height=3.4),
                             glare()],
-            position=(15.6, 0, 27), rotation=[0, 90, 0], active=False),
-        scare("LibraryScare", (19, U + 1.5, 22), "zombie2", ["Scare0", "Scare1", "Scare2"]),
-        scare("KitchenScare", (19, 1.5, 26), "zombie1", ["Scare0"]),
+            position=kitchen, rotation=[0, 90, 0], active=False),
+        # Just inside the library door, and just inside the kitchen's door from the stair hall.
+        scare("LibraryScare", library, (19, U + 1.75, 25.3), (2.4, 3.5, 1.8), "zombie2",
+              ["Scare0", "Scare1", "Scare2"]),
+        scare("KitchenScare", kitchen, (21.2, 1.75, 23.4), (1.6, 3.5, 3.8), "zombie1", ["Scare0"]),
     ])
 
 

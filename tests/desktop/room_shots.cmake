@@ -3,7 +3,7 @@
 # shows its thing in the middle of the picture, where the view is turned to it: a thing of its
 # colour under the flashlight (the red blanket, the brass gap in the library's shelf, the gold
 # key, the green key, the fire axe...), or, for the pale note by its candle, the room lit there.
-# The scare's figure stands lit in the corridor, its red eyes over it. docs/house.md's pictures
+# The scare's figure stands lit in the library, its red eyes over it. docs/house.md's pictures
 # are copied from OUT.
 # Variables: LOCKHOUSE, CHECK, SCRIPT, OUT.
 file(REMOVE_RECURSE ${OUT})
@@ -12,7 +12,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/virtual_display.cmake)
 # A shot: its name, when it is taken (seconds), and its regions (fractions, top left origin).
 set(shots
     "bedroom|24.2|0.4,0.4,0.6,0.6=red-coloured"
-    "library|25.2|0.49,0.42,0.52,0.56=gold-coloured"
+    "scare|25.2|0.38,0.18,0.445,0.24=red-coloured|0.33,0.12,0.52,0.7=lit"
     "secret|26.2|0.47,0.45,0.53,0.55=lit"
     "storage|27.2|0.45,0.4,0.55,0.6=red-coloured"
     "office|28.2|0.45,0.4,0.55,0.6=gold-coloured"
@@ -22,7 +22,7 @@ set(shots
     "living|32.2|0.48,0.47,0.53,0.53=red-coloured"
     "hall|33.2|0.46,0.44,0.54,0.56=gold-coloured"
     "laundry|34.2|0.45,0.4,0.55,0.6=blue-coloured"
-    "scare|36.3|0.46,0.15,0.54,0.26=red-coloured|0.44,0.15,0.56,0.7=lit")
+    "library|35.2|0.49,0.42,0.52,0.56=gold-coloured")
 set(args)
 foreach(shot ${shots})
   string(REPLACE "|" ";" shot "${shot}")

@@ -774,6 +774,15 @@ void Renderer::Gl::AddUi(const UiLayout& layout, const std::vector<Overlay>& ove
       Quad({x - d / 2, item.rect.y + item.rect.h / 2 - d / 2, d, d}, 0, 0, 1, 1,
            {1, 0.85f, 0.6f, 1}, 4);
     }
+    if (item.toggle) {  // on: a lit block in its right half; off: a dim knob at its left end
+      const float inset = item.rect.h * 0.16f, side = item.rect.h - 2 * inset;
+      if (item.toggle->isOn)
+        Quad({item.rect.x + item.rect.w / 2, item.rect.y + inset, item.rect.w / 2 - inset, side}, 0,
+             0, 1, 1, {1, 0.85f, 0.6f, 1}, 0);
+      else
+        Quad({item.rect.x + inset, item.rect.y + inset, side, side}, 0, 0, 1, 1,
+             {0.6f, 0.6f, 0.65f, 0.8f}, 4);
+    }
     if (item.label && !item.label->text.empty())
       Text(item.label->text, item.rect, item.label->fontSize * layout.Scale(), item.label->color,
            item.label->backing);

@@ -115,6 +115,7 @@ void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underR
     if (const TextLabel* t = o.GetComponent<TextLabel>(); t && t->Enabled()) item.label = t;
     if (Button* b = o.GetComponent<Button>(); b && b->Enabled()) item.button = b;
     if (Slider* s = o.GetComponent<Slider>(); s && s->Enabled()) item.slider = s;
+    if (const Toggle* t = o.GetComponent<Toggle>(); t && t->Enabled()) item.toggle = t;
     items_.push_back(item);
     parents_.push_back(parentItem);
     parentItem = static_cast<int>(items_.size()) - 1;

@@ -30,6 +30,7 @@ struct UiItem {
   const TextLabel* label = nullptr;  // enabled label, or null
   Button* button = nullptr;          // enabled button, or null
   Slider* slider = nullptr;          // enabled slider, or null
+  const Toggle* toggle = nullptr;    // enabled switch, or null: its face shows whether it is on
   float fade = 1;                    // a fader's share of the image's opacity, 0..1
   const Modal* dialogue = nullptr;   // the dialogue it is on, or null
   bool modal = false;                // on a dialogue

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/panel_check.h"
 #include "app/viewpoint.h"
 #include "characters/enemy_controller.h"
+#include "engine/desktop/png_file.h"
 #include "engine/desktop/ui_layout.h"
 #include "level/game_manager.h"
 #include "platform/audio.h"
@@ -21,6 +23,17 @@
 
 namespace lh::test {
 namespace {
+
+// Whether the switch `name` looks on in the window now: the middle of its right half lit warm
+// (off, that half is the switch's dark face).
+bool LooksOn(desktop::Window& w, const std::string& name) {
+  const std::optional<desktop::ScreenRect> r = w.ButtonRect(name);
+  if (!r) return false;
+  const desktop::Picture p = w.Grab();
+  const int x = static_cast<int>(r->x + r->w * 0.75f), y = static_cast<int>(r->Centre().y);
+  const std::size_t at = (static_cast<std::size_t>(p.height - 1 - y) * p.width + x) * 4;
+  return p.rgba[at] > 200 && p.rgba[at + 1] > 160 && p.rgba[at + 2] > 100;
+}
 
 // A new player's first minutes, in the window `w` of the game `g`.
 void PlayFirstMinutes(Game& g, desktop::Window& w) {
@@ -37,9 +50,12 @@ void PlayFirstMinutes(Game& g, desktop::Window& w) {
   ASSERT_TRUE(look) << "no look sensitivity slider on screen";
   h.SlideTo(*look, 0);
   EXPECT_EQ(g.Pref(prefs::kLookSensitivity), 25);
+  EXPECT_FALSE(LooksOn(w, "CaptionsToggle"));
   h.Click("CaptionsToggle");
   EXPECT_EQ(g.Pref(prefs::kCaptions), 1);
   EXPECT_TRUE(g.Sound().CaptionsOn());
+  EXPECT_TRUE(LooksOn(w, "CaptionsToggle")) << "the switch shows it is on";
+  EXPECT_FALSE(LooksOn(w, "InvertLookToggle"));
 
   // The pad: the d-pad's focus walks down the column (the short switch under the long slider
   // included), left and right move a slider's knob a step at a time, A flips a switch.
@@ -49,8 +65,10 @@ void PlayFirstMinutes(Game& g, desktop::Window& w) {
   EXPECT_EQ(w.PadFocus(), "InvertLookToggle");
   h.Tap(PadButton::kA);
   EXPECT_EQ(g.Pref(prefs::kInvertLook), 1);
+  EXPECT_TRUE(LooksOn(w, "InvertLookToggle"));
   h.Tap(PadButton::kA);
   EXPECT_EQ(g.Pref(prefs::kInvertLook), 0);
+  EXPECT_FALSE(LooksOn(w, "InvertLookToggle"));
   h.Tap(PadButton::kDown);
   h.Tap(PadButton::kDown);
   EXPECT_EQ(w.PadFocus(), "EffectsVolumeSlider");

@@ -81,7 +81,10 @@ void PlayerHandler::Update() {
   }
   const bool usable = RayCast();
   if (crosshair) crosshair->color.a = usable ? crosshairBright : crosshairDim;
-  if (hiddenSign && hiddenSign->ActiveSelf() != shutIn_) hiddenSign->SetActive(shutIn_);
+  // The sign tells what the enemy's sight goes by: hidden in a hiding place, and not revived out
+  // of it since.
+  const bool hidden = hidden_ && Object().CompareTag("Untagged");
+  if (hiddenSign && hiddenSign->ActiveSelf() != hidden) hiddenSign->SetActive(hidden);
 }
 
 bool PlayerHandler::RayCast() {
@@ -211,13 +214,16 @@ void PlayerHandler::OnTriggerStay(SceneObject& other) {
   if (!other.CompareTag("HiddenTrigger")) return;
   auto* hiding = other.GetComponent<HiddenTrigger>();
   if (!hiding || !hiding->doorController) return;
-  shutIn_ = !hiding->doorController->isOpen;
-  if (shutIn_) Object().SetTag("Untagged");
+  // Shut in, the player is hidden; a door opened from inside keeps them hidden until they step
+  // out of the volume.
+  if (hiding->doorController->isOpen) return;
+  hidden_ = true;
+  Object().SetTag("Untagged");
 }
 
 void PlayerHandler::OnTriggerExit(SceneObject& other) {
   if (!other.CompareTag("HiddenTrigger")) return;
-  shutIn_ = false;
+  hidden_ = false;
   Object().SetTag("Player");
 }
 

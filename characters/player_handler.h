@@ -77,7 +77,7 @@ class PlayerHandler : public Component {
   bool RayCast();
   bool RoomToStand() const;
 
-  bool shutIn_ = false;  // in a hiding place with its door shut
+  bool hidden_ = false;  // shut in a hiding place, and not out of its volume since
 };
 
 }  // namespace lh

@@ -33,6 +33,9 @@ TEST(HouseHiding, InTheWardrobeAndTheClosetTheDoorButtonShutsTheDoorFromInside) 
     EXPECT_TRUE(sign.ActiveInHierarchy()) << place << ": and the screen says so";
     UseDoor(h, leaf, spot.Position() - out * 2.0f, place + " from inside, shut");
     EXPECT_TRUE(door.isOpen) << place << ": and can get out again";
+    h.w.Frames(5);
+    EXPECT_EQ(h.playerObject().Tag(), "Untagged") << place << ": still inside, still hidden";
+    EXPECT_TRUE(sign.ActiveInHierarchy()) << place << ": the sign stays while inside";
     StandAt(h, spot.Position() + out * 5.0f);
     EXPECT_FALSE(sign.ActiveInHierarchy()) << place << ": out, the sign goes";
   }

@@ -106,6 +106,12 @@ TimedRoutine GameManager::AdCoroutine() {
 }
 
 TimedRoutine GameManager::DisableAdAlertDialogue() {
+  // The note's six seconds count from when it can be read: the objective dialogue, up when the
+  // level opens, hides it until its OK.
+  for (UIManager* up = UIManager::instance();
+       up && up->objectiveDialogue && up->objectiveDialogue->ActiveInHierarchy();
+       up = UIManager::instance())
+    co_await NextFrame{};
   co_await WaitForSecondsRealtime{6};
   UIManager* ui = UIManager::instance();
   if (ui && ui->adAlertPanelDescription) ui->adAlertPanelDescription->SetActive(false);

@@ -52,8 +52,11 @@ TEST(LevelStart, ModeFromTheStore) {
   }
 }
 
-TEST(LevelStart, GhostAlertHidesAfterSixRealSecondsEvenWhenPaused) {
+TEST(LevelStart, GhostAlertHidesSixRealSecondsAfterTheObjectiveEvenWhenPaused) {
   Gameplay g([](PreferenceStore& s) { s.SetInt(prefs::kGhost, 1); });
+  g.w.Seconds(10);
+  EXPECT_TRUE(g.ui->adAlertPanelDescription->ActiveSelf()) << "unread under the objective";
+  g.game->ObjectiveOKButton();
   g.clock().SetTimeScale(0);
   g.w.Seconds(5.9);
   EXPECT_TRUE(g.ui->adAlertPanelDescription->ActiveSelf());

@@ -597,9 +597,11 @@ KEYS = {
 
 
 def caption_label():
-    """The captions, one a line, each with a dial beside it pointing where its sound came from."""
-    captions = label("captions", "", anchor=(0.5, 0), offset=(0, 300), size=(1100, 200), font=34)
-    captions["components"].append(comp("CaptionDials"))
+    """The captions, one a line, each with a dial beside it pointing where its sound came from: in
+    a band under the top of the screen, above the notices and clear of the middle and the floor
+    where things are looked for; a notice, so that they wait unseen under a dialogue."""
+    captions = label("captions", "", anchor=(0.5, 1), offset=(0, -200), size=(1100, 180), font=34)
+    captions["components"] += [comp("CaptionDials"), comp("Notice")]
     return captions
 
 
@@ -615,14 +617,19 @@ def over_view(text_label):
     return text_label
 
 
+# A dialogue's row of three buttons: a finger's width between them and from the dialogue's edges.
+ROW3, ROW3_SIZE = 340, (290, 110)
+
+
 def gameplay_ui():
     gm = "GameManager"
     ui = {"object": "Canvas", "component": "UIManager"}
     controls = obj("playerControls", [rect([0.5, 0.5], [0, 0], [1920, 1080])], [
-        # Where the joystick is, faint at rest: the thumb's own ring shows while it walks.
-        obj("MoveControl", [rect([0, 0], [260, 260], [360, 360]),
+        # Where the joystick is: a small faint mark in the corner at rest, clear of where locks and
+        # items show low in the view; the thumb's own ring shows while it walks.
+        obj("MoveControl", [rect([0, 0], [130, 130], [160, 160]),
                             comp("Image", sprite="joystick",
-                                 color={"r": 1, "g": 1, "b": 1, "a": 0.1})]),
+                                 color={"r": 1, "g": 1, "b": 1, "a": 0.07})]),
         obj("LookArea", [rect([1, 0.5], [-480, 0], [960, 1080])]),
         button("PauseButton", [bind(ui, "Pause")], anchor=(1, 1), offset=(-90, -80), size=(120, 120),
                label="II"),
@@ -650,11 +657,14 @@ def gameplay_ui():
     ], active=False)
 
     def dialog(name, title, buttons, active=False, extra=None, keep_live=()):
-        p = panel(name, [label("Title", title, offset=(0, 250), font=70, size=(1400, 120))] + buttons,
-                  active=active, size=(1100, 700))
         # A panel that takes a press is a dialogue: it holds the view and the presses while it is
-        # on top; a notice without buttons does not, and waits unseen while a dialogue is up.
-        if any(c["type"] == "Button" for b in buttons for c in b.get("components", [])):
+        # on top; a notice without buttons does not, and waits unseen while a dialogue is up. A
+        # notice is low and short, under the captions' band, and covers less of the view.
+        takes = any(c["type"] == "Button" for b in buttons for c in b.get("components", []))
+        size, top = ((1100, 700), 250) if takes else ((1100, 380), 95)
+        p = panel(name, [label("Title", title, offset=(0, top), font=70, size=(1040, 120))] + buttons,
+                  active=active, size=size)
+        if takes:
             p["components"].append(comp("Modal", keepLive=["Canvas/" + k for k in keep_live]))
         else:
             p["components"].append(comp("Notice"))
@@ -662,12 +672,14 @@ def gameplay_ui():
             p["components"].append(extra)
         return p
 
-    home = lambda x: button("HomeButton", [bind(ui, "Home")], offset=(x, -200), label="Home")
-    restart = lambda x: button("RestartButton", [bind(ui, "Restart")], offset=(x, -200),
-                               label="Restart")
+    home = lambda x, size=(360, 110): button("HomeButton", [bind(ui, "Home")], offset=(x, -200),
+                                             size=size, label="Home")
+    restart = lambda x, size=(360, 110): button("RestartButton", [bind(ui, "Restart")],
+                                                offset=(x, -200), size=size, label="Restart")
     children = [
         # The notices, under the controls and every dialogue: they take no press and cover none.
-        dialog("tipsPanel", "Tip", [label("tipText", "Hide in a wardrobe and close its door.")]),
+        dialog("tipsPanel", "Tip", [label("tipText", "Hide in a wardrobe and close its door.",
+                                          offset=(0, -60), size=(1000, 80))]),
         dialog("timeOverPanel", "Time is over", []),
         dialog("adAlertPanelDescription", "Ghost mode: an ad now and then keeps the house empty", []),
         controls,
@@ -697,12 +709,14 @@ def gameplay_ui():
                                         bind(ui, "WatchVideoCancelButton")],
                    offset=(0, -200), label="OK")], extra=comp("Activation")),
         dialog("wonDialogue", "You got out!", [
-            button("NextButton", [bind(ui, "Next")], offset=(-360, -200), label="Next"),
-            home(0), restart(360)]),
+            button("NextButton", [bind(ui, "Next")], offset=(-ROW3, -200), size=ROW3_SIZE,
+                   label="Next"),
+            home(0, ROW3_SIZE), restart(ROW3, ROW3_SIZE)]),
         dialog("failDialogue", "It got you", [home(-220), restart(220)]),
         dialog("pauseDialogue", "Paused", [
-            button("ResumeButton", [bind(ui, "Resume")], offset=(-360, -200), label="Resume"),
-            home(0), restart(360),
+            button("ResumeButton", [bind(ui, "Resume")], offset=(-ROW3, -200), size=ROW3_SIZE,
+                   label="Resume"),
+            home(0, ROW3_SIZE), restart(ROW3, ROW3_SIZE),
             button("SettingsButton", [bind("Canvas/pauseDialogue", "Hide"),
                                       bind("Canvas/SettingsPanel", "Show")], offset=(0, -40),
                    label="Settings")], extra=comp("Activation")),

@@ -169,7 +169,7 @@ def settings_panel(settings, back, path, size=(1920, 1080), modal=False):
         width = 560 if slider else 200
         text = obj(name.replace("Slider", "Text").replace("Toggle", "Text"), [rect([0, 0.5], [-300, 0], [560, 80]),
                             comp("TextLabel", text="", fontSize=40)])
-        comps = [rect([0.5, 0.5], [50 + width / 2, y], [width, 70 if slider else 90]),
+        comps = [rect([0.5, 0.5], [50 + width / 2, y], [width, 60 if slider else 80]),
                  comp("Image", sprite="button")]
         if slider:
             comps.append(comp("Slider", onValueChanged=[bind(settings, handler)]))
@@ -179,7 +179,7 @@ def settings_panel(settings, back, path, size=(1920, 1080), modal=False):
                 bind({"object": path + "/" + name, "component": "Toggle"}, "Flip")]))
         rows.append(obj(name, comps, [text]))
     p = panel("SettingsPanel", [label("Title", "Settings", offset=(0, 410), font=70)] + rows + [
-        button("SettingsBackButton", back, offset=(0, -430), size=(300, 100), label="Back")],
+        button("SettingsBackButton", back, offset=(0, -410), size=(300, 90), label="Back")],
         active=False, size=size)
     p["components"].append(comp("Activation"))
     if modal:

@@ -1,6 +1,7 @@
 // Every screen the game shows, in every shape of screen it is played on (16:9, 4:3 and 19.5:9
 // landscape, 9:16 and 9:19.5 portrait phones), laid out in a real window on a virtual display:
-// every button and slider a finger can press lies inside the window, no two of them overlap,
+// every button and slider a finger can press lies inside the window, no two of them overlap or
+// touch, none touches the edge of the dialogue it is on,
 // every line of text lies inside the window and inside the box it is on, and a finger dragging a
 // slider to the window's edge takes it to its end. Each screen is saved as a picture
 // (LOCKHOUSE_SHAPES_OUT, by default the current folder).
@@ -46,10 +47,16 @@ bool Inside(const ScreenRect& r, const ScreenRect& box, float slack = 1) {
          r.y + r.h <= box.y + box.h + slack;
 }
 
-bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+// The least room between two things a finger can press, and between one and the edge of the
+// dialogue it is on, in the reference screen's units (a finger's edge, so that a press meant for
+// one never lands on its neighbour and nothing looks glued to its frame).
+constexpr float kGap = 12;
+
+// Whether `a` and `b` come closer than `gap` pixels to each other in both directions.
+bool Crowd(const ScreenRect& a, const ScreenRect& b, float gap) {
   const float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
   const float h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
-  return w > 1 && h > 1;
+  return w > -gap && h > -gap;
 }
 
 // What a finger can press on this screen: each button topmost at its centre, and each slider's
@@ -58,19 +65,29 @@ struct Pressable {
   std::string name;
   ScreenRect rect;
   bool slider = false;
+  const UiItem* panel = nullptr;  // the dialogue it is on, if that is smaller than the screen
 };
+
+const UiItem* PanelOf(const UiLayout& ui, const UiItem& item) {
+  if (!item.dialogue) return nullptr;
+  for (const UiItem& panel : ui.Items())
+    if (panel.object == &item.dialogue->Object())
+      return &panel != &item && panel.image && panel.image->sprite == "panel" ? &panel : nullptr;
+  return nullptr;
+}
 
 std::vector<Pressable> Pressables(const UiLayout& ui) {
   std::vector<Pressable> out;
   for (const UiItem& item : ui.Items()) {
     if (item.button && ui.ButtonAt(item.rect.Centre()) == item.button)
-      out.push_back({item.object->Name(), item.rect});
+      out.push_back({item.object->Name(), item.rect, false, PanelOf(ui, item)});
     if (item.slider && ui.SliderAt(item.rect.Centre()) == &item) {
       const float knob = item.rect.h * 0.65f;
       out.push_back({item.object->Name(),
                      {item.rect.x - knob, item.rect.y - knob * 0.3f, item.rect.w + 2 * knob,
                       item.rect.h + knob * 0.6f},
-                     true});
+                     true,
+                     PanelOf(ui, item)});
     }
   }
   return out;
@@ -114,12 +131,18 @@ void CheckScreen(Game& g, desktop::Window& w, const Shape& shape, const std::str
   const ScreenRect window{0, 0, static_cast<float>(w.Width()), static_cast<float>(w.Height())};
   const std::vector<Pressable> pressables = Pressables(ui);
   EXPECT_FALSE(pressables.empty()) << "nothing to press";
+  const float gap = kGap * ui.Scale();
   for (std::size_t i = 0; i < pressables.size(); ++i) {
     const Pressable& p = pressables[i];
     EXPECT_TRUE(Inside(p.rect, window)) << p.name << " runs off the window";
+    if (p.panel) {
+      const ScreenRect& f = p.panel->rect;
+      EXPECT_TRUE(Inside(p.rect, {f.x + gap, f.y + gap, f.w - 2 * gap, f.h - 2 * gap}, 0))
+          << p.name << " touches the edge of " << p.panel->object->Name();
+    }
     for (std::size_t j = i + 1; j < pressables.size(); ++j)
-      EXPECT_FALSE(Overlap(p.rect, pressables[j].rect))
-          << p.name << " overlaps " << pressables[j].name;
+      EXPECT_FALSE(Crowd(p.rect, pressables[j].rect, gap))
+          << p.name << " overlaps or touches " << pressables[j].name;
   }
   for (const UiItem& item : ui.Items()) {
     if (!item.label || item.label->text.empty()) continue;
@@ -197,6 +220,16 @@ void PlayEveryScreen(Game& g, desktop::Window& w, const Shape& shape) {
   w.Step(false);
   w.Step(false);
   CheckScreen(g, w, shape, "controls");
+  {
+    // The joystick's mark at rest keeps to the corner, off the low part of the view where a lock
+    // or an item shows when looked at.
+    UiLayout ui;
+    ui.Build(*g.runtime.ActiveScene(), w.Width(), w.Height());
+    const UiItem* mark = ui.Find("MoveControl");
+    ASSERT_NE(mark, nullptr) << "no joystick at rest";
+    EXPECT_LE(mark->rect.x + mark->rect.w, 0.16f * static_cast<float>(w.Width())) << shape.name;
+    EXPECT_LE(mark->rect.y + mark->rect.h, 0.25f * static_cast<float>(w.Height())) << shape.name;
+  }
   // The tip goes by itself after a few seconds; then the pause.
   const SceneObject* tip = app::FindByName(*g.runtime.ActiveScene(), "tipsPanel");
   for (int i = 0; i < 900 && tip && tip->ActiveInHierarchy(); ++i) w.Step(false);

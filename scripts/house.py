@@ -600,7 +600,7 @@ def caption_label():
     """The captions, one a line, each with a dial beside it pointing where its sound came from: in
     a band under the top of the screen, above the notices and clear of the middle and the floor
     where things are looked for; a notice, so that they wait unseen under a dialogue."""
-    captions = label("captions", "", anchor=(0.5, 1), offset=(0, -200), size=(1100, 180), font=34)
+    captions = label("captions", "", anchor=(0.5, 1), offset=(0, -270), size=(1000, 180), font=34)
     captions["components"] += [comp("CaptionDials"), comp("Notice")]
     return captions
 
@@ -661,7 +661,7 @@ def gameplay_ui():
         # on top; a notice without buttons does not, and waits unseen while a dialogue is up. A
         # notice is low and short, under the captions' band, and covers less of the view.
         takes = any(c["type"] == "Button" for b in buttons for c in b.get("components", []))
-        size, top = ((1100, 700), 250) if takes else ((1100, 380), 95)
+        size, top = ((1100, 700), 250) if takes else ((1100, 340), 80)
         p = panel(name, [label("Title", title, offset=(0, top), font=70, size=(1040, 120))] + buttons,
                   active=active, size=size)
         if takes:

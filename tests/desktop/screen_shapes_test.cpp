@@ -123,6 +123,22 @@ ScreenRect TextExtent(const desktop::Window& w, const UiLayout& ui, const UiItem
   return {c.x - width / 2, c.y - height / 2, width, height};
 }
 
+// The captions' band keeps out of the way: above the middle of the view, over nothing else on
+// the screen (a notice, a line of text, a control), and not shown at all under a dialogue.
+void CaptionsCoverNothing(const UiLayout& ui, const ScreenRect& window) {
+  const UiItem* captions = ui.Find("captions");
+  if (!captions) return;
+  EXPECT_FALSE(ui.DialogueUp()) << "captions under " << ui.TopDialogue()->Object().Name();
+  EXPECT_GE(captions->rect.y, window.h * 0.6f) << "captions low in the view";
+  for (const UiItem& item : ui.Items()) {
+    const bool full = item.rect.w >= window.w - 1 && item.rect.h >= window.h - 1;
+    const bool shows =
+        (item.image && item.image->color.a > 0.004f) || (item.label && !item.label->text.empty());
+    if (&item == captions || full || !shows) continue;
+    EXPECT_FALSE(Crowd(captions->rect, item.rect, 0)) << "captions over " << item.object->Name();
+  }
+}
+
 // Checks the screen shown now, and saves its picture as `shape`-`screen`.png.
 void CheckScreen(Game& g, desktop::Window& w, const Shape& shape, const std::string& screen) {
   SCOPED_TRACE(std::string(shape.name) + " " + screen);
@@ -153,6 +169,7 @@ void CheckScreen(Game& g, desktop::Window& w, const Shape& shape, const std::str
           << item.object->Name() << "'s text runs out of " << box->object->Name();
     }
   }
+  CaptionsCoverNothing(ui, window);
   std::string why;
   const std::filesystem::path file =
       OutFolder() / (std::string(shape.name) + "-" + screen + ".png");
@@ -230,6 +247,17 @@ void PlayEveryScreen(Game& g, desktop::Window& w, const Shape& shape) {
     EXPECT_LE(mark->rect.x + mark->rect.w, 0.16f * static_cast<float>(w.Width())) << shape.name;
     EXPECT_LE(mark->rect.y + mark->rect.h, 0.25f * static_cast<float>(w.Height())) << shape.name;
   }
+  // A notice (the tip) and the Hidden sign over the controls, with the captions' band (laid out
+  // and drawn before a frame runs: out of a hiding place the player's frame puts the sign out).
+  for (const bool on : {true, false}) {
+    for (const char* shown : {"tipsPanel", "hiddenSign"}) {
+      SceneObject* o = app::FindByName(*g.runtime.ActiveScene(), shown);
+      ASSERT_NE(o, nullptr) << shown;
+      o->SetActive(on);
+    }
+    if (on) CheckScreen(g, w, shape, "tip");
+  }
+  w.Step(false);
   // The tip goes by itself after a few seconds; then the pause.
   const SceneObject* tip = app::FindByName(*g.runtime.ActiveScene(), "tipsPanel");
   for (int i = 0; i < 900 && tip && tip->ActiveInHierarchy(); ++i) w.Step(false);

@@ -14,6 +14,16 @@ void AddCaptionDials(const Audio* audio, const UiLayout& ui, const Renderer& ren
   });
   if (marked == ui.Items().end()) return;
   const UiItem* item = &*marked;
+  // The dials go over everything, as the rings do: not where a black sheet drawn over the
+  // captions hides their lines (the opening's dark, the fader at its darkest).
+  const bool hidden = std::any_of(marked + 1, ui.Items().end(), [&](const UiItem& i) {
+    const ScreenRect& r = i.rect;
+    const ScreenRect& c = item->rect;
+    return i.image && (i.image->sprite == "black" || i.image->sprite == "splash") &&
+           i.image->color.a * i.fade >= 0.99f && r.x <= c.x && r.y <= c.y &&
+           r.x + r.w >= c.x + c.w && r.y + r.h >= c.y + c.h;
+  });
+  if (hidden) return;
   const auto& lines = audio->Captions();
   const float lineH = item->label->fontSize * ui.Scale() * 1.25f;
   const float top = item->rect.y + item->rect.h / 2 + lineH * static_cast<float>(lines.size()) / 2;

@@ -117,6 +117,32 @@ void PlayFirstMinutes(Game& g, desktop::Window& w) {
             std::string::npos);
 }
 
+// The opening starts in the dark: with captions on, what is heard then shows nothing over the
+// black (neither its lines nor their dials).
+TEST(GameWindow, TheOpeningsDarkShowsNoCaptionDials) {
+  Game g;
+  g.runtime.Engine().preferences->SetInt(prefs::kCaptions, 1);
+  const int rc = InWindow(g, [&](desktop::Window& w) {
+    Hands h{w, g.runtime};
+    h.Click("PlayButton");
+    h.Click("EnemyModeButton");
+    h.Click("LevelButton0");
+    h.Key(Key::kEnter, "ObjectiveOKButton");
+    const SceneObject* dark = app::FindByName(*g.runtime.ActiveScene(), "BlackSheet");
+    ASSERT_NE(dark, nullptr);
+    int frames = 0;
+    for (; frames < 900 && !(dark->ActiveInHierarchy() && !g.Sound().Captions().empty()); ++frames)
+      w.Step(false);
+    ASSERT_LT(frames, 900) << "nothing heard in the opening's dark";
+    const desktop::Picture p = w.Grab();
+    int lit = 0;
+    for (std::size_t i = 0; i < p.rgba.size(); i += 4)
+      if (p.rgba[i] + p.rgba[i + 1] + p.rgba[i + 2] > 30) ++lit;
+    EXPECT_EQ(lit, 0) << "pixels lit over the dark";
+  });
+  EXPECT_EQ(rc, 0);
+}
+
 // Whether the window draws the object at `path` now.
 bool Drawn(Game& g, desktop::Window& w, const std::string& path) {
   desktop::UiLayout ui;

@@ -151,6 +151,34 @@ bool Drawn(Game& g, desktop::Window& w, const std::string& path) {
                      [&](const desktop::UiItem& i) { return i.object->Path() == path; });
 }
 
+// In ghost mode a player who reads the objective for a while still sees the ghost mode's note
+// after its OK, for six seconds.
+TEST(GameWindow, TheGhostModesNoteShowsForSixSecondsFromTheObjectivesOk) {
+  Game g;
+  g.runtime.Engine().preferences->SetInt(prefs::kCutSceneStart, 1);
+  const int rc = InWindow(g, [&](desktop::Window& w) {
+    Hands h{w, g.runtime};
+    h.Click("PlayButton");
+    h.Click("GhostModeButton");
+    h.Click("LevelButton0");
+    ASSERT_TRUE(h.WaitFor("ObjectiveOKButton"));
+    const std::string note = "Canvas/adAlertPanelDescription";
+    const auto until = [&](double seconds) {
+      const double end = g.runtime.GetClock().RealTime() + seconds;
+      while (g.runtime.GetClock().RealTime() < end) w.Step(false);
+    };
+    until(8);
+    EXPECT_FALSE(Drawn(g, w, note)) << "the note shows through the objective";
+    h.Key(Key::kEnter, "ObjectiveOKButton");
+    EXPECT_TRUE(Drawn(g, w, note)) << "the note went unseen under the objective";
+    until(5.5);
+    EXPECT_TRUE(Drawn(g, w, note));
+    until(1);
+    EXPECT_FALSE(Drawn(g, w, note)) << "the note stays past its six seconds";
+  });
+  EXPECT_EQ(rc, 0);
+}
+
 // The tip and the opening's title, over the view a while after the objective's OK, wait unseen
 // under the pause (the tip's line showed through it, behind its Settings button) and come back
 // when it closes.

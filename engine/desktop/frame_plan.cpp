@@ -11,6 +11,10 @@
 namespace lh::desktop {
 namespace {
 
+// Where the flashlight is held from the eye (right of it and below it), and how far ahead along
+// the view it is aimed: at arm's length.
+constexpr float kFlashRight = 0.08f, kFlashBelow = 0.06f, kFlashAimAt = 1.0f;
+
 // The six planes of a view-projection's frustum, each (a, b, c, d) with the inside positive.
 struct Frustum {
   std::array<std::array<float, 4>, 6> planes{};
@@ -102,9 +106,14 @@ bool FramePlan::Make(const Scene& scene, const UiLayout& ui, int width, int heig
              View(eye, right, up, fwd);
   batches_.Update(scene, player ? &player->Object() : nullptr, &co, time);
   // The flashlight sits a little right of and below the eye, and casts the shadows; what the
-  // player holds casts none.
-  flashPos = eye + right * 0.25f - up * 0.2f;
-  lightVP = Perspective(70, 1, 0.3f, 40) * View(flashPos, right, up, fwd);
+  // player holds casts none. It is aimed at the crosshair at arm's length, so that its spot
+  // covers the crosshair from there on as far as it reaches (it points a few degrees across the
+  // view beyond, well inside its bright middle).
+  flashPos = eye + right * kFlashRight - up * kFlashBelow;
+  flashDir = (eye + fwd * kFlashAimAt - flashPos).Normalized();
+  const Vec3 flashRight = (right - flashDir * Vec3::Dot(right, flashDir)).Normalized();
+  const Vec3 flashUp = Vec3::Cross(flashDir, flashRight);
+  lightVP = Perspective(70, 1, 0.3f, 40) * View(flashPos, flashRight, flashUp, flashDir);
 
   // What the camera can see into: its room and those beyond the doorways it sees. Shadows come
   // from the rooms seen, whether or not the caster itself is on the screen.

@@ -43,7 +43,7 @@ class FramePlan {
   SceneBatches& Batches() { return batches_; }
   const SceneBatches& Batches() const { return batches_; }
 
-  Vec3 eye{}, fwd{}, right{}, up{}, flashPos{};
+  Vec3 eye{}, fwd{}, right{}, up{}, flashPos{}, flashDir{};
   Mat4 viewProj, lightVP;
   std::vector<Bulb> bulbs;
   std::vector<PlannedDraw> shadow;  // into the flashlight's shadow map

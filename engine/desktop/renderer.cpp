@@ -50,6 +50,9 @@ uniform sampler2DShadow uShadow; uniform sampler2DArray uMaterials;
 uniform int uLightCount; uniform vec3 uLightPos[4]; uniform vec3 uLightColor[4];
 uniform float uLightRange[4]; uniform vec3 uLightLo[4]; uniform vec3 uLightHi[4];
 uniform vec3 uAmbient; uniform vec3 uFogColor; uniform float uFogDensity;
+// 1 for what the player holds: it is drawn over the house, and may reach into the wall before
+// the player, where the shadow map would put it in the dark.
+uniform float uHeld;
 vec3 albedo(vec3 n) {
   vec3 c = vColor.rgb;
   if (vTexture == 0) return c;
@@ -82,8 +85,10 @@ void main() {
   if (attF > 0.0) {
     float diff = max(dot(n, lF), 0.0);
     float shine = pow(max(dot(n, normalize(lF + v)), 0.0), shininess) * glossK;
-    light += vec3(1.0, 0.95, 0.85) * 2.2 * attF * shadow() * (diff + shine);
+    light += vec3(1.0, 0.95, 0.85) * 2.2 * attF * (uHeld > 0.5 ? 1.0 : shadow()) * (diff + shine);
   }
+  // The flashlight's spill on what is in the hand, beside its beam.
+  light += vec3(1.0, 0.95, 0.85) * 0.7 * uHeld * (0.3 + 0.7 * max(dot(n, v), 0.0));
   for (int i = 0; i < uLightCount; ++i) {
     // A bulb lights its own room only: it casts no shadow to stop it at the walls.
     if (any(lessThan(vWorld, uLightLo[i])) || any(greaterThan(vWorld, uLightHi[i]))) continue;
@@ -643,12 +648,13 @@ int Renderer::Gl::DrawHouse(int width, int height, float renderScale, bool shado
 
   const GLuint program = scene[shadows];
   glUseProgram(program);
-  const Vec3 eye = plan.eye, flashPos = plan.flashPos, fwd = plan.fwd;
+  const Vec3 eye = plan.eye, flashPos = plan.flashPos, flashDir = plan.flashDir;
   glUniformMatrix4fv(U(program, "uViewProj"), 1, GL_FALSE, plan.viewProj.m.data());
   glUniformMatrix4fv(U(program, "uLightVP"), 1, GL_FALSE, plan.lightVP.m.data());
   glUniform3f(U(program, "uCamPos"), eye.x, eye.y, eye.z);
   glUniform3f(U(program, "uFlashPos"), flashPos.x, flashPos.y, flashPos.z);
-  glUniform3f(U(program, "uFlashDir"), fwd.x, fwd.y, fwd.z);
+  glUniform3f(U(program, "uFlashDir"), flashDir.x, flashDir.y, flashDir.z);
+  glUniform1f(U(program, "uHeld"), 0);
   glUniform3f(U(program, "uAmbient"), 0.05f, 0.05f, 0.075f);
   glUniform3f(U(program, "uFogColor"), 0.01f, 0.012f, 0.02f);
   glUniform1f(U(program, "uFogDensity"), 0.045f);
@@ -666,6 +672,7 @@ int Renderer::Gl::DrawHouse(int width, int height, float renderScale, bool shado
   for (const PlannedDraw& d : plan.colour) {
     if (d.batch->held && !overHouse) {
       glClear(GL_DEPTH_BUFFER_BIT);
+      glUniform1f(U(program, "uHeld"), 1);
       overHouse = true;
     }
     if (d.lights != lastSet) {

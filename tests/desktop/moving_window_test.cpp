@@ -137,5 +137,78 @@ TEST(MovingWindow, AfterAQuickTurnTheFlashlightsSpotIsInTheMiddleOfTheNextFrame)
   EXPECT_EQ(rc, 0);
 }
 
+// The mean brightness of the picture's pixels within `half` (a share of its height) of `at`
+// (shares of its width and height from its top left).
+float Brightness(const desktop::Picture& p, Vec2 at, float half) {
+  const int r = std::max(1, static_cast<int>(half * static_cast<float>(p.height)));
+  const int cx = static_cast<int>(at.x * static_cast<float>(p.width));
+  const int cy = static_cast<int>(at.y * static_cast<float>(p.height));
+  double sum = 0;
+  int n = 0;
+  for (int y = std::max(0, cy - r); y < std::min(p.height, cy + r); ++y)
+    for (int x = std::max(0, cx - r); x < std::min(p.width, cx + r); ++x) {
+      const auto* px = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+      sum += 0.3 * px[0] + 0.59 * px[1] + 0.11 * px[2];
+      ++n;
+    }
+  return n ? static_cast<float>(sum / n) : 0;
+}
+
+TEST(MovingWindow, CloseToAWallTheFlashlightsSpotCoversTheCrosshair) {
+  Game g;
+  const int rc = InWindow(g, [&](desktop::Window& w) {
+    Hands h{w, g.runtime};
+    IntoTheHouse(g, h, "GhostModeButton");
+    // Facing the laundry's west wall (its face at x = 0.2) from as close as the body goes, and
+    // from arm's length.
+    for (const float feet : {0.65f, 1.3f}) {
+      Place({feet, 0, 26}, {-1, 0, 0});
+      for (int i = 0; i < 10; ++i) w.Step(false);
+      const desktop::Picture p = w.Grab();
+      const Vec2 spot = SpotOffset(p);
+      EXPECT_LT(std::fabs(spot.x), 0.08f)
+          << "at " << feet << ": the spot is " << spot.x << " aside";
+      EXPECT_LT(std::fabs(spot.y), 0.1f) << "at " << feet << ": the spot is " << spot.y << " off";
+      // The crosshair's target is as bright as the spot round it.
+      const float middle = Brightness(p, {0.5f, 0.5f}, 0.02f);
+      const float around = Brightness(p, {0.5f + spot.x, 0.5f + spot.y}, 0.02f);
+      EXPECT_GT(middle, around * 0.6f) << "at " << feet << ": the crosshair's target is dark";
+    }
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+TEST(MovingWindow, TheItemInHandIsLitAgainstALitWall) {
+  Game g;
+  const int rc = InWindow(g, [&](desktop::Window& w) {
+    Hands h{w, g.runtime};
+    IntoTheHouse(g, h, "GhostModeButton");
+    g.Run("teleport SecretBook");
+    h.Key(Key::kE, "pickUpHand_BTN");
+    SceneObject* held = g.runtime.ActiveScene()->Find("Player/PlayerCamera/Hand/gb_SecretBook");
+    ASSERT_TRUE(held && held->ActiveInHierarchy()) << "the book is in hand";
+    SceneObject& hand = *held;
+    // Close before the laundry's west wall, where the book reaches into the wall.
+    Place({0.65f, 0, 26}, {-1, 0, 0});
+    for (int i = 0; i < 10; ++i) w.Step(false);
+    const desktop::Picture p = w.Grab();
+    // Where the book is drawn: its middle seen from the camera.
+    SceneObject& camera = *Player().playerCamera;
+    const Vec3 d = hand.Position() - camera.Position();
+    const float ahead = Vec3::Dot(d, camera.Forward());
+    ASSERT_GT(ahead, 0.05f);
+    const float tanHalf = std::tan(camera.GetComponent<Camera>()->fieldOfView * 0.5f * 0.0174533f);
+    const float aspect = static_cast<float>(p.width) / static_cast<float>(p.height);
+    const Vec2 at{0.5f + Vec3::Dot(d, camera.Right()) / ahead / tanHalf / aspect * 0.5f,
+                  0.5f - Vec3::Dot(d, camera.Up()) / ahead / tanHalf * 0.5f};
+    const float book = Brightness(p, at, 0.02f);
+    const float wall = Brightness(p, {0.5f, 0.5f}, 0.02f);
+    EXPECT_GT(book, wall * 0.2f) << "the book at (" << at.x << ", " << at.y << ") is " << book
+                                 << " against the wall's " << wall;
+    EXPECT_GT(book, 30.0f) << "the book at (" << at.x << ", " << at.y << ")";
+  });
+  EXPECT_EQ(rc, 0);
+}
+
 }  // namespace
 }  // namespace lh::test

@@ -63,8 +63,11 @@ void FrameDrawing::Render(bool swap) {
     if (swap) glFinish();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    std::fprintf(err_, "frame %s %.2f ms %d draw calls %d meshes %d remade\n", s->Name().c_str(),
-                 ms, st.drawCalls, st.meshes, st.remade);
+    std::fprintf(err_,
+                 "frame %s %.2f ms %d draw calls %d meshes %d remade %d shadow triangles %d house "
+                 "triangles\n",
+                 s->Name().c_str(), ms, st.drawCalls, st.meshes, st.remade, st.shadowTriangles,
+                 st.houseTriangles);
   }
 }
 

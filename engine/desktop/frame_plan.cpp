@@ -33,7 +33,30 @@ struct Frustum {
       if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
     return true;
   }
+  // Whether a box in the world may be in it: no plane has all of its corners outside.
+  bool Sees(const Box& b) const {
+    for (const auto& pl : planes) {
+      const float x = pl[0] > 0 ? b.hi.x : b.lo.x, y = pl[1] > 0 ? b.hi.y : b.lo.y,
+                  z = pl[2] > 0 ? b.hi.z : b.lo.z;
+      if (pl[0] * x + pl[1] * y + pl[2] * z + pl[3] < 0) return false;
+    }
+    return true;
+  }
 };
+
+// The pieces of a batch that pass `keep`, a bit each, and the triangles they hold. A batch that
+// moves is one piece, already judged as a whole.
+template <class Keep>
+std::uint64_t PiecesKept(const Batch& b, bool moving, int& triangles, Keep keep) {
+  std::uint64_t mask = 0;
+  triangles = 0;
+  for (std::size_t i = 0; i < b.pieces.size(); ++i)
+    if (moving || keep(b.pieces[i])) {
+      mask |= std::uint64_t{1} << i;
+      triangles += static_cast<int>(b.pieces[i].count / 3);
+    }
+  return mask;
+}
 
 float Flicker(double time, std::size_t seed) {
   const double s = static_cast<double>(seed % 97);
@@ -72,6 +95,7 @@ bool FramePlan::Make(const Scene& scene, const UiLayout& ui, int width, int heig
   shadow.clear();
   colour.clear();
   bulbs.clear();
+  shadowTriangles = colourTriangles = 0;
   // The camera: a cut-scene camera that is on takes over from the player's.
   const Camera* camera = nullptr;
   const RigidbodyFirstPersonController* player = nullptr;
@@ -100,6 +124,7 @@ bool FramePlan::Make(const Scene& scene, const UiLayout& ui, int width, int heig
 
   const SceneObject& co = camera->Object();
   eye = co.Position(), fwd = co.Forward(), right = co.Right(), up = co.Up();
+  mirrored = Vec3::Dot(Vec3::Cross(right, up), fwd) > 0;
   const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
   viewProj = Perspective(camera->fieldOfView, aspect, camera->nearPlane,
                          std::min(camera->farPlane, 120.0f)) *
@@ -114,21 +139,32 @@ bool FramePlan::Make(const Scene& scene, const UiLayout& ui, int width, int heig
   const Vec3 flashRight = (right - flashDir * Vec3::Dot(right, flashDir)).Normalized();
   const Vec3 flashUp = Vec3::Cross(flashDir, flashRight);
   lightVP = Perspective(70, 1, 0.3f, 40) * View(flashPos, flashRight, flashUp, flashDir);
+  lightMirrored = Vec3::Dot(Vec3::Cross(flashRight, flashUp), flashDir) > 0;
 
   // What the camera can see into: its room and those beyond the doorways it sees. Shadows come
   // from the rooms seen, whether or not the caster itself is on the screen.
   RoomVisibility& rooms = batches_.Rooms();
   rooms.See(eye, viewProj);
-  const auto inSeenRoom = [&](const Batch& b) {
-    if (!rooms.Inside() || !b.rooms) return true;
+  const auto inSeenRoom = [&](std::uint32_t reach) {
+    if (!rooms.Inside() || !reach) return true;
     for (int i = 0; i < rooms.Rooms() && i < 32; ++i)
-      if ((b.rooms >> i & 1u) && rooms.Seen(i)) return true;
+      if ((reach >> i & 1u) && rooms.Seen(i)) return true;
     return false;
   };
+  // Of a room's still geometry, only the pieces in the light's cone that cast.
   const Frustum lightView(lightVP);
-  for (const auto& [key, b] : batches_.Batches())
-    if (!b.emissive && !b.held && lightView.Sees(b.centre, b.radius) && inSeenRoom(b))
-      shadow.push_back({&key, &b, 0, 0});
+  for (const auto& [key, b] : batches_.Batches()) {
+    if (b.emissive || b.held || !lightView.Sees(b.centre, b.radius) || !inSeenRoom(b.rooms))
+      continue;
+    int triangles = 0;
+    const std::uint64_t pieces =
+        PiecesKept(b, key.anchor != nullptr, triangles, [&](const BatchPiece& p) {
+          return p.casts && lightView.Sees(p.box) && inSeenRoom(p.rooms);
+        });
+    if (!pieces) continue;
+    shadow.push_back({&key, &b, 0, 0, pieces, triangles});
+    shadowTriangles += triangles;
+  }
 
   // The bulbs, each lighting the batches it reaches (at most four a batch, the nearest to it):
   // chosen by where the batch is, not by where the camera is, so that no floor changes its light
@@ -154,6 +190,12 @@ bool FramePlan::Make(const Scene& scene, const UiLayout& ui, int width, int heig
   for (const auto& [key, b] : batches_.Batches()) {
     if (!b.held && (!view.Sees(b.centre, b.radius) || !rooms.MaySee(b.box, b.rooms, viewProj)))
       continue;
+    int triangles = 0;
+    const std::uint64_t pieces =
+        PiecesKept(b, key.anchor != nullptr, triangles, [&](const BatchPiece& p) {
+          return view.Sees(p.box) && rooms.MaySee(p.box, p.rooms, viewProj);
+        });
+    if (!pieces) continue;
     std::array<std::pair<float, int>, kMaxBulbs> reach{};
     int reached = 0;
     for (std::size_t k = 0; k < bulbs.size(); ++k) {
@@ -175,7 +217,8 @@ bool FramePlan::Make(const Scene& scene, const UiLayout& ui, int width, int heig
                        std::clamp(eye.z, b.box.lo.z, b.box.hi.z)};
     constexpr float kWalls = 2.5f;
     const float d = std::max(Vec3::Distance(nearest, eye), key.anchor ? 0.0f : kWalls);
-    colour.push_back({&key, &b, set, b.held ? 1e9f + d : d});
+    colour.push_back({&key, &b, set, b.held ? 1e9f + d : d, pieces, triangles});
+    colourTriangles += triangles;
   }
   std::sort(colour.begin(), colour.end(),
             [](const PlannedDraw& a, const PlannedDraw& b) { return a.distance < b.distance; });

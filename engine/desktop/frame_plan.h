@@ -24,6 +24,8 @@ struct PlannedDraw {
   const Batch* batch;
   std::uint64_t lights;  // the batch's bulbs (numbers into FramePlan::bulbs), each + 1, a byte each
   float distance;
+  std::uint64_t pieces;  // the batch's pieces drawn, a bit each
+  int triangles;         // in those pieces
 };
 
 struct Bulb {
@@ -44,10 +46,15 @@ class FramePlan {
   const SceneBatches& Batches() const { return batches_; }
 
   Vec3 eye{}, fwd{}, right{}, up{}, flashPos{}, flashDir{};
+  // Whether the view turns the house's triangles over (the camera's right, up and forward are
+  // left-handed, as the house's axes are): their fronts then wind clockwise on the screen. The
+  // same for the flashlight's view of them.
+  bool mirrored = false, lightMirrored = false;
   Mat4 viewProj, lightVP;
   std::vector<Bulb> bulbs;
-  std::vector<PlannedDraw> shadow;  // into the flashlight's shadow map
-  std::vector<PlannedDraw> colour;  // onto the screen, in this order
+  std::vector<PlannedDraw> shadow;               // into the flashlight's shadow map
+  std::vector<PlannedDraw> colour;               // onto the screen, in this order
+  int shadowTriangles = 0, colourTriangles = 0;  // what each pass draws
 
  private:
   SceneBatches batches_;

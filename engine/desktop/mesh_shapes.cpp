@@ -99,8 +99,8 @@ std::vector<ShapeVertex> Wedge() {
   std::vector<ShapeVertex> m;
   const float h = 0.5f;
   const Vec3 a{-h, -h, -h}, b{h, -h, -h}, c{h, -h, h}, d{-h, -h, h}, e{-h, h, -h}, f{h, h, -h};
-  const auto tri = [&](const Vec3& p, const Vec3& q, const Vec3& r) {
-    const Vec3 n = Vec3::Cross(q - p, r - p).Normalized();
+  const auto tri = [&](const Vec3& p, const Vec3& q, const Vec3& r) {  // clockwise from outside
+    const Vec3 n = Vec3::Cross(r - p, q - p).Normalized();
     Add(m, p, n), Add(m, q, n), Add(m, r, n);
   };
   tri(a, c, b), tri(a, d, c);  // bottom
@@ -110,12 +110,43 @@ std::vector<ShapeVertex> Wedge() {
   return m;
 }
 
+// A triangle list as indexed triangles: corners that coincide (in place and normal) are shared,
+// and each triangle is wound counter-clockwise seen from where its normals point. A two-sided
+// shape gets each triangle again, facing the other way.
+ShapeMesh Indexed(const std::vector<ShapeVertex>& triangles, bool twoSided) {
+  ShapeMesh m;
+  const auto corner = [&](const Vec3& p, const Vec3& n) {
+    constexpr float kSame = 1e-5f;
+    for (std::size_t i = 0; i < m.vertices.size(); ++i)
+      if (Vec3::Distance(m.vertices[i].p, p) < kSame && Vec3::Distance(m.vertices[i].n, n) < kSame)
+        return static_cast<std::uint16_t>(i);
+    m.vertices.push_back({p, n});
+    return static_cast<std::uint16_t>(m.vertices.size() - 1);
+  };
+  for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    const ShapeVertex* v = &triangles[t];
+    const Vec3 face = Vec3::Cross(v[1].p - v[0].p, v[2].p - v[0].p);
+    if (Vec3::Dot(face, face) < 1e-12f) continue;  // a sliver at a pole draws nothing
+    const bool outward = Vec3::Dot(face, v[0].n + v[1].n + v[2].n) >= 0;
+    const int order[3] = {0, outward ? 1 : 2, outward ? 2 : 1};
+    for (int k : order) m.indices.push_back(corner(v[k].p, v[k].n));
+    if (twoSided)
+      for (int k : {order[0], order[2], order[1]}) m.indices.push_back(corner(v[k].p, -v[k].n));
+  }
+  return m;
+}
+
 }  // namespace
 
-const std::vector<ShapeVertex>& UnitShape(Shape s) {
-  static const std::array<std::vector<ShapeVertex>, static_cast<std::size_t>(Shape::kCount)> shapes{
-      Box(),  Plane(), Sphere(12, 8), Cylinder(12), Ring(0, 1, 16, false), Ring(0, 0.5f, 8, true),
-      Wedge()};
+const ShapeMesh& UnitShape(Shape s) {
+  static const std::array<ShapeMesh, static_cast<std::size_t>(Shape::kCount)> shapes{
+      Indexed(Box(), false),
+      Indexed(Plane(), true),
+      Indexed(Sphere(12, 8), false),
+      Indexed(Cylinder(12), false),
+      Indexed(Ring(0, 1, 16, false), false),
+      Indexed(Ring(0, 0.5f, 8, true), true),
+      Indexed(Wedge(), false)};
   return shapes[static_cast<std::size_t>(s)];
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The unit shapes that scene meshes are made of, each filling the cube from -0.5 to 0.5 on every
-// axis (the plane lies flat at y = 0), as triangles of positions and normals.
+// axis (the plane lies flat at y = 0), as indexed triangles of positions and normals. Every
+// triangle winds counter-clockwise seen from the side its normals face, so that the back faces
+// can be culled: the open shapes (the plane, the arch) have a back side of their own.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -15,8 +18,13 @@ struct ShapeVertex {
   Vec3 p, n;
 };
 
+struct ShapeMesh {
+  std::vector<ShapeVertex> vertices;   // each corner once
+  std::vector<std::uint16_t> indices;  // three a triangle
+};
+
 // The triangles of a shape, made once.
-const std::vector<ShapeVertex>& UnitShape(Shape s);
+const ShapeMesh& UnitShape(Shape s);
 
 // The shape a MeshRenderer names ("box", "plane", "sphere", "cylinder", "torus", "arch",
 // "wedge"); false for another name ("capsule" is drawn as a cylinder and two spheres).

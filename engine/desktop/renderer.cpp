@@ -326,8 +326,7 @@ struct Renderer::Gl {
   std::array<GLuint, kUiVariants> ui{};  // by the shapes they draw (kUiRounded, kUiBlood, kUiLock)
   // A batch's triangles on the GPU, made again when its revision changes.
   struct GpuBatch {
-    GLuint vao = 0, vbo = 0;
-    GLsizei count = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
     std::uint64_t revision = 0;
   };
   std::map<BatchKey, GpuBatch> gpu;
@@ -338,8 +337,10 @@ struct Renderer::Gl {
     if (!g.vao) {
       glGenVertexArrays(1, &g.vao);
       glGenBuffers(1, &g.vbo);
+      glGenBuffers(1, &g.ibo);
       glBindVertexArray(g.vao);
       glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
       const GLsizei stride = kBatchVertexFloats * sizeof(float);
       const int sizes[4] = {3, 3, 4, 3};
       std::size_t offset = 0;
@@ -350,12 +351,30 @@ struct Renderer::Gl {
         offset += static_cast<std::size_t>(sizes[a]);
       }
     }
+    glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(float)),
                  b.vertices.data(), GL_STATIC_DRAW);
-    g.count = static_cast<GLsizei>(b.vertices.size() / kBatchVertexFloats);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(b.indices.size() * sizeof(std::uint32_t)),
+                 b.indices.data(), GL_STATIC_DRAW);
     g.revision = b.revision;
     return g;
+  }
+  // A planned draw's pieces of its batch, in one call.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+  std::vector<GLsizei> runCounts;
+  std::vector<const void*> runStarts;
+  void DrawPieces(const PlannedDraw& d) {
+    PieceRuns(*d.batch, d.pieces, runs);
+    runCounts.clear();
+    runStarts.clear();
+    for (const auto& [first, count] : runs) {
+      runCounts.push_back(static_cast<GLsizei>(count));
+      runStarts.push_back(reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+    }
+    glMultiDrawElements(GL_TRIANGLES, runCounts.data(), GL_UNSIGNED_INT, runStarts.data(),
+                        static_cast<GLsizei>(runs.size()));
   }
   // Frees what the scene no longer has.
   void Forget() {
@@ -367,6 +386,7 @@ struct Renderer::Gl {
       }
       glDeleteVertexArrays(1, &it->second.vao);
       glDeleteBuffers(1, &it->second.vbo);
+      glDeleteBuffers(1, &it->second.ibo);
       it = gpu.erase(it);
     }
   }
@@ -609,7 +629,9 @@ void ClearToNight(int width, int height) {
 int Renderer::Gl::DrawShadowMap() {
   int calls = 0;
   glEnable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
+  // Only the faces towards the light: the nearest surface is what the map keeps.
+  glEnable(GL_CULL_FACE);
+  glFrontFace(plan.lightMirrored ? GL_CW : GL_CCW);
   glDisable(GL_BLEND);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, kShadowSize, kShadowSize);
@@ -625,7 +647,7 @@ int Renderer::Gl::DrawShadowMap() {
     const GpuBatch& gb = Upload(*d.key, *d.batch);
     glBindVertexArray(gb.vao);
     glUniformMatrix4fv(depthModel, 1, GL_FALSE, d.batch->model.m.data());
-    glDrawArrays(GL_TRIANGLES, 0, gb.count);
+    DrawPieces(d);
     ++calls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -638,9 +660,11 @@ int Renderer::Gl::DrawHouse(int width, int height, float renderScale, bool shado
   const int sw = std::max(1, static_cast<int>(static_cast<float>(width) * renderScale));
   const int sh = std::max(1, static_cast<int>(static_cast<float>(height) * renderScale));
   SceneTarget(sw, sh);
-  // Its own state: the shadow pass, which sets the same, is not drawn at every quality.
+  // Its own state: the shadow pass, which sets the same, is not drawn at every quality. Every
+  // mesh is closed or has a back side of its own, so the faces turned away are not drawn.
   glEnable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(plan.mirrored ? GL_CW : GL_CCW);
   glDisable(GL_BLEND);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
   glViewport(0, 0, sw, sh);
@@ -682,9 +706,10 @@ int Renderer::Gl::DrawHouse(int width, int height, float renderScale, bool shado
     const GpuBatch& gb = Upload(*d.key, *d.batch);
     glBindVertexArray(gb.vao);
     glUniformMatrix4fv(uModel, 1, GL_FALSE, d.batch->model.m.data());
-    glDrawArrays(GL_TRIANGLES, 0, gb.count);
+    DrawPieces(d);
     ++calls;
   }
+  glDisable(GL_CULL_FACE);  // the UI's quads are wound either way
   glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
@@ -848,6 +873,8 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     g.Forget();
     stats.meshes = plan.Batches().Meshes();
     stats.remade = plan.Batches().Remade();
+    if (shadows_) stats.shadowTriangles = plan.shadowTriangles;
+    stats.houseTriangles = plan.colourTriangles;
     if (shadows_) stats.drawCalls += g.DrawShadowMap();
     stats.drawCalls += g.DrawHouse(width, height, renderScale_, shadows_);
   }

@@ -37,6 +37,7 @@ struct FrameStats {
   int drawCalls = 0;
   int meshes = 0;
   int remade = 0;  // batches whose triangles were made again this frame
+  int shadowTriangles = 0, houseTriangles = 0;  // what the shadow and house passes drew
 };
 
 class Renderer {

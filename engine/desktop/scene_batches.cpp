@@ -203,36 +203,136 @@ void SceneBatches::FindRooms(const SceneObject& o) {
     if (ch->ActiveSelf() && !ch->IsDestroyPending()) FindRooms(*ch);
 }
 
-void SceneBatches::Build(Batch& b, const std::vector<const Part*>& parts, const Mat4& inverse) {
+void SceneBatches::Build(Batch& b, const std::vector<const Part*>& parts,
+                         const std::vector<int>& pieceOf, const std::vector<bool>& casts,
+                         const Mat4& inverse) {
   b.vertices.clear();
+  b.indices.clear();
+  b.pieces.clear();
   Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-  for (const Part* p : parts) {
+  const auto grow = [](Box& box, const Vec3& q) {
+    box.lo = {std::min(box.lo.x, q.x), std::min(box.lo.y, q.y), std::min(box.lo.z, q.z)};
+    box.hi = {std::max(box.hi.x, q.x), std::max(box.hi.y, q.y), std::max(box.hi.z, q.z)};
+  };
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const Part* p = parts[k];
+    if (k == 0 || pieceOf[k] != pieceOf[k - 1]) {
+      BatchPiece& piece = b.pieces.emplace_back();
+      piece.first = static_cast<std::uint32_t>(b.indices.size());
+      piece.box = {{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
+      piece.casts = casts[static_cast<std::size_t>(pieceOf[k])];
+    }
+    BatchPiece& piece = b.pieces.back();
+    piece.rooms |= p->reach;
     const Mat4 local = inverse * p->model;
-    // Normals go through the cofactors of the 3 × 3 part (the inverse transpose, up to scale).
+    // Normals go through the cofactors of the 3 × 3 part (the inverse transpose, up to scale);
+    // a mirrored part turns them back out and winds its triangles the other way.
     float n[3][3];
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
         const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
         n[i][j] = local.at(i1, j1) * local.at(i2, j2) - local.at(i1, j2) * local.at(i2, j1);
       }
-    for (const ShapeVertex& v : UnitShape(p->shape)) {
+    const float det =
+        local.at(0, 0) * n[0][0] + local.at(0, 1) * n[0][1] + local.at(0, 2) * n[0][2];
+    const float side = det < 0 ? -1.0f : 1.0f;
+    const ShapeMesh& shape = UnitShape(p->shape);
+    const auto base = static_cast<std::uint32_t>(b.vertices.size() / kBatchVertexFloats);
+    for (const ShapeVertex& v : shape.vertices) {
       const Vec3 q = local.Point(v.p);
       Vec3 nn{n[0][0] * v.n.x + n[0][1] * v.n.y + n[0][2] * v.n.z,
               n[1][0] * v.n.x + n[1][1] * v.n.y + n[1][2] * v.n.z,
               n[2][0] * v.n.x + n[2][1] * v.n.y + n[2][2] * v.n.z};
-      nn = nn.Normalized();
-      lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
-      hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+      nn = (nn * side).Normalized();
+      grow(piece.box, q);
       b.vertices.insert(
           b.vertices.end(),
           {q.x, q.y, q.z, nn.x, nn.y, nn.z, p->color.r, p->color.g, p->color.b, p->color.a,
            p->roughness, static_cast<float>(p->texture), p->emissive ? 1.0f : 0.0f});
     }
+    for (std::size_t t = 0; t + 2 < shape.indices.size(); t += 3) {
+      const std::uint16_t* tri = &shape.indices[t];
+      b.indices.insert(b.indices.end(),
+                       {base + tri[0], base + tri[side > 0 ? 1 : 2], base + tri[side > 0 ? 2 : 1]});
+    }
+    piece.count = static_cast<std::uint32_t>(b.indices.size()) - piece.first;
+  }
+  for (const BatchPiece& piece : b.pieces) {
+    lo = {std::min(lo.x, piece.box.lo.x), std::min(lo.y, piece.box.lo.y),
+          std::min(lo.z, piece.box.lo.z)};
+    hi = {std::max(hi.x, piece.box.hi.x), std::max(hi.y, piece.box.hi.y),
+          std::max(hi.z, piece.box.hi.z)};
   }
   b.localCentre = (lo + hi) * 0.5f;
   b.localLo = lo;
   b.localHi = hi;
   b.radius = Vec3::Distance(lo, hi) * 0.5f;
+}
+
+// A room's still geometry in pieces, each culled on its own: its small things by the column of
+// the house they stand in, its big parts (walls) by theirs but apart from the small, so that the
+// furniture's pieces keep tight boxes, and its floors and ceilings on their own, since they cast
+// no shadow that shows (what lies beyond them is on another storey). The pieces come in the
+// order of their first part: the room's small things before its walls and floors. Columns of
+// 2 m, wider for a room that would have too many.
+std::vector<bool> SceneBatches::Pieces(std::vector<const Part*>& group, std::vector<int>& pieceOf) {
+  struct Where {
+    int kind, x, y, z;
+    auto operator<=>(const Where&) const = default;
+  };
+  std::vector<Where> where(group.size());
+  std::vector<Where> keys;
+  for (float column = 2;; column *= 2) {
+    keys.clear();
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      const Mat4& m = group[k]->model;
+      Vec3 size{};
+      for (int col = 0; col < 3; ++col)
+        size = size + Vec3{std::abs(m.at(0, col)), std::abs(m.at(1, col)), std::abs(m.at(2, col))};
+      const Vec3 c{m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+      const bool flat = size.y < 0.3f && size.x * size.z > 4;
+      const bool big = std::max(size.x, size.z) > 2;
+      where[k] = {flat  ? 2
+                  : big ? 1
+                        : 0,
+                  static_cast<int>(std::floor(c.x / column)), static_cast<int>(std::floor(c.y / 3)),
+                  static_cast<int>(std::floor(c.z / column))};
+      if (std::find(keys.begin(), keys.end(), where[k]) == keys.end()) keys.push_back(where[k]);
+    }
+    if (static_cast<int>(keys.size()) <= Batch::kMaxPieces) break;
+  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const Where& a, const Where& b) { return a.kind < b.kind; });
+  std::vector<std::pair<int, const Part*>> order(group.size());
+  for (std::size_t k = 0; k < group.size(); ++k)
+    order[k] = {static_cast<int>(std::find(keys.begin(), keys.end(), where[k]) - keys.begin()),
+                group[k]};
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  pieceOf.resize(group.size());
+  for (std::size_t k = 0; k < group.size(); ++k) {
+    pieceOf[k] = order[k].first;
+    group[k] = order[k].second;
+  }
+  std::vector<bool> casts(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) casts[i] = keys[i].kind != 2;
+  return casts;
+}
+
+int PieceRuns(const Batch& b, std::uint64_t mask,
+              std::vector<std::pair<std::uint32_t, std::uint32_t>>& runs) {
+  runs.clear();
+  int triangles = 0;
+  for (std::size_t i = 0; i < b.pieces.size(); ++i) {
+    if (!(mask >> i & 1u)) continue;
+    const BatchPiece& p = b.pieces[i];
+    if (!runs.empty() && runs.back().first + runs.back().second == p.first)
+      runs.back().second += p.count;
+    else
+      runs.emplace_back(p.first, p.count);
+    triangles += static_cast<int>(p.count / 3);
+  }
+  return triangles;
 }
 
 void SceneBatches::Update(const Scene& scene, const SceneObject* body, const SceneObject* camera,
@@ -269,6 +369,8 @@ void SceneBatches::Update(const Scene& scene, const SceneObject* body, const Sce
                    [](const Part* a, const Part* b) { return a->key < b->key; });
   for (auto& [key, b] : batches_) b.seen = false;
   std::vector<const Part*> group;
+  std::vector<int> pieceOf;
+  std::vector<bool> casts;
   for (std::size_t i = 0; i < sorted.size();) {
     const BatchKey key = sorted[i]->key;
     group.clear();
@@ -285,6 +387,10 @@ void SceneBatches::Update(const Scene& scene, const SceneObject* body, const Sce
       };
       std::stable_sort(group.begin(), group.end(),
                        [&](const Part* a, const Part* b) { return extent(a) < extent(b); });
+      casts = Pieces(group, pieceOf);
+    } else {
+      pieceOf.assign(group.size(), 0);
+      casts = {true};
     }
     const auto f = frames_.find(key);
     const Mat4 frame = key.anchor && f != frames_.end() ? f->second : Mat4{};
@@ -309,7 +415,7 @@ void SceneBatches::Update(const Scene& scene, const SceneObject* body, const Sce
     b.emissive = emissive;
     if (!Same(b.signature, scratch_)) {
       b.signature = scratch_;
-      Build(b, group, inverse);
+      Build(b, group, pieceOf, casts, inverse);
       b.revision = nextRevision_++;
       ++remade_;
     }

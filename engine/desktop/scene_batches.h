@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/scene.h"
@@ -26,10 +27,22 @@ struct BatchKey {
   auto operator<=>(const BatchKey&) const = default;
 };
 
+// A run of a batch's triangles that lie together (a corner of a room and what stands in it),
+// culled on its own: the batch is drawn in one call with only its pieces in view.
+struct BatchPiece {
+  std::uint32_t first = 0, count = 0;  // into the batch's indices
+  Box box;                             // around it, in the batch's frame
+  std::uint32_t rooms = 0;             // the rooms it reaches into
+  bool casts = true;  // false for floors and ceilings: no shadow of theirs falls where it shows
+};
+
 struct Batch {
-  std::vector<float> vertices;  // kBatchVertexFloats a vertex, in the batch's frame
-  Mat4 model;                   // the batch's frame in the world
-  Vec3 centre{};                // the sphere around it, in the world
+  static constexpr int kMaxPieces = 64;
+  std::vector<float> vertices;         // kBatchVertexFloats a vertex, in the batch's frame
+  std::vector<std::uint32_t> indices;  // three a triangle, wound counter-clockwise from outside
+  std::vector<BatchPiece> pieces;      // at most kMaxPieces, in drawing order
+  Mat4 model;                          // the batch's frame in the world
+  Vec3 centre{};                       // the sphere around it, in the world
   Vec3 localCentre{};
   Vec3 localLo{}, localHi{};
   float radius = 0;
@@ -79,7 +92,11 @@ class SceneBatches {
   void AddMesh(const SceneObject& o, const SceneObject* anchor, bool held, const Quat& rot,
                Shape shape, const Vec3& centre, const Vec3& size, const Quat& turn,
                const Color& color, float roughness, int texture, bool emissive);
-  void Build(Batch& b, const std::vector<const Part*>& parts, const Mat4& frame);
+  void Build(Batch& b, const std::vector<const Part*>& parts, const std::vector<int>& pieceOf,
+             const std::vector<bool>& casts, const Mat4& inverse);
+  // Orders a still group by the pieces its parts go into (their numbers into `pieceOf`); whether
+  // each piece casts a shadow.
+  static std::vector<bool> Pieces(std::vector<const Part*>& group, std::vector<int>& pieceOf);
   void FindRooms(const SceneObject& o);
   static bool Shut(const Box& opening, const std::vector<Ref<SceneObject>>& doors);
 
@@ -95,6 +112,11 @@ class SceneBatches {
   std::uint64_t nextRevision_ = 1;
   int remade_ = 0, meshes_ = 0;
 };
+
+// The runs of a batch's indices that the pieces in `mask` (a bit a piece) cover, neighbours
+// joined, as (first, count) pairs into `runs`; the triangles they hold.
+int PieceRuns(const Batch& b, std::uint64_t mask,
+              std::vector<std::pair<std::uint32_t, std::uint32_t>>& runs);
 
 // The code of a material's texture: 0 none, then wood, plaster, metal, tiles, fabric.
 int TextureCode(const std::string& texture);

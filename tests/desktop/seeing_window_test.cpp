@@ -2,7 +2,7 @@
 // facing the player, with the room's back wall behind it, under the flashlight, its pale face
 // reads lighter than the wall behind it, and its eyes glow red, at each of the settings' qualities
 // (the fast one coarser and without the flashlight's shadows). The picture at the default quality
-// is kept as enemy-at-6m.png.
+// is kept as enemy-at-6m.png. And a solid thing hides what lies inside it, its back faces culled.
 
 #include <gtest/gtest.h>
 
@@ -53,24 +53,32 @@ Vec2 OnScreen(const Vec3& p) {
   return {(x + 1) / 2 * kW, (1 - y) / 2 * kH};
 }
 
+// Into the house in enemy mode, the player standing in the laundry's south end looking north up
+// the room and the enemy held still at `enemyAt`, facing the player; null without an enemy.
+EnemyController* InTheLaundry(Game& g, desktop::Window& w, const Vec3& enemyAt) {
+  Hands h{w, g.runtime};
+  IntoTheHouse(g, h, "EnemyModeButton");
+  EnemyController* enemy = EnemyController::instance();
+  if (!enemy) return nullptr;
+  enemy->SetEnabled(false);
+  if (enemy->agent) enemy->agent->SetEnabled(false);
+  enemy->Object().SetPosition(enemyAt);
+  enemy->Object().SetRotation(Quat::LookRotation({0, 0, -1}));
+  SceneObject& player = app::ThePlayer()->Object();
+  player.SetPosition({7, 1.75f, 14});
+  player.SetRotation(Quat::LookRotation({0, 0, 1}));
+  for (int i = 0; i < 10; ++i) w.Step(false);
+  return enemy;
+}
+
 TEST(SeeingWindow, TheEnemyAtSixMetresReadsLighterThanTheWallBehindIt) {
   Game g(kW, kH);
   const int rc = InWindow(g, [&](desktop::Window& w) {
-    Hands h{w, g.runtime};
-    IntoTheHouse(g, h, "EnemyModeButton");
     // The enemy held still where the test puts it: 12 units up the laundry from the player, 4
     // before its north wall.
-    EnemyController* enemy = EnemyController::instance();
+    EnemyController* enemy = InTheLaundry(g, w, {7, 0, 26});
     ASSERT_NE(enemy, nullptr);
-    enemy->SetEnabled(false);
-    if (enemy->agent) enemy->agent->SetEnabled(false);
     SceneObject& body = enemy->Object();
-    body.SetPosition({7, 0, 26});
-    body.SetRotation(Quat::LookRotation({0, 0, -1}));
-    SceneObject& player = app::ThePlayer()->Object();
-    player.SetPosition({7, 1.75f, 14});
-    player.SetRotation(Quat::LookRotation({0, 0, 1}));
-    for (int i = 0; i < 10; ++i) w.Step(false);
     app::ThePlayer()->playerCamera->LookAt({7, 3.1f, 26});
     w.Step(false);
     for (const int quality : {PlayerSettings{}.quality, 0, 2}) {
@@ -99,6 +107,44 @@ TEST(SeeingWindow, TheEnemyAtSixMetresReadsLighterThanTheWallBehindIt) {
           if (shot.rgba[i] > 150 && shot.rgba[i] > 2 * shot.rgba[i + 1]) ++glowing;
         }
       EXPECT_GT(glowing, 0) << "no glowing eye at (" << at.x << ", " << at.y << ")";
+    }
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+// The faces turned away from the eye are left out of the drawing, so a solid thing must hide
+// what lies inside it: a pale box, and a mirrored one beside it (a size below zero), each with a
+// red core, seen head on under the flashlight, show their pale faces and none of the red.
+TEST(SeeingWindow, ASolidThingHidesWhatLiesInsideIt) {
+  Game g(kW, kH);
+  const int rc = InWindow(g, [&](desktop::Window& w) {
+    ASSERT_NE(InTheLaundry(g, w, {7, 0, 28}), nullptr);
+    Scene& scene = *g.runtime.ActiveScene();
+    const Vec3 at[2] = {{6.6f, 3.1f, 17}, {7.4f, 3.1f, 17}};
+    for (int k = 0; k < 2; ++k) {
+      SceneObject& box = scene.CreateObject("PaleBox");
+      box.SetPosition(at[k]);
+      auto& shell = box.AddComponent<MeshRenderer>();
+      shell.size = {k ? -0.6f : 0.6f, 0.6f, 0.6f};
+      shell.color = {0.8f, 0.8f, 0.75f, 1};
+      auto& core = box.AddComponent<MeshRenderer>();
+      core.size = {0.3f, 0.3f, 0.3f};
+      core.color = {1, 0, 0, 1};
+    }
+    app::ThePlayer()->playerCamera->LookAt({7, 3.1f, 17});
+    w.Step(false);
+    const desktop::Picture shot = w.Grab();
+    for (const Vec3& p : at) {
+      const Vec2 c = OnScreen(p);
+      int red = 0;
+      for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx) {
+          const int x = static_cast<int>(c.x) + dx, y = static_cast<int>(c.y) + dy;
+          const std::size_t i = (static_cast<std::size_t>(y) * shot.width + x) * 4;
+          if (shot.rgba[i] > 2 * shot.rgba[i + 1] + 10) ++red;
+        }
+      EXPECT_EQ(red, 0) << "the core shows through the box at (" << c.x << ", " << c.y << ")";
+      EXPECT_GT(Brightness(shot, c, 6), 40) << "the box's pale face is lit";
     }
   });
   EXPECT_EQ(rc, 0);

@@ -15,6 +15,7 @@
 #include "app/autoplay_hands.h"
 #include "app/game_setup.h"
 #include "engine/desktop/frame_plan.h"
+#include "engine/desktop/mesh_shapes.h"
 #include "engine/desktop/room_visibility.h"
 #include "engine/desktop/scene_batches.h"
 #include "engine/engine.h"
@@ -141,7 +142,7 @@ TEST(SceneBatches, StillThingsShareTheirRoomsBatchAndMovingOnesKeepTheirOwn) {
   EXPECT_EQ(f.batches.Batches().size(), 3u);
   const desktop::Batch* roomA = f.Of(nullptr, 1u);
   ASSERT_NE(roomA, nullptr);
-  EXPECT_EQ(roomA->vertices.size() / desktop::kBatchVertexFloats, 108u);  // three boxes
+  EXPECT_EQ(roomA->indices.size(), 108u);  // three boxes
   EXPECT_EQ(roomA->rooms, 3u);
   const desktop::Batch* door = f.Of(f.door);
   const desktop::Batch* key = f.Of(f.camera);
@@ -173,7 +174,149 @@ TEST(SceneBatches, StillThingsShareTheirRoomsBatchAndMovingOnesKeepTheirOwn) {
   f.table->SetActive(false);
   f.Update();
   EXPECT_EQ(f.batches.Remade(), 1);
-  EXPECT_EQ(f.Of(nullptr, 1u)->vertices.size() / desktop::kBatchVertexFloats, 72u);
+  EXPECT_EQ(f.Of(nullptr, 1u)->indices.size(), 72u);
+}
+
+// The faces turned away from the eye are not drawn, so every shape must be closed, with each
+// triangle wound counter-clockwise seen from the side its normals face: each edge is met as often
+// one way as the other (an open shape's back side closes it), the solids enclose a volume with
+// their normals pointing out of it, and no triangle faces against its own normals.
+TEST(MeshShapes, EveryShapeIsClosedAndWoundTowardsItsNormals) {
+  struct Case {
+    desktop::Shape shape;
+    bool solid;  // encloses a volume (the open shapes are two thin sides)
+  } cases[] = {{desktop::Shape::kBox, true},    {desktop::Shape::kPlane, false},
+               {desktop::Shape::kSphere, true}, {desktop::Shape::kCylinder, true},
+               {desktop::Shape::kTorus, true},  {desktop::Shape::kArch, false},
+               {desktop::Shape::kWedge, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    const desktop::ShapeMesh& m = desktop::UnitShape(c.shape);
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    ASSERT_FALSE(m.indices.empty());
+    const auto at = [&](std::size_t i) { return m.vertices[m.indices[i]]; };
+    // Edges by where their ends are (corners of two faces are two vertices with one place).
+    const auto place = [](const Vec3& p) {
+      return std::array<long, 3>{std::lround(p.x * 1e4f), std::lround(p.y * 1e4f),
+                                 std::lround(p.z * 1e4f)};
+    };
+    std::map<std::pair<std::array<long, 3>, std::array<long, 3>>, int> edges;
+    float volume = 0;
+    int against = 0;
+    for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+      const desktop::ShapeVertex v[3] = {at(t), at(t + 1), at(t + 2)};
+      const Vec3 face = Vec3::Cross(v[1].p - v[0].p, v[2].p - v[0].p);
+      for (const auto& corner : v)
+        if (Vec3::Dot(face, corner.n) <= 0) ++against;
+      volume += Vec3::Dot(v[0].p, Vec3::Cross(v[1].p, v[2].p)) / 6;
+      for (int k = 0; k < 3; ++k) ++edges[{place(v[k].p), place(v[(k + 1) % 3].p)}];
+    }
+    EXPECT_EQ(against, 0);
+    int unmatched = 0;
+    for (const auto& [edge, n] : edges) {
+      const auto back = edges.find({edge.second, edge.first});
+      if (back == edges.end() || back->second != n) ++unmatched;
+    }
+    EXPECT_EQ(unmatched, 0) << "of " << edges.size() << " edges";
+    if (c.solid)
+      EXPECT_GT(volume, 0.1f);
+    else
+      EXPECT_NEAR(volume, 0, 1e-5f);
+  }
+}
+
+// A batch keeps its parts' triangles facing out whatever their turn and scale, a mirrored part
+// (a size below zero) too: its winding and its normals both turn back.
+TEST(SceneBatches, MirroredPartsStillFaceOut) {
+  TestWorld world;
+  world.Start("Parts", [](Scene& s) {
+    const struct {
+      const char* mesh;
+      Vec3 size;
+      Vec3 turn;
+    } parts[] = {{"box", {1, 2, 3}, {}},
+                 {"box", {-1, 2, 3}, {0, 30, 0}},
+                 {"cylinder", {0.5f, -1, 0.5f}, {90, 0, 0}},
+                 {"wedge", {-1, -1, 1}, {}},
+                 {"sphere", {1, 1, -2}, {10, 20, 30}}};
+    float x = 0;
+    for (const auto& p : parts) {
+      SceneObject& o = s.CreateObject(p.mesh);
+      o.SetPosition({x += 4, 0, 0});
+      auto& m = o.AddComponent<MeshRenderer>();
+      m.mesh = p.mesh;
+      m.size = p.size;
+      m.rotation = Quat::Euler(p.turn.x, p.turn.y, p.turn.z);
+    }
+  });
+  desktop::SceneBatches batches;
+  batches.Update(world.scene(), nullptr, nullptr, 0);
+  ASSERT_FALSE(batches.Batches().empty());
+  int triangles = 0, against = 0;
+  for (const auto& [key, b] : batches.Batches())
+    for (std::size_t t = 0; t < b.indices.size(); t += 3) {
+      Vec3 p[3], n{};
+      for (int k = 0; k < 3; ++k) {
+        const float* v =
+            &b.vertices[b.indices[t + static_cast<std::size_t>(k)] * desktop::kBatchVertexFloats];
+        p[k] = {v[0], v[1], v[2]};
+        n = n + Vec3{v[3], v[4], v[5]};
+      }
+      ++triangles;
+      if (Vec3::Dot(Vec3::Cross(p[1] - p[0], p[2] - p[0]), n) <= 0) ++against;
+    }
+  EXPECT_GT(triangles, 200);
+  EXPECT_EQ(against, 0);
+}
+
+// A room's still geometry goes in pieces culled one by one: looking at one end of the room draws
+// the furniture there and not that at the other end, and the floor casts no shadow.
+TEST(FramePlan, DrawsOnlyThePiecesOfARoomInView) {
+  TestWorld world;
+  SceneObject* camera = nullptr;
+  world.Start("Room", [&](Scene& s) {
+    s.CreateObject("Room").AddComponent<RenderRoom>().size = {12, 4, 12};
+    s.Roots().back()->SetPosition({0, 1.9f, 0});
+    const auto mesh = [&](const char* name, const Vec3& at, const Vec3& size) {
+      SceneObject& o = s.CreateObject(name);
+      o.SetPosition(at);
+      o.AddComponent<MeshRenderer>().size = size;
+    };
+    mesh("Floor", {0, -0.05f, 0}, {12, 0.2f, 12});
+    mesh("Table", {4.5f, 0.4f, 0}, {1, 0.8f, 1});
+    mesh("Chair", {-4.5f, 0.4f, 0}, {0.5f, 0.8f, 0.5f});
+    camera = &s.CreateObject("Camera");
+    camera->AddComponent<lh::Camera>();
+  });
+  camera->SetPosition({1, 1.6f, 0});
+  camera->LookAt({4.5f, 0.4f, 0});
+  desktop::FramePlan plan;
+  desktop::UiLayout ui;
+  ui.Build(world.scene(), 1280, 720);
+  ASSERT_TRUE(plan.Make(world.scene(), ui, 1280, 720, 0));
+  ASSERT_EQ(plan.colour.size(), 1u);
+  const desktop::Batch& room = *plan.colour[0].batch;
+  const auto pieceAt = [&](const Vec3& p) {
+    for (std::size_t i = 0; i < room.pieces.size(); ++i)
+      if (room.pieces[i].box.Contains(p)) return static_cast<int>(i);
+    return -1;
+  };
+  const int table = pieceAt({4.5f, 0.4f, 0}), chair = pieceAt({-4.5f, 0.4f, 0}),
+            floor = pieceAt({0, -0.05f, 5.9f});
+  ASSERT_GE(table, 0);
+  ASSERT_GE(chair, 0);
+  ASSERT_GE(floor, 0);
+  EXPECT_NE(table, chair);
+  EXPECT_FALSE(room.pieces[static_cast<std::size_t>(floor)].casts);
+  const std::uint64_t seen = plan.colour[0].pieces;
+  EXPECT_TRUE(seen >> table & 1u);
+  EXPECT_FALSE(seen >> chair & 1u);
+  EXPECT_TRUE(seen >> floor & 1u);
+  EXPECT_EQ(plan.colourTriangles, plan.colour[0].triangles);
+  EXPECT_LT(plan.colour[0].triangles, static_cast<int>(room.indices.size() / 3));
+  ASSERT_EQ(plan.shadow.size(), 1u);
+  EXPECT_TRUE(plan.shadow[0].pieces >> table & 1u);
+  EXPECT_FALSE(plan.shadow[0].pieces >> floor & 1u);
 }
 
 // A bulb casts no shadow, so it lights its own room alone: the plan gives it the box of the

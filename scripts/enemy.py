@@ -175,7 +175,7 @@ def scares():
         return obj("Glare", [comp("Light", color={"r": 0.75, "g": 0.85, "b": 1.0}, intensity=1.6,
                                   range=4.5)], position=(0, 2.6, 1.2))
     # Each figure stands a few metres ahead of one who walks into its scare, facing them, in the
-    # room they come into: the library's before the shelf with the gap, seen as one steps in from
+    # room they come into: the library's before the big bookcase, seen as one steps in from
     # the corridor; the kitchen's past the table, seen as one comes in from the stair hall,
     # straight on or toward the table.
     library, kitchen = (19.8, U, 28.0), (16.5, 0, 22.0)
@@ -199,8 +199,8 @@ def scares():
 OPENING_LENGTH = 12.0
 OPENING_PATH = [
     (0.0, (2.2, U + 3.6, 13.6), (8.0, U + 1.4, 27.5)),
-    (3.0, (3.4, U + 3.4, 17.5), (3.0, U + 1.5, 27.5)),
-    (5.5, (6.5, U + 3.3, 21.5), (4.0, U + 1.8, 27.0)),
+    (3.0, (3.4, U + 3.4, 17.5), (12.9, U + 1.5, 28.7)),
+    (5.5, (6.5, U + 3.3, 21.5), (10.0, U + 1.8, 27.5)),
     (7.5, (9.0, U + 3.2, 22.5), (12.5, U + 2.6, 17.0)),
     (9.5, (9.8, U + 3.2, 21.8), (12.6, U + 2.9, 13.8)),
     (12.0, (11.0, U + 3.1, 21.0), (14.0, U + 2.4, 21.0)),

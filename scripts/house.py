@@ -257,6 +257,9 @@ def padlock(name, kind, at, hint):
     ] + models.padlock(models.COLOURS[name[:-4]]), position=at, layer=14)
 
 
+NIGHTSTAND = (12.9, STOREY, 28.9)  # where it stands on the floor
+
+
 def furniture():
     u = STOREY
     things = [
@@ -272,9 +275,12 @@ def furniture():
             position=(8, u - 0.015, 26.7), layer=15),
         obj("UnderBedGate", [comp("NavGate", size=[5, 2.2, 4], closedAtStart=True)],
             position=(8, u + 1.1, 27.5)),
-        table("Nightstand", (3, u, 27.5), (1.6, 1.4, 1.6)),
-        item("SecretBook", "Book", (3, u + 1.6, 27.5), "An old book. Its spine is blank."),
-        # Library: the shelf with its gap for the book.
+        # The nightstand stands by the bed on the door's side, in the corner, where the book on
+        # it shows from the door past the bed's foot.
+        table("Nightstand", NIGHTSTAND, (1.6, 1.4, 1.6)),
+        item("SecretBook", "Book", (NIGHTSTAND[0], u + 1.6, NIGHTSTAND[2] - 0.2),
+             "An old book. Its spine is blank."),
+        # Library: the big bookcase, and the small shelf with its gap for the book.
         box("Shelf", (17, u + 2.5, 29.4), (5, 5, 0.8), extra=models.bookcase(5, 5, 0.8)),
         obj("BookPlace", [comp("BoxCollider", size=[1.2, 1.0, 0.5]),
                           comp("InteractableObjects", objectType="BookPlace",
@@ -282,7 +288,9 @@ def furniture():
             [obj("Gap", models.gap_mark()),
              obj("Book", models.book(), active=False, position=models.GAP_BOOK,
                  rotation=models.quat(models.STANDING))],
-            position=(20.2, u + 2.2, 28.9), layer=14),
+            # On the east wall beside the bookcase that is the secret door, its back to the wall:
+            # the gap in a bookshelf, where the door's hint sends one.
+            position=(23.55, u + 2.2, 24.95), rotation=[0, 90, 0], layer=14),
         # Secret room: the note with the keypad code.
         table("SecretDesk", (27.5, u, 28.8), (2, 1.4, 1.4)),
         item("KeyCode", "KeyCode", (27.5, u + 1.6, 28.8), "A note: 4 7 1 9."),
@@ -1051,7 +1059,7 @@ def room_things():
     u = STOREY
     living = ROOM_LOOKS["Living"].lamp
     return obj("RoomThings", children=[
-        table_lamp("BedsideLamp", (3.2, u + 1.4, 28.6), "Bedroom"),
+        table_lamp("BedsideLamp", (NIGHTSTAND[0] - 0.3, u + 1.4, NIGHTSTAND[2] + 0.45), "Bedroom"),
         thing("FloorLamp", models.floor_lamp(living), (18.0, 0, 0.6),
               children=[lamp_light("Living", (0, 2.8, 0), 0.9, 4.5)]),
         box("Washer", (0.95, 0.85, 16), (1.4, 1.7, 1.4), nav=False, walkable=False,

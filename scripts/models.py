@@ -157,11 +157,11 @@ def sparks():
                          (0.035, (0.22, -0.7, 0.12)))]
 
 
-BOOK_COVER = (0.5, 0.06, 0.05)
+BOOK_COVER = (0.12, 0.2, 0.55)  # a deep blue, that shows against the bedroom's reds
 
 
 def book(y=REST + 0.06):
-    """A closed book lying flat: a red cover, cream pages showing on three sides, a darker
+    """A closed book lying flat: a blue cover, cream pages showing on three sides, a darker
     spine on its left (-x) and a gold band across it."""
     return [
         mesh("box", (0.44, 0.12, 0.58), BOOK_COVER, "fabric", center=(0, y, 0), roughness=0.7),

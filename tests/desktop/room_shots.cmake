@@ -1,8 +1,10 @@
 # Plays room_shots.txt in a window on a virtual X display with Mesa's software renderer, takes a
 # picture of each room from its door and one of the library's jump scare, and checks that each
-# shows its thing in the middle of the picture, where the view is turned to it: a thing of its
-# colour under the flashlight (the red blanket, the brass gap in the library's shelf, the gold
-# key, the green key, the fire axe...), or, for the pale note by its candle, the room lit there.
+# shows its thing in the middle of the picture, where the view is turned to it: the thing itself,
+# of a colour that nothing beside it has (the blue book on the bedroom's nightstand among the
+# bedroom's reds, the brass gap in the library's shelf, the gold key, the green key, the fire
+# axe...), or the pale note itself on the secret room's dark desk. A thing hidden from the door
+# by another fails: the middle then shows what hides it.
 # The scare's figure stands lit in the library, its red eyes over it. docs/house.md's pictures
 # are copied from OUT.
 # Variables: LOCKHOUSE, CHECK, SCRIPT, OUT.
@@ -11,9 +13,9 @@ file(MAKE_DIRECTORY ${OUT})
 include(${CMAKE_CURRENT_LIST_DIR}/virtual_display.cmake)
 # A shot: its name, when it is taken (seconds), and its regions (fractions, top left origin).
 set(shots
-    "bedroom|24.2|0.4,0.4,0.6,0.6=red-coloured"
+    "bedroom|24.2|0.485,0.48,0.515,0.52=blue-coloured"
     "scare|25.2|0.38,0.18,0.445,0.24=red-coloured|0.33,0.12,0.52,0.7=lit"
-    "secret|26.2|0.47,0.45,0.53,0.55=lit"
+    "secret|26.2|0.47,0.49,0.53,0.56=pale"
     "storage|27.2|0.45,0.4,0.55,0.6=red-coloured"
     "office|28.2|0.45,0.4,0.55,0.6=gold-coloured"
     "corridor|29.2|0.48,0.45,0.52,0.55=red-coloured"

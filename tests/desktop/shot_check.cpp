@@ -4,6 +4,8 @@
 //   button  the red-brown face of a button covers a good part of it,
 //   text    light text is drawn in it (a few near-white pixels, most not),
 //   lit     the house is lit there: not black, with shades,
+//   pale    a pale thing under the light is in it (a note, a page): a fair share of its pixels
+//           are light and nearly grey,
 //   dark    nothing is drawn over the dark house there (no button, no text),
 //   card    an opaque card covers it: one flat colour fills most of it, with some light text,
 //   gold    the gold of an ad's mark covers most of it,
@@ -46,7 +48,7 @@ int HueOf(int r, int g, int b) {
 }
 
 struct Counts {
-  long pixels = 0, button = 0, light = 0, dark = 0, lit = 0, gold = 0;
+  long pixels = 0, button = 0, light = 0, dark = 0, lit = 0, gold = 0, pale = 0;
   long hue[4] = {};
   std::map<int, long> shades;  // pixels of each shade (4 bits a channel)
   long Flattest() const {
@@ -74,6 +76,10 @@ Counts Count(const lh::desktop::Picture& p, float x0, float y0, float x1, float 
       if (r + g + b < 120) ++c.dark;
       if (r + g + b > 60) ++c.lit;
       if (r > 200 && g > 150 && b < 100) ++c.gold;
+      // Light, and less coloured than wood or a painted wall: paper under a warm light.
+      if (const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+          lo > 120 && (hi - lo) * 50 < hi * 21)
+        ++c.pale;
       ++c.shades[(r / 16) * 256 + (g / 16) * 16 + b / 16];
       if (const int h = HueOf(r, g, b); h >= 0) ++c.hue[h];
     }
@@ -119,6 +125,8 @@ int main(int argc, char** argv) {
       ok = c.lit * 4 > c.pixels && c.shades.size() >= 12;
     else if (k == "card")
       ok = c.Flattest() * 2 > c.pixels && c.light * 300 > c.pixels && c.light * 4 < c.pixels;
+    else if (k == "pale")
+      ok = c.pale * 5 > c.pixels;
     else if (k == "gold")
       ok = c.gold * 2 > c.pixels;
     else if (const auto dash = k.find("-coloured"); dash != std::string::npos) {
@@ -142,9 +150,9 @@ int main(int argc, char** argv) {
     if (!ok) {
       std::fprintf(stderr,
                    "%s: region %s is not %s (of %ld pixels: %ld button, %ld light, %ld dark, %ld "
-                   "lit, %ld gold, %zu shades, %ld of the commonest)\n",
+                   "lit, %ld gold, %ld pale, %zu shades, %ld of the commonest)\n",
                    argv[1], argv[i], kind, c.pixels, c.button, c.light, c.dark, c.lit, c.gold,
-                   c.shades.size(), c.Flattest());
+                   c.pale, c.shades.size(), c.Flattest());
       ++failures;
     }
   }

@@ -1,5 +1,6 @@
 #include "app/enemy_sense.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "characters/enemy_controller.h"
@@ -58,6 +59,7 @@ bool EnemySense::Listen(const Vec3& ear, const Vec3& forward, double now) {
     return gain >= 1 ? ref : ref + (ref / gain - ref) / std::fmax(1e-3f, source.rolloff);
   };
   const AudibleVoice* loudest = nullptr;
+  const AudioSource* loudestSource = nullptr;
   float nearest = 1e9f;
   float stepsLoudness = -1;
   // Kept for the whole of the listening: `loudest` points into it.
@@ -70,11 +72,13 @@ bool EnemySense::Listen(const Vec3& ear, const Vec3& forward, double now) {
     const bool isSteps = steps && ((walk && v.clip == walk->name) || (run && v.clip == run->name));
     const bool isBreath = breath && breath->clip && v.clip == breath->clip->name;
     if (!isSteps && !isBreath) continue;
-    const float far = howFar(v, isSteps ? *steps : *breath);
+    const AudioSource& source = isSteps ? *steps : *breath;
+    const float far = howFar(v, source);
     if (isSteps) stepsLoudness = std::fmax(stepsLoudness, v.loudness);
     if (far < nearest) {
       nearest = far;
       loudest = &v;
+      loudestSource = &source;
     }
   }
   while (!steps_.empty() && now - steps_.front().at > kTrendSeconds + 0.5) steps_.pop_front();
@@ -88,16 +92,19 @@ bool EnemySense::Listen(const Vec3& ear, const Vec3& forward, double now) {
   Vec3 ahead{forward.x, 0, forward.z};
   ahead = ahead.Length() > 1e-4f ? ahead.Normalized() : Vec3::Forward();
   const Vec3 right = Vec3::Cross(Vec3::Up(), ahead).Normalized();
-  // Over the floor plan, and on which floor: its feet a little below the ears on the player's,
-  // far below on the one under, above on the one over.
+  // Over the floor plan, and on which floor: its sounds come from a little below the ears on the
+  // player's floor (as high on its body as the figure carries them), a storey lower on the one
+  // under, a storey higher on the one over.
   const Vec3 d = loudest->direction;
   const float below = -d.y * heardDistance_;
+  const float level = kEarAboveFloor - loudestSource->Object().LocalPosition().y;
+  const float storeys = std::round(std::clamp((below - level) / kStorey, -1.0f, 1.0f));
   const float across = std::sqrt(std::fmax(0.0f, heardDistance_ * heardDistance_ - below * below));
   Vec3 way = right * d.x + ahead * d.z;
   way = way.Length() > 1e-4f ? way.Normalized() : ahead;
   heardAt_ = ear + way * across;
   const float floorHere = ear.y - kEarAboveFloor;
-  heardAt_.y = floorHere + (below > kEarAboveFloor + 3 ? -kStorey : below < 0 ? kStorey : 0.0f);
+  heardAt_.y = floorHere - storeys * kStorey;
   // Coming or going, by its steps growing louder or fainter; a breath is where it stands.
   const bool trend =
       stepsLoudness > 0 && !steps_.empty() && now - steps_.front().at >= kTrendSeconds;

@@ -36,6 +36,7 @@ PATROLS = [
 # 35 with the effects at their usual 0.8.
 STEPS = {"volume": 1.0, "referenceDistance": 4, "rolloff": 0.45, "maxDistance": 60}
 BREATH = {"volume": 0.9, "referenceDistance": 4, "rolloff": 0.8, "maxDistance": 40}
+VOICE = (0, 2.8, 0.2)  # where on the figure its sounds come from
 
 # Where the enemy starts again when the player is revived at each revive point (a child of the
 # player spawn parent): the patrol set that keeps it farthest from that point by path.
@@ -114,8 +115,11 @@ def enemy():
              revivePatrolSeconds=30, fallbackPatrols=[p - 1 for p in FALLBACK_PATROLS],
              isBackRayCast=True, detectionLayer=SIGHT_MASK, runWhileFollow=True, **fields),
     ], [figure(), obj("Face", [], position=(0, 3.0, 0.5)),
-        obj("Steps", [comp("AudioSource", clip="EnemyWalk", **STEPS)], position=(0, 0.3, 0)),
-        obj("Breath", [comp("AudioSource", clip="EnemyBreath", **BREATH)], position=(0, 3.0, 0.3)),
+        # Its steps and its breath sound from one place, its body at about a player's ear height,
+        # so a player hears one enemy in one place: level with them on their floor, and a storey
+        # above or below them on another.
+        obj("Steps", [comp("AudioSource", clip="EnemyWalk", **STEPS)], position=VOICE),
+        obj("Breath", [comp("AudioSource", clip="EnemyBreath", **BREATH)], position=VOICE),
         obj("ChaseMusic", [comp("AudioSource", clip="ChaseMusic", loop=True, spatial=False,
                                 music=True)])] +
        [obj(name, [], position=(0, 3.0, 0.1), rotation=[0, yaw, 0]) for name, yaw in probes],

@@ -54,5 +54,47 @@ TEST(HouseEnemySounds, ItBreathesAsItComesThroughADoorwayAndWhileItStands) {
   EXPECT_GE(h.w.Started("Enemy/Breath", "EnemyBreath") - before, 1);
 }
 
+// Its steps and its breath are one enemy in one place: their captions say the same where, and a
+// storey's difference reads as above or below. The player stands in the upper corridor looking
+// east, over the kitchen.
+TEST(HouseEnemySounds, ItsStepsAndBreathAreCaptionedFromOnePlace) {
+  StockHouse h;
+  h.Begin();
+  h.w.engine().audio->SetCaptionsOn(true);
+  SceneObject& player = h.playerObject();
+  player.SetTag("Untagged");  // out of its sight: it only sounds
+  const Vec3 stand{20, 7.8f, 21};
+  player.SetPosition(stand);
+  player.SetRotation(Quat::LookRotation({1, 0, 0}, Vec3::Up()));
+  h.player().playerCamera->SetLocalRotation({});
+  EnemyController& enemy = h.enemy();
+  struct Case {
+    const char* where;
+    Vec3 at;
+    const char* heard;
+  };
+  const Case cases[] = {
+      {"in the kitchen under the player's feet", {20.5f, 0, 22}, "below, near"},
+      {"in the kitchen a storey down and seven units south", {20, 0, 14}, "right, near"},
+      {"on the player's floor, down the corridor", {32, 6, 21}, "ahead, far"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(enemy.agent->Warp(c.at)) << c.where;
+    enemy.GoIdle();
+    h.w.Frames(1);
+    enemy.stepsAudioSource->clip = enemy.walkSteps;
+    enemy.stepsAudioSource->Play();
+    enemy.breathAudioSource->Play();
+    h.w.Frames(1);
+    std::string steps = "none", breath = "none";
+    for (const Caption& caption : h.w.engine().audio->Captions()) {
+      if (caption.text == "Heavy footsteps") steps = caption.where;
+      if (caption.text == "A rattling breath") breath = caption.where;
+    }
+    EXPECT_EQ(steps, c.heard) << c.where;
+    EXPECT_EQ(breath, c.heard) << c.where;
+  }
+}
+
 }  // namespace
 }  // namespace lh::test

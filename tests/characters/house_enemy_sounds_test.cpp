@@ -60,6 +60,7 @@ TEST(HouseEnemySounds, ItBreathesAsItComesThroughADoorwayAndWhileItStands) {
 TEST(HouseEnemySounds, ItsStepsAndBreathAreCaptionedFromOnePlace) {
   StockHouse h;
   h.Begin();
+  h.w.Frames(2);  // the settings are applied as the level starts
   h.w.engine().audio->SetCaptionsOn(true);
   SceneObject& player = h.playerObject();
   player.SetTag("Untagged");  // out of its sight: it only sounds

@@ -1,6 +1,7 @@
 // Moving through the house in its window, by the window's own keys and fingers on a virtual
 // display, as a player does: walking into a door jamb at a slant slides on through the doorway,
-// and after a quick turn the flashlight's spot is in the middle of the very next frame.
+// after a quick turn the flashlight's spot is in the middle of the very next frame, and the Hidden
+// sign shows from the wardrobe's door shut with E until the player walks out.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/desktop/ui_layout.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "tests/desktop/game_hands.h"
@@ -206,6 +208,49 @@ TEST(MovingWindow, TheItemInHandIsLitAgainstALitWall) {
     EXPECT_GT(book, wall * 0.2f) << "the book at (" << at.x << ", " << at.y << ") is " << book
                                  << " against the wall's " << wall;
     EXPECT_GT(book, 30.0f) << "the book at (" << at.x << ", " << at.y << ")";
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+// Whether the window draws the sign that the player is hidden.
+bool SignShows(Game& g, desktop::Window& w) {
+  desktop::UiLayout ui;
+  ui.Build(*g.runtime.ActiveScene(), w.Width(), w.Height());
+  return ui.Find("hiddenSign") != nullptr;
+}
+
+TEST(MovingWindow, TheHiddenSignShowsFromTheWardrobeShutUntilThePlayerWalksOut) {
+  Game g;
+  const int rc = InWindow(g, [&](desktop::Window& w) {
+    Hands h{w, g.runtime};
+    IntoTheHouse(g, h, "GhostModeButton");
+    Scene& scene = *g.runtime.ActiveScene();
+    SceneObject* spot = app::FindByName(scene, "WardrobeSpot");
+    SceneObject* leaf = app::FindByName(scene, "WardrobeDoor");
+    ASSERT_TRUE(spot && leaf);
+    const Vec3 out = spot->Forward(), floor = spot->Position() - Vec3{0, 1.8f, 0};
+    const auto door = [&] {  // E on the wardrobe's door, looked at
+      Player().playerCamera->LookAt(leaf->Position() +
+                                    leaf->Rotation() * leaf->GetComponent<BoxCollider>()->center);
+      for (int i = 0; i < 3; ++i) w.Step(false);
+      h.Key(Key::kE, "doorOpenClose_BTN");
+      for (int i = 0; i < 90; ++i) w.Step(false);
+    };
+    Place(floor + out * 5.0f, out * -1.0f);
+    door();  // open, from outside
+    Place(floor + out * 0.3f, out);
+    for (int i = 0; i < 10; ++i) w.Step(false);
+    EXPECT_FALSE(SignShows(g, w)) << "inside with the door open: seen";
+    door();  // shut, from inside
+    EXPECT_TRUE(SignShows(g, w)) << "shut in";
+    EXPECT_EQ(Player().Object().Tag(), "Untagged");
+    door();  // open again, still inside
+    EXPECT_TRUE(SignShows(g, w)) << "still inside, still hidden";
+    EXPECT_EQ(Player().Object().Tag(), "Untagged");
+    Player().playerCamera->LookAt(Player().playerCamera->Position() + out);
+    HoldW(g, w, 2);
+    EXPECT_FALSE(SignShows(g, w)) << "walked out";
+    EXPECT_EQ(Player().Object().Tag(), "Player");
   });
   EXPECT_EQ(rc, 0);
 }

@@ -664,14 +664,17 @@ def gameplay_ui():
                            "conditions": [{"parameter": "Out", "value": False}], "duration": 0.5}]),
     ], active=False)
 
-    def dialog(name, title, buttons, active=False, extra=None, keep_live=()):
+    def dialog(name, title, buttons, active=False, extra=None, keep_live=(), below=0):
         # A panel that takes a press is a dialogue: it holds the view and the presses while it is
         # on top; a notice without buttons does not, and waits unseen while a dialogue is up. A
-        # notice is low and short, under the captions' band, and covers less of the view.
+        # notice is short, under the captions' band, and covers less of the view; one of a title
+        # alone is a strip, `below` the middle by that much (clear of a notice in the middle).
         takes = any(c["type"] == "Button" for b in buttons for c in b.get("components", []))
-        size, top = ((1100, 700), 250) if takes else ((1100, 340), 80)
+        size, top = (((1100, 700), 250) if takes else
+                     ((1100, 340), 80) if buttons else ((1100, 150), 0))
         p = panel(name, [label("Title", title, offset=(0, top), font=70, size=(1040, 120))] + buttons,
                   active=active, size=size)
+        p["components"][0]["offset"] = [0, -below]
         if takes:
             p["components"].append(comp("Modal", keepLive=["Canvas/" + k for k in keep_live]))
         else:
@@ -689,7 +692,9 @@ def gameplay_ui():
         dialog("tipsPanel", "Tip", [label("tipText", "Hide in a wardrobe and close its door.",
                                           offset=(0, -60), size=(1000, 80))]),
         dialog("timeOverPanel", "Time is over", []),
-        dialog("adAlertPanelDescription", "Ghost mode: an ad now and then keeps the house empty", []),
+        # The ghost mode's note shows with the tip after the objective's OK: below it.
+        dialog("adAlertPanelDescription", "Ghost mode: an ad now and then keeps the house empty", [],
+               below=265),
         controls,
         over_view(label("hintText", "", anchor=(0.5, 0), offset=(0, 160), size=(1400, 70),
                         font=36)),

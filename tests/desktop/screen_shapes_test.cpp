@@ -123,9 +123,19 @@ ScreenRect TextExtent(const desktop::Window& w, const UiLayout& ui, const UiItem
   return {c.x - width / 2, c.y - height / 2, width, height};
 }
 
-// The captions' band keeps out of the way: above the middle of the view, over nothing else on
-// the screen (a notice, a line of text, a control), and not shown at all under a dialogue.
-void CaptionsCoverNothing(const UiLayout& ui, const ScreenRect& window) {
+// The notices and the captions' band keep out of each other's way, and the captions out of the
+// view's: above its middle, over nothing else on the screen (a notice, a line of text, a
+// control), and not shown at all under a dialogue.
+void NoticesCoverNothing(const UiLayout& ui, const ScreenRect& window) {
+  // Nor do the notices cover one another.
+  for (const UiItem& a : ui.Items()) {
+    for (const UiItem& b : ui.Items()) {
+      if (&a < &b && a.notice && b.notice && a.image && b.image && a.rect.w < window.w - 1 &&
+          b.rect.w < window.w - 1) {
+        EXPECT_FALSE(Crowd(a.rect, b.rect, 0)) << a.object->Name() << " over " << b.object->Name();
+      }
+    }
+  }
   const UiItem* captions = ui.Find("captions");
   if (!captions) return;
   EXPECT_FALSE(ui.DialogueUp()) << "captions under " << ui.TopDialogue()->Object().Name();
@@ -169,7 +179,7 @@ void CheckScreen(Game& g, desktop::Window& w, const Shape& shape, const std::str
           << item.object->Name() << "'s text runs out of " << box->object->Name();
     }
   }
-  CaptionsCoverNothing(ui, window);
+  NoticesCoverNothing(ui, window);
   std::string why;
   const std::filesystem::path file =
       OutFolder() / (std::string(shape.name) + "-" + screen + ".png");
@@ -247,10 +257,11 @@ void PlayEveryScreen(Game& g, desktop::Window& w, const Shape& shape) {
     EXPECT_LE(mark->rect.x + mark->rect.w, 0.16f * static_cast<float>(w.Width())) << shape.name;
     EXPECT_LE(mark->rect.y + mark->rect.h, 0.25f * static_cast<float>(w.Height())) << shape.name;
   }
-  // A notice (the tip) and the Hidden sign over the controls, with the captions' band (laid out
+  // The notices (the tip, the ghost mode's note, up together after the objective's OK in ghost
+  // mode) and the Hidden sign over the controls, with the captions' band (laid out
   // and drawn before a frame runs: out of a hiding place the player's frame puts the sign out).
   for (const bool on : {true, false}) {
-    for (const char* shown : {"tipsPanel", "hiddenSign"}) {
+    for (const char* shown : {"tipsPanel", "adAlertPanelDescription", "hiddenSign"}) {
       SceneObject* o = app::FindByName(*g.runtime.ActiveScene(), shown);
       ASSERT_NE(o, nullptr) << shown;
       o->SetActive(on);

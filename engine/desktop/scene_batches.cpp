@@ -387,10 +387,6 @@ void SceneBatches::Update(const Scene& scene, const SceneObject* body, const Sce
       };
       std::stable_sort(group.begin(), group.end(),
                        [&](const Part* a, const Part* b) { return extent(a) < extent(b); });
-      casts = Pieces(group, pieceOf);
-    } else {
-      pieceOf.assign(group.size(), 0);
-      casts = {true};
     }
     const auto f = frames_.find(key);
     const Mat4 frame = key.anchor && f != frames_.end() ? f->second : Mat4{};
@@ -414,6 +410,13 @@ void SceneBatches::Update(const Scene& scene, const SceneObject* body, const Sce
     b.held = group.front()->held;
     b.emissive = emissive;
     if (!Same(b.signature, scratch_)) {
+      // Cut into pieces only when made again: the pieces follow from the parts alone.
+      if (key.anchor) {
+        pieceOf.assign(group.size(), 0);
+        casts = {true};
+      } else {
+        casts = Pieces(group, pieceOf);
+      }
       b.signature = scratch_;
       Build(b, group, pieceOf, casts, inverse);
       b.revision = nextRevision_++;

@@ -104,11 +104,13 @@ class Application {
 };
 
 // How finely the window draws the house: its share of the screen's resolution each way (the text
-// and buttons are always sharp) and whether the flashlight casts shadows. The game's settings set
-// it; a run without a window keeps it and draws nothing.
+// and buttons are always sharp), whether the flashlight casts shadows and whether the picture is
+// scaled up smoothly (or in blocks of whole pixels). The game's settings set it; a run without a
+// window keeps it and draws nothing.
 struct DrawQuality {
-  float renderScale = 0.4f;
-  bool shadows = true;
+  float renderScale = 1.0f / 3;
+  bool shadows = false;
+  bool smooth = true;
 };
 
 class Physics;

@@ -64,8 +64,12 @@ void PlayerSettings::Write(PreferenceStore& store) const {
 
 DrawQuality PlayerSettings::Drawing(int quality) {
   // Balanced fits a machine without a graphics card (the drawing done by the processor, on two
-  // cores); Fast draws fewer pixels and no shadow map, Fine the house as finely as before.
-  constexpr DrawQuality kDrawing[kQualities] = {{0.3f, false}, {0.4f, true}, {0.5f, true}};
+  // cores): a third of the screen's resolution each way, scaled up smoothly, and no shadow map
+  // (the flashlight is beside the eye, so its shadows hide mostly behind what casts them). Fast
+  // draws a quarter of the resolution each way, shown in blocks of whole pixels; Fine half of it,
+  // with the flashlight's shadows.
+  constexpr DrawQuality kDrawing[kQualities] = {
+      {0.25f, false, false}, {1.0f / 3, false, true}, {0.5f, true, true}};
   return kDrawing[std::clamp(quality, 0, kQualities - 1)];
 }
 

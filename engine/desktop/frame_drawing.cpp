@@ -31,6 +31,7 @@ void FrameDrawing::Settle() {
   const DrawQuality& q = screen_.Game().Quality();
   renderer_->SetRenderScale(q.renderScale);
   renderer_->SetShadows(q.shadows);
+  renderer_->SetSmooth(q.smooth);
 }
 
 void FrameDrawing::Render(bool swap) {

@@ -40,14 +40,17 @@ void main() {
 })";
 
 // Without SHADOWS (the quality that does without the flashlight's shadow map) the light falls
-// through everything.
+// through everything. BULBS is how many bulbs light the batch: a loop of a fixed length, which
+// the compiler unrolls, so that each bulb's uniforms are read as they are and not gathered pixel
+// by pixel (as a software renderer does with an index that varies).
+constexpr int kMaxBatchBulbs = 4;
 constexpr const char* kSceneFs = R"(
 in vec3 vWorld; in vec3 vNormal; in vec4 vLight;
 in vec4 vColor; in float vRough; flat in int vTexture; flat in int vEmissive;
 out vec4 oColor;
 uniform vec3 uCamPos; uniform vec3 uFlashPos; uniform vec3 uFlashDir;
 uniform sampler2DShadow uShadow; uniform sampler2DArray uMaterials;
-uniform int uLightCount; uniform vec3 uLightPos[4]; uniform vec3 uLightColor[4];
+uniform vec3 uLightPos[4]; uniform vec3 uLightColor[4];
 uniform float uLightRange[4]; uniform vec3 uLightLo[4]; uniform vec3 uLightHi[4];
 uniform vec3 uAmbient; uniform vec3 uFogColor; uniform float uFogDensity;
 // 1 for what the player holds: it is drawn over the house, and may reach into the wall before
@@ -89,7 +92,8 @@ void main() {
   }
   // The flashlight's spill on what is in the hand, beside its beam.
   light += vec3(1.0, 0.95, 0.85) * 0.7 * uHeld * (0.3 + 0.7 * max(dot(n, v), 0.0));
-  for (int i = 0; i < uLightCount; ++i) {
+#if BULBS > 0
+  for (int i = 0; i < BULBS; ++i) {
     // A bulb lights its own room only: it casts no shadow to stop it at the walls.
     if (any(lessThan(vWorld, uLightLo[i])) || any(greaterThan(vWorld, uLightHi[i]))) continue;
     vec3 toL = uLightPos[i] - vWorld; float d = length(toL); vec3 l = toL / d;
@@ -97,10 +101,25 @@ void main() {
     // The bulbs light without a highlight of their own: the flashlight's is the one that shows.
     light += uLightColor[i] * att * max(dot(n, l), 0.0);
   }
+#endif
   vec3 c = base * light;
   float fog = 1.0 - exp(-uFogDensity * length(uCamPos - vWorld));
   oColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), vColor.a);
 })";
+
+// The house's picture onto the whole screen: one triangle past the screen's corners.
+constexpr const char* kPresentVs = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+})";
+
+constexpr const char* kPresentFs = R"(#version 330 core
+in vec2 vUv; out vec4 oColor;
+uniform sampler2D uPicture;
+void main() { oColor = texture(uPicture, vUv); })";
 
 constexpr const char* kDepthVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -321,7 +340,10 @@ std::vector<std::uint8_t> MaterialLayers() {
 }  // namespace
 
 struct Renderer::Gl {
-  std::array<GLuint, 2> scene{};  // without and with the flashlight's shadows
+  // By whether the flashlight casts shadows, then by how many bulbs light the batch.
+  std::array<std::array<GLuint, kMaxBatchBulbs + 1>, 2> scene{};
+  GLuint present = 0, presentVao = 0;
+  bool sceneWarm = false;  // each scene program drawn once into the house's target
   GLuint depth = 0;
   std::array<GLuint, kUiVariants> ui{};  // by the shapes they draw (kUiRounded, kUiBlood, kUiLock)
   // A batch's triangles on the GPU, made again when its revision changes.
@@ -395,23 +417,32 @@ struct Renderer::Gl {
   GLuint shadowFbo = 0, shadowTex = 0, materials = 0;
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   int sceneW = 0, sceneH = 0;
+  bool sceneSmooth = true;
   // The offscreen target the house is drawn into, remade when the size changes.
-  void SceneTarget(int w, int h) {
-    if (sceneFbo && w == sceneW && h == sceneH) return;
+  // Its picture is a texture, read by the pass that brings it onto the screen: smooth or in
+  // blocks of whole pixels (nearest: a software renderer samples a quarter as much).
+  void SceneTarget(int w, int h, bool smooth) {
+    if (sceneFbo && w == sceneW && h == sceneH && smooth == sceneSmooth) return;
     if (!sceneFbo) {
       glGenFramebuffers(1, &sceneFbo);
-      glGenRenderbuffers(1, &sceneColor);
+      glGenTextures(1, &sceneColor);
       glGenRenderbuffers(1, &sceneDepth);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
     sceneW = w;
     sceneH = h;
+    sceneSmooth = smooth;
   }
   static constexpr int kShadowSize = 512;
   FontAtlas atlas;
@@ -431,7 +462,10 @@ struct Renderer::Gl {
   }
 
   ~Gl() {
-    for (const GLuint p : scene) glDeleteProgram(p);
+    for (const auto& byBulbs : scene)
+      for (const GLuint p : byBulbs) glDeleteProgram(p);
+    glDeleteProgram(present);
+    glDeleteVertexArrays(1, &presentVao);
     glDeleteProgram(depth);
     for (const GLuint p : ui) glDeleteProgram(p);
     for (auto& [key, g] : gpu) {
@@ -445,7 +479,7 @@ struct Renderer::Gl {
     glDeleteTextures(1, &materials);
     glDeleteFramebuffers(1, &shadowFbo);
     glDeleteFramebuffers(1, &sceneFbo);
-    glDeleteRenderbuffers(1, &sceneColor);
+    glDeleteTextures(1, &sceneColor);
     glDeleteRenderbuffers(1, &sceneDepth);
   }
 
@@ -509,9 +543,12 @@ struct Renderer::Gl {
 
   // The steps of a frame (Renderer::Draw), each saying how many draw calls it made.
   int DrawShadowMap();
-  int DrawHouse(int width, int height, float renderScale, bool shadows);
-  void SetBulbs(std::uint64_t lights, GLuint program, GLint uCount, GLint uPos, GLint uCol,
-                GLint uRange);
+  int DrawHouse(int width, int height, float renderScale, bool shadows, bool smooth);
+  void SetFrameUniforms(GLuint program);
+  void WarmScenePrograms();
+  static int BulbCount(std::uint64_t lights);
+  void SetBulbs(std::uint64_t lights, GLuint program);
+  int Present(int width, int height);
   void AddUi(const UiLayout& layout, const std::vector<Overlay>& overlays);
   void AddCard(const std::vector<CardPart>& card);
   int DrawUi(int width, int height);
@@ -522,12 +559,18 @@ Renderer::~Renderer() = default;
 
 bool Renderer::Init(std::string& error) {
   auto gl = std::make_unique<Gl>();
-  for (const bool shadows : {false, true}) {
-    const std::string src =
-        std::string("#version 330 core\n") + (shadows ? "#define SHADOWS\n" : "") + kSceneFs;
-    gl->scene[shadows] = Program(kSceneVs, src.c_str(), error);
-    if (!gl->scene[shadows]) return false;
-  }
+  for (const bool shadows : {false, true})
+    for (int bulbs = 0; bulbs <= kMaxBatchBulbs; ++bulbs) {
+      const std::string src = std::string("#version 330 core\n") +
+                              (shadows ? "#define SHADOWS\n" : "") + "#define BULBS " +
+                              std::to_string(bulbs) + "\n" + kSceneFs;
+      GLuint& program = gl->scene[shadows][static_cast<std::size_t>(bulbs)];
+      program = Program(kSceneVs, src.c_str(), error);
+      if (!program) return false;
+    }
+  gl->present = Program(kPresentVs, kPresentFs, error);
+  if (!gl->present) return false;
+  glGenVertexArrays(1, &gl->presentVao);
   gl->depth = Program(kDepthVs, kDepthFs, error);
   if (!gl->depth) return false;
   for (unsigned shapes = 0; shapes < kUiVariants; ++shapes) {
@@ -654,23 +697,8 @@ int Renderer::Gl::DrawShadowMap() {
   return calls;
 }
 
-// The house lit, drawn at a fraction of the screen's resolution and scaled up, as phones do.
-int Renderer::Gl::DrawHouse(int width, int height, float renderScale, bool shadows) {
-  int calls = 0;
-  const int sw = std::max(1, static_cast<int>(static_cast<float>(width) * renderScale));
-  const int sh = std::max(1, static_cast<int>(static_cast<float>(height) * renderScale));
-  SceneTarget(sw, sh);
-  // Its own state: the shadow pass, which sets the same, is not drawn at every quality. Every
-  // mesh is closed or has a back side of its own, so the faces turned away are not drawn.
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
-  glFrontFace(plan.mirrored ? GL_CW : GL_CCW);
-  glDisable(GL_BLEND);
-  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-  glViewport(0, 0, sw, sh);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  const GLuint program = scene[shadows];
+// What every scene program reads the same this frame: the camera, the flashlight, the night.
+void Renderer::Gl::SetFrameUniforms(GLuint program) {
   glUseProgram(program);
   const Vec3 eye = plan.eye, flashPos = plan.flashPos, flashDir = plan.flashDir;
   glUniformMatrix4fv(U(program, "uViewProj"), 1, GL_FALSE, plan.viewProj.m.data());
@@ -682,64 +710,125 @@ int Renderer::Gl::DrawHouse(int width, int height, float renderScale, bool shado
   glUniform3f(U(program, "uAmbient"), 0.05f, 0.05f, 0.075f);
   glUniform3f(U(program, "uFogColor"), 0.01f, 0.012f, 0.02f);
   glUniform1f(U(program, "uFogDensity"), 0.045f);
-  const GLint uCount = U(program, "uLightCount"), uPos = U(program, "uLightPos"),
-              uCol = U(program, "uLightColor"), uRange = U(program, "uLightRange");
+  glUniform1i(U(program, "uShadow"), 0);
+  glUniform1i(U(program, "uMaterials"), 1);
+}
+
+// Each scene program drawn once, with nothing to show, into the house's target as the house is
+// drawn: the software renderer compiles a program for the state of its first draw, which would
+// otherwise hold up the first frame that shows a batch with one more bulb.
+void Renderer::Gl::WarmScenePrograms() {
+  if (sceneWarm) return;
+  sceneWarm = true;
+  glBindVertexArray(presentVao);
+  for (const auto& byBulbs : scene)
+    for (const GLuint program : byBulbs) {
+      glUseProgram(program);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+  glFinish();
+}
+
+// The house lit, drawn at a fraction of the screen's resolution, as phones do.
+int Renderer::Gl::DrawHouse(int width, int height, float renderScale, bool shadows, bool smooth) {
+  int calls = 0;
+  const int sw = std::max(1, static_cast<int>(static_cast<float>(width) * renderScale));
+  const int sh = std::max(1, static_cast<int>(static_cast<float>(height) * renderScale));
+  SceneTarget(sw, sh, smooth);
+  // Its own state: the shadow pass, which sets the same, is not drawn at every quality. Every
+  // mesh is closed or has a back side of its own, so the faces turned away are not drawn.
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(plan.mirrored ? GL_CW : GL_CCW);
+  glDisable(GL_BLEND);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+  glViewport(0, 0, sw, sh);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
-  glUniform1i(U(program, "uShadow"), 0);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, materials);
-  glUniform1i(U(program, "uMaterials"), 1);
-  const GLint uModel = U(program, "uModel");
-  std::uint64_t lastSet = ~std::uint64_t{0};
+  WarmScenePrograms();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const auto& programs = scene[shadows];
+  std::array<bool, kMaxBatchBulbs + 1> set{}, held{};
+  GLuint current = 0;
+  std::uint64_t lastLights = ~std::uint64_t{0};
   bool overHouse = false;
   for (const PlannedDraw& d : plan.colour) {
     if (d.batch->held && !overHouse) {
       glClear(GL_DEPTH_BUFFER_BIT);
-      glUniform1f(U(program, "uHeld"), 1);
       overHouse = true;
     }
-    if (d.lights != lastSet) {
-      SetBulbs(d.lights, program, uCount, uPos, uCol, uRange);
-      lastSet = d.lights;
+    const auto bulbs = static_cast<std::size_t>(BulbCount(d.lights));
+    const GLuint program = programs[bulbs];
+    if (!set[bulbs]) {
+      SetFrameUniforms(program);
+      set[bulbs] = true;
+    }
+    if (program != current) {
+      glUseProgram(program);
+      current = program;
+      lastLights = ~std::uint64_t{0};
+    }
+    if (held[bulbs] != overHouse) {  // what the player holds has the flashlight's spill
+      glUniform1f(U(program, "uHeld"), overHouse ? 1 : 0);
+      held[bulbs] = overHouse;
+    }
+    if (d.lights != lastLights) {
+      SetBulbs(d.lights, program);
+      lastLights = d.lights;
     }
     const GpuBatch& gb = Upload(*d.key, *d.batch);
     glBindVertexArray(gb.vao);
-    glUniformMatrix4fv(uModel, 1, GL_FALSE, d.batch->model.m.data());
+    glUniformMatrix4fv(U(program, "uModel"), 1, GL_FALSE, d.batch->model.m.data());
     DrawPieces(d);
     ++calls;
   }
   glDisable(GL_CULL_FACE);  // the UI's quads are wound either way
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, width, height);
   return calls;
 }
 
-// The bulbs of a set (up to four indices into the plan's bulbs, a byte each, 0 ending it) into
-// the scene shader's light uniforms.
-void Renderer::Gl::SetBulbs(std::uint64_t lights, GLuint program, GLint uCount, GLint uPos,
-                            GLint uCol, GLint uRange) {
-  float lp[12]{}, lc[12]{}, lr[4]{}, llo[12]{}, lhi[12]{};
+// The house's picture scaled up onto the whole screen, under the UI.
+int Renderer::Gl::Present(int width, int height) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glUseProgram(present);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, sceneColor);
+  glUniform1i(U(present, "uPicture"), 0);
+  glBindVertexArray(presentVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  return 1;
+}
+
+// How many bulbs a set holds (up to four indices into the plan's bulbs, a byte each, 0 ending it).
+int Renderer::Gl::BulbCount(std::uint64_t lights) {
   int count = 0;
-  for (; count < 4; ++count) {
-    const int k = static_cast<int>((lights >> (8 * count)) & 0xff) - 1;
-    if (k < 0) break;
-    const Bulb& bulb = plan.bulbs[static_cast<std::size_t>(k)];
+  while (count < kMaxBatchBulbs && ((lights >> (8 * count)) & 0xff) != 0) ++count;
+  return count;
+}
+
+// The bulbs of a set into the scene shader's light uniforms.
+void Renderer::Gl::SetBulbs(std::uint64_t lights, GLuint program) {
+  float lp[12]{}, lc[12]{}, lr[4]{}, llo[12]{}, lhi[12]{};
+  const int count = BulbCount(lights);
+  for (int i = 0; i < count; ++i) {
+    const auto k = static_cast<std::size_t>(((lights >> (8 * i)) & 0xff) - 1);
+    const Bulb& bulb = plan.bulbs[k];
     for (int c = 0; c < 3; ++c) {
-      lp[count * 3 + c] = bulb.position[c];
-      lc[count * 3 + c] = bulb.colour[c];
-      llo[count * 3 + c] = bulb.lo[c];
-      lhi[count * 3 + c] = bulb.hi[c];
+      lp[i * 3 + c] = bulb.position[c];
+      lc[i * 3 + c] = bulb.colour[c];
+      llo[i * 3 + c] = bulb.lo[c];
+      lhi[i * 3 + c] = bulb.hi[c];
     }
-    lr[count] = bulb.range;
+    lr[i] = bulb.range;
   }
-  glUniform1i(uCount, count);
-  glUniform3fv(uPos, 4, lp);
-  glUniform3fv(uCol, 4, lc);
-  glUniform1fv(uRange, 4, lr);
+  glUniform3fv(U(program, "uLightPos"), 4, lp);
+  glUniform3fv(U(program, "uLightColor"), 4, lc);
+  glUniform1fv(U(program, "uLightRange"), 4, lr);
   glUniform3fv(U(program, "uLightLo"), 4, llo);
   glUniform3fv(U(program, "uLightHi"), 4, lhi);
 }
@@ -876,7 +965,8 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
     if (shadows_) stats.shadowTriangles = plan.shadowTriangles;
     stats.houseTriangles = plan.colourTriangles;
     if (shadows_) stats.drawCalls += g.DrawShadowMap();
-    stats.drawCalls += g.DrawHouse(width, height, renderScale_, shadows_);
+    stats.drawCalls += g.DrawHouse(width, height, renderScale_, shadows_, smooth_);
+    stats.drawCalls += g.Present(width, height);
   }
   // The UI, in one batch.
   stats.drawCalls += g.DrawUi(width, height);

@@ -63,12 +63,15 @@ class Renderer {
   }
   // Whether the flashlight casts shadows (without, its shadow map is not drawn at all).
   void SetShadows(bool on) { shadows_ = on; }
+  // Whether the house's picture is scaled up smoothly or in blocks of whole pixels (cheaper).
+  void SetSmooth(bool on) { smooth_ = on; }
 
  private:
   struct Gl;
   std::unique_ptr<Gl> gl_;
   float renderScale_ = 0.4f;
   bool shadows_ = true;
+  bool smooth_ = true;
 };
 
 }  // namespace lh::desktop

@@ -221,12 +221,16 @@ TEST(GameSettings, TheWidgetsChangeTheSettingsAtOnceAndKeepThem) {
     const DrawQuality& drawn = *s.w.engine().drawQuality;
     EXPECT_EQ(drawn.renderScale, PlayerSettings::Drawing(q.stop).renderScale) << q.to;
     EXPECT_EQ(drawn.shadows, PlayerSettings::Drawing(q.stop).shadows) << q.to;
+    EXPECT_EQ(drawn.smooth, PlayerSettings::Drawing(q.stop).smooth) << q.to;
   }
-  // Each step up draws finer: more of the screen's pixels, and the fast one without shadows.
+  // Each step up draws finer: more of the screen's pixels, the fast one in blocks, only the fine
+  // one with the flashlight's shadows.
   EXPECT_LT(PlayerSettings::Drawing(0).renderScale, balanced.renderScale);
   EXPECT_LT(balanced.renderScale, PlayerSettings::Drawing(2).renderScale);
-  EXPECT_FALSE(PlayerSettings::Drawing(0).shadows);
-  EXPECT_TRUE(balanced.shadows);
+  EXPECT_FALSE(PlayerSettings::Drawing(0).shadows || PlayerSettings::Drawing(0).smooth);
+  EXPECT_TRUE(balanced.smooth && PlayerSettings::Drawing(2).smooth);
+  EXPECT_FALSE(balanced.shadows);
+  EXPECT_TRUE(PlayerSettings::Drawing(2).shadows);
 
   // A hidden panel's widgets change nothing.
   s.look->Object().SetActive(false);

@@ -13,15 +13,16 @@ RADIUS = 0.4  # the enemy's body, as wide as the agent the navigation mesh is ba
 # sends the enemy to the rooms beside theirs, not into them, so that a player who listens hears it
 # pass near and can time a move: in the stair hall and kitchen, to the upper floor above (it goes
 # up past them, and walks over their heads); in the living room, to the kitchen and the stair hall
-# behind its lower doors; in the hall, to the living room's far end. The upper floor's zones have
-# theirs, walked once the upper big door is open. The last three are no zone's: the revives' and
-# the fallbacks'.
+# behind its lower doors; in the hall, to the living room's far end. With the player at the east
+# end of the upper corridor or on the landing (where the upper big door lets them down) it keeps
+# to the kitchen's far side, off the stairs they come down by, and goes up only once they are
+# below. The last three are no zone's: the revives' and the fallbacks'.
 PATROLS = [
     [(4, U, 16), (10, U, 24), (16, U, 21), (26, U, 21)],            # 1 bedroom, corridor
     [(16, U, 21), (19, U, 27), (22, U, 27), (30, U, 21)],           # 2 library
-    [(33, U, 21), (38, U, 21), (35, U, 27), (28, U, 21)],           # 3 east corridor, storage
+    [(20.5, 0, 14.5), (22, 0, 20), (16, 0, 26), (21, 0, 24)],       # 3 kitchen, far side
     [(19, U, 15), (22, U, 14), (16, U, 21), (19, U, 21)],           # 4 office
-    [(38, U, 15), (38, U, 21), (28, 0, 15), (34, 0, 21)],           # 5 landing and stairs
+    [(22, 0, 20), (20.5, 0, 14.5), (21, 0, 24), (16, 0, 26)],       # 5 kitchen, far side
     [(38, U, 21), (35, U, 27), (28, U, 21), (16, U, 21)],           # 6 upper floor
     [(30, 0, 26), (19, 0, 26), (22, 0, 20), (34, 0, 22)],           # 7 stair hall, kitchen
     [(34, 0, 6), (30, 0, 9), (36, 0, 3), (30, 0, 24)],              # 8 living room, far end
@@ -40,7 +41,7 @@ VOICE = (0, 2.8, 0.2)  # where on the figure its sounds come from
 
 # Where the enemy starts again when the player is revived at each revive point (a child of the
 # player spawn parent): the patrol set that keeps it farthest from that point by path.
-REVIVE_PATROLS = [("Bedroom", 11), ("SecretRoom", 9), ("Kitchen", 3)]
+REVIVE_PATROLS = [("Bedroom", 11), ("SecretRoom", 9), ("Kitchen", 1)]
 
 # The patrols it walks while the one its zone chose lies all behind locked doors (the upper floor,
 # before the upper big door opens), the first it can reach: the living room, or the kitchen,

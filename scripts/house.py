@@ -86,7 +86,7 @@ def shell():
     walls.along_x(12, 14, 24, g, [(19, DOOR_W)])        # living room | kitchen: a lower door
     walls.along_x(12, 24, 40, g, [(38, DOOR_W)])        # living room | stair hall: a lower door
     walls.along_z(14, 12, 30, g)                        # laundry | kitchen
-    walls.along_z(24, 12, 30, g, [(24, DOOR_W)])        # kitchen | stair hall
+    walls.along_z(24, 12, 30, g, [(24, DOOR_W), STAIR_FOOT_WAY])  # kitchen | stair hall
     # Upper floor.
     walls.along_x(12, 0, 24, u)
     walls.along_x(12, 36, 40, u)
@@ -199,13 +199,12 @@ def name_opened_doors(doors):
         visit(d, None)
 
 
-def hiding_place(name, path, front_centre, facing_yaw):
+def hiding_place(name, path, front_centre, facing_yaw, block=3.2):
     """A niche behind a door that opens into it: the door swings in along the niche's left side,
     where one inside sees it and can shut it again, and sweeps nobody outside. A fixed panel fills
     the rest of the front. The hiding volume fills the niche and names that door (`path` is where
     the hiding place lies)."""
-    niche_w, depth = 2.8, 2.8
-    block = 3.2  # solid cabinet on either side of the niche and behind it
+    niche_w, depth = 2.8, 2.8  # `block`: solid cabinet on either side of the niche
     leaf_w = 1.8
     panel_w = niche_w - leaf_w
     door = obj("Hinge", children=[
@@ -232,6 +231,28 @@ def hiding_place(name, path, front_centre, facing_yaw):
                      position=(-niche_w / 2 + leaf_w / 2, DOOR_H + (5 - DOOR_H) / 2, 0.1)))
     return obj(name, children=parts + [door, volume, inside], position=front_centre,
                rotation=[0, facing_yaw, 0])
+
+
+# ---------------------------------------------------------------- a way round, and a refuge
+
+# A second doorway between the kitchen and the stair hall, at the stairs' foot (its middle along
+# their wall, its width): one chased through either can run round through the other, round the
+# hall's bench and the kitchen's table, instead of up the stairs into a dead end. An open doorway
+# with its frame and no door.
+STAIR_FOOT_WAY = (14.6, DOOR_W)
+
+
+def stair_foot_doorway():
+    z, width = STAIR_FOOT_WAY
+    return obj("StairFootDoorway", models.door_casing(width, DOOR_H, WALL, True, True),
+               position=(24, 0, z + width / 2), rotation=[0, 90, 0])
+
+
+def way_round_hiding():
+    """A coat cupboard in the stair hall beside the kitchen door, its door facing the hall: near
+    the bench with the axe and the kitchen door, where one who hears steps coming has nowhere
+    else near to go."""
+    return [hiding_place("CoatCupboard", "Hiding", (27.4, 0, 27.6), 90, block=0.6)]
 
 
 # ---------------------------------------------------------------- things in the house
@@ -394,7 +415,7 @@ def locks_and_doors():
     hiding = [
         hiding_place("Wardrobe", "Hiding", (6.2, u, 15.2), 0),
         hiding_place("Closet", "Hiding", (34, 0, 27.0), 180),
-    ]
+    ] + way_round_hiding()
     name_opened_doors(doors)
     return (obj("Doors", children=doors), obj("Locks", children=locks + placed_items()[1]),
             obj("Hiding", children=hiding))
@@ -892,6 +913,7 @@ DOORWAYS = [
     ((19, DOOR_H / 2, 12), (DOOR_W, DOOR_H, 1), ["LowerDoors/West"]),
     ((38, DOOR_H / 2, 12), (DOOR_W, DOOR_H, 1), ["LowerDoors/East"]),
     ((24, DOOR_H / 2, 24), (1, DOOR_H, DOOR_W), ["KitchenDoor"]),
+    ((24, DOOR_H / 2, STAIR_FOOT_WAY[0]), (1, DOOR_H, STAIR_FOOT_WAY[1]), []),  # at the stairs' foot
     ((14, STOREY + DOOR_H / 2, 21), (1, DOOR_H, DOOR_W), ["BedroomDoor"]),
     ((19, STOREY + DOOR_H / 2, 18), (DOOR_W, DOOR_H, 1), ["RedLockDoor"]),
     ((38, STOREY + DOOR_H / 2, 18), (DOOR_W, DOOR_H, 1), ["UpperBigDoor"]),
@@ -1114,6 +1136,7 @@ def gameplay():
             enemy.enemy(),
             puzzle_manager(),
             shell(),
+            stair_foot_doorway(),
             furniture(),
             doors,
             locks,

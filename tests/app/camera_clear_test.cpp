@@ -91,10 +91,13 @@ TEST(CameraClear, WalkingIntoFurnitureLocksAndDoorsLeavesTheViewOutsideThem) {
                            "Doors/UpperBigDoor/Leaf", "Doors/LowerDoors/East/Leaf"})
     pieces.push_back(h.scene().Find(leaf));
   // Those one stands before by what is on or in them.
-  const std::map<std::string, std::string> before = {
-      {"Cupboard", "KitchenDrawer"}, {"KitchenDrawerFrame", "KitchenDrawer"},
-      {"Wardrobe", "WardrobeDoor"},  {"Closet", "ClosetDoor"},
-      {"UnderBed", "Bed"},           {"UnderBedGate", "Bed"}};
+  const std::map<std::string, std::string> before = {{"Cupboard", "KitchenDrawer"},
+                                                     {"KitchenDrawerFrame", "KitchenDrawer"},
+                                                     {"Wardrobe", "WardrobeDoor"},
+                                                     {"Closet", "ClosetDoor"},
+                                                     {"CoatCupboard", "CoatCupboardDoor"},
+                                                     {"UnderBed", "Bed"},
+                                                     {"UnderBedGate", "Bed"}};
   for (const SceneObject* piece : pieces) {
     ASSERT_NE(piece, nullptr);
     SCOPED_TRACE(piece->Path());

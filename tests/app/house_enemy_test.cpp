@@ -153,11 +153,21 @@ TEST(HouseEnemy, TheMeshHasNoPatchApartAndNoneInsideASolid) {
 // The player waits in the east corridor upstairs, behind the locked upper big door, and the
 // enemy walks the patrol of the landing and the stairs (as when the player stood on the landing):
 // up the stairs to the landing below that door and back down, again and again, never through it.
+// A patrol of the landing and the stairs below the locked upper big door, laid on one of the
+// house's sets: up to the landing and down to the stair hall, round and round.
+LevelPatrolPoints& LandingAndStairs(House& house) {
+  LevelPatrolPoints& set = house.enemy->patrolPoints[4];
+  const Vec3 points[] = {{38, 6, 15}, {38, 6, 21}, {28, 0, 15}, {34, 0, 21}};
+  for (std::size_t i = 0; i < set.patrolPoints.size() && i < 4; ++i)
+    set.patrolPoints[i]->SetPosition(points[i]);
+  return set;
+}
+
 TEST(HouseEnemy, WalksTheStairsOnTheirSurfaceAndKeepsBelowTheLockedDoor) {
   House house;
   house.PlacePlayer({30, 6, 21});
   house.Run(0.1f);
-  house.enemy->currentPatrolPoints = &house.enemy->patrolPoints[4];
+  house.enemy->currentPatrolPoints = &LandingAndStairs(house);
   float highest = 0;
   int climbs = 0;
   bool up = false;
@@ -179,7 +189,7 @@ TEST(HouseEnemy, BroughtBackWhereATaskSwitchedItOff) {
   House house;
   house.PlacePlayer({30, 6, 21});
   house.Run(0.1f);
-  house.enemy->currentPatrolPoints = &house.enemy->patrolPoints[4];  // the landing and the stairs
+  house.enemy->currentPatrolPoints = &LandingAndStairs(house);
   house.Run(8);
   for (int i = 0; i < 12; ++i) {
     SCOPED_TRACE("switched off at " + std::to_string(8 + i * 2.5f) + " s");

@@ -123,11 +123,11 @@ TEST(HouseEnemy, WhileTheUpperFloorIsShutToItItPatrolsDownstairsNotBehindTheLock
   h.Begin();
   h.w.Frames(2);
   EnemyController& enemy = h.enemy();
-  // The player walks the upper corridor: its zone chooses the patrol of the corridor's east end
-  // and the storage, all of it behind the upper big door, still locked.
-  h.playerObject().SetPosition({30, 7.8f, 21});
+  // The player walks the bedroom: its zone chooses the patrol of the bedroom and the corridor,
+  // all of it behind the upper big door, still locked.
+  h.playerObject().SetPosition({7, 7.8f, 21});
   h.w.Frames(2);
-  ASSERT_EQ(enemy.currentPatrolPoints, &enemy.patrolPoints[2]);
+  ASSERT_EQ(enemy.currentPatrolPoints, &enemy.patrolPoints[0]);
   const Vec3 upperBigDoor{38, 6, 18};
   float nearest = 1e9f, walked = 0;
   Vec3 was = enemy.Object().Position();

@@ -120,6 +120,9 @@ class Autoplayer final : private Walker {
   // Backs off to a place away from the enemy and waits there until it has gone: into a hiding
   // place near enough, its door shut behind, or else out of its sight.
   void Evade();
+  // Hunted: runs on round the house, the way chosen afresh every moment, until the chase ends.
+  void RunFromChase();
+  float PathLength(const Vec3& from, const Vec3& to, std::vector<Vec3>& corners) const;
   bool Hide(const Vec3& feet, const Vec3& enemy);
   std::vector<HiddenTrigger*> HidingPlaces() const;
   // Within the sweep of a door's leaf or a drawer (where the enemy comes through, or that may

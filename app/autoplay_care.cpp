@@ -26,15 +26,18 @@ constexpr float kTooClose = 10;  // one coming this close to the hiding place: m
 constexpr float kHideReach = 8;
 constexpr float kRefuge = 14;                 // a refuge this far from it is as good as any farther
 constexpr std::array kStepReach{3.0f, 6.0f};  // out of its way: a few steps aside
-constexpr std::array kRunReach{10.0f, 20.0f};  // away from a chase
-constexpr float kEyeHeight = 1.8;              // the player's middle above the floor
-constexpr float kOtherFloor = 3;     // a sound this far above or below is on another floor
-constexpr float kDoorSwing = 2.5;    // a leaf or a drawer sweeps this far: no place to wait
-constexpr float kPathClearance = 5;  // a way back that passes this close to it is no way back
-constexpr float kNearPlace = 10;     // a place this near where it was heard is its, for now
-constexpr double kStillThere = 4;    // seconds: a breath every three, and it stands there still
-constexpr float kTurnPerFrame = 4;   // degrees: about as fast as a person turns to look
-constexpr double kTrailEvery = 1.0;  // seconds between the points remembered of the way
+constexpr std::array kRunReach{10.0f, 20.0f};          // away from a chase
+constexpr std::array kChaseReach{6.0f, 12.0f, 20.0f};  // the next goals of a run round the house
+constexpr double kChaseReplan = 1.0;  // seconds of a run before the next goal is chosen
+constexpr double kChaseRun = 40;      // seconds: longer, and the chase is not ending
+constexpr float kEyeHeight = 1.8;     // the player's middle above the floor
+constexpr float kOtherFloor = 3;      // a sound this far above or below is on another floor
+constexpr float kDoorSwing = 2.5;     // a leaf or a drawer sweeps this far: no place to wait
+constexpr float kPathClearance = 5;   // a way back that passes this close to it is no way back
+constexpr float kNearPlace = 10;      // a place this near where it was heard is its, for now
+constexpr double kStillThere = 4;     // seconds: a breath every three, and it stands there still
+constexpr float kTurnPerFrame = 4;    // degrees: about as fast as a person turns to look
+constexpr double kTrailEvery = 1.0;   // seconds between the points remembered of the way
 constexpr std::size_t kTrailLength = 120;
 
 float Sensitivity(const PlayerHandler& p) {
@@ -217,6 +220,69 @@ void Autoplayer::LookAround() {
   }
 }
 
+// The length of the walk from one place to another over the mesh (far for no way).
+float Autoplayer::PathLength(const Vec3& from, const Vec3& to, std::vector<Vec3>& corners) const {
+  Navigation* nav = runtime_.Engine().navigation;
+  if (!nav || !nav->FindPath(from, to, corners)) return 1e9f;
+  float length = 0;
+  for (std::size_t i = 1; i < corners.size(); ++i)
+    length += Vec3::Distance(corners[i - 1], corners[i]);
+  return length;
+}
+
+void Autoplayer::RunFromChase() {
+  Navigation* nav = runtime_.Engine().navigation;
+  const double end = std::fmin(limit_, runtime_.GetClock().Time() + kChaseRun);
+  std::vector<Vec3> corners;
+  Note("running from the enemy");
+  while (sense_.Hunted() && !Caught() && runtime_.GetClock().Time() < end) {
+    PlayerHandler* p = ThePlayer();
+    Vec3 feet;
+    if (!p || !nav || !FeetOnMesh(runtime_, *p, feet)) break;
+    Vec3 enemy = sense_.LastKnown();
+    nav->SamplePosition(enemy, 3.0f, enemy);
+    // Somewhere ahead that it would reach only after the player, by a way that keeps clear of
+    // it: as it follows, the next goal lies on round the way, never back past it. A place it
+    // reaches by a shorter way (the mouth of a dead end the player is in) is no place to go.
+    std::vector<Vec3> candidates = trail_;
+    for (int k = 0; k < 16; ++k) {
+      const Vec3 dir = Quat::AngleAxis(22.5f * static_cast<float>(k), Vec3::Up()) * Vec3::Forward();
+      Vec3 there;
+      for (const float reach : kChaseReach)
+        if (nav->SamplePosition(feet + dir * reach, 2.0f, there)) candidates.push_back(there);
+    }
+    const float near = std::fmin(kPathClearance, 0.8f * Vec3::Distance(feet, enemy));
+    Vec3 best{};
+    float bestScore = -1e9f;
+    for (const Vec3& point : candidates) {
+      if (Vec3::Distance(point, feet) < 3 || std::fabs(point.y - feet.y) > kOtherFloor * 2)
+        continue;
+      const float mine = PathLength(feet, point, corners);
+      if (mine > 1e8f) continue;
+      bool clear = true;
+      for (std::size_t i = 1; i < corners.size(); ++i)
+        clear = clear && Vec3::Distance(corners[i], enemy) > near;
+      const float theirs = PathLength(enemy, point, corners);
+      if (!clear || theirs < mine + 2) continue;
+      const float score = std::fmin(theirs, 40.0f) - 0.5f * mine;
+      if (score > bestScore) {
+        bestScore = score;
+        best = point;
+      }
+    }
+    if (bestScore < -1e8f) {
+      Pause(0.2);
+      continue;
+    }
+    follower_.WalkTo(
+        [&](Vec3& goal) {
+          goal = best;
+          return true;
+        },
+        "away", std::fmin(end, runtime_.GetClock().Time() + kChaseReplan), true);
+  }
+}
+
 void Autoplayer::Evade() {
   evading_ = true;
   Navigation* nav = runtime_.Engine().navigation;
@@ -228,6 +294,10 @@ void Autoplayer::Evade() {
     // Not yet seen: a hiding place this side of it, near enough to get into first, is better than
     // any refuge. Once it hunts the player, hiding no longer helps (it follows them in): run.
     const bool hunted = sense_.Hunted();
+    if (hunted) {
+      RunFromChase();
+      if (!sense_.Hunted()) break;
+    }
     if (!hunted && Hide(feet, enemy)) break;
     // The refuge, whose way there keeps clear of it. Not yet seen, a few steps out of its way are
     // enough (its eyes look along its way, and a

@@ -96,6 +96,12 @@ struct Hands {
     w.PushFinger(FingerAction::kUp, 7, to);
     w.Step(false);
   }
+  // From the main menu into the first level of a mode ("EnemyModeButton", "GhostModeButton").
+  void StartFirstLevel(const std::string& modeButton) {
+    Click("PlayButton");
+    Click(modeButton);
+    Click("LevelButton0");
+  }
   void Tap(PadButton b) {
     w.SetPadButton(b, true);
     w.Step(false);

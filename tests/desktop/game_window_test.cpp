@@ -124,9 +124,7 @@ TEST(GameWindow, TheOpeningsDarkShowsNoCaptionDials) {
   g.runtime.Engine().preferences->SetInt(prefs::kCaptions, 1);
   const int rc = InWindow(g, [&](desktop::Window& w) {
     Hands h{w, g.runtime};
-    h.Click("PlayButton");
-    h.Click("EnemyModeButton");
-    h.Click("LevelButton0");
+    h.StartFirstLevel("EnemyModeButton");
     h.Key(Key::kEnter, "ObjectiveOKButton");
     const SceneObject* dark = app::FindByName(*g.runtime.ActiveScene(), "BlackSheet");
     ASSERT_NE(dark, nullptr);
@@ -158,9 +156,7 @@ TEST(GameWindow, TheGhostModesNoteShowsForSixSecondsFromTheObjectivesOk) {
   g.runtime.Engine().preferences->SetInt(prefs::kCutSceneStart, 1);
   const int rc = InWindow(g, [&](desktop::Window& w) {
     Hands h{w, g.runtime};
-    h.Click("PlayButton");
-    h.Click("GhostModeButton");
-    h.Click("LevelButton0");
+    h.StartFirstLevel("GhostModeButton");
     ASSERT_TRUE(h.WaitFor("ObjectiveOKButton"));
     const std::string note = "Canvas/adAlertPanelDescription";
     const auto until = [&](double seconds) {
@@ -186,9 +182,7 @@ TEST(GameWindow, ThePauseHidesTheTipAndTheOpeningsTitleUntilItCloses) {
   Game g;
   const int rc = InWindow(g, [&](desktop::Window& w) {
     Hands h{w, g.runtime};
-    h.Click("PlayButton");
-    h.Click("EnemyModeButton");
-    h.Click("LevelButton0");
+    h.StartFirstLevel("EnemyModeButton");
     h.Key(Key::kEnter, "ObjectiveOKButton");
     const std::vector<std::string> notices = {"Canvas/tipsPanel/tipText",
                                               "StartingCutScene/CutSceneCamera/Title/Name"};

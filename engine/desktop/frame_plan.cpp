@@ -179,8 +179,7 @@ bool FramePlan::Make(const Scene& scene, const UiLayout& ui, int width, int heig
         {p.x, p.y, p.z}, {l.color.r * k, l.color.g * k, l.color.b * k}, std::max(0.1f, l.range)});
     for (int i = 0; i < rooms.Rooms(); ++i)
       if (const Box& room = rooms.Room(i); room.Contains(p)) {
-        bulb.lo = {room.lo.x, room.lo.y, room.lo.z};
-        bulb.hi = {room.hi.x, room.hi.y, room.hi.z};
+        bulb.room = room;
         break;
       }
   }
@@ -201,9 +200,7 @@ bool FramePlan::Make(const Scene& scene, const UiLayout& ui, int width, int heig
     for (std::size_t k = 0; k < bulbs.size(); ++k) {
       const auto& bp = bulbs[k].position;
       const float dl = Vec3::Distance({bp[0], bp[1], bp[2]}, b.centre);
-      const Box lit{{bulbs[k].lo[0], bulbs[k].lo[1], bulbs[k].lo[2]},
-                    {bulbs[k].hi[0], bulbs[k].hi[1], bulbs[k].hi[2]}};
-      if (dl < bulbs[k].range + b.radius && lit.Overlaps(b.box))
+      if (dl < bulbs[k].range + b.radius && bulbs[k].room.Overlaps(b.box))
         reach[static_cast<std::size_t>(reached++)] = {dl, static_cast<int>(k)};
     }
     std::sort(reach.begin(), reach.begin() + reached);

@@ -33,7 +33,7 @@ struct Bulb {
   float range = 0;
   // The room it hangs in, walls included, which it lights and nothing beyond: a bulb casts no
   // shadow, and its light would fall through a wall or under a shut door into the next room.
-  std::array<float, 3> lo{-1e9f, -1e9f, -1e9f}, hi{1e9f, 1e9f, 1e9f};
+  Box room{{-1e9f, -1e9f, -1e9f}, {1e9f, 1e9f, 1e9f}};
 };
 
 class FramePlan {

@@ -821,9 +821,10 @@ void Renderer::Gl::SetBulbs(std::uint64_t lights, GLuint program) {
     for (int c = 0; c < 3; ++c) {
       lp[i * 3 + c] = bulb.position[c];
       lc[i * 3 + c] = bulb.colour[c];
-      llo[i * 3 + c] = bulb.lo[c];
-      lhi[i * 3 + c] = bulb.hi[c];
     }
+    const Vec3 &lo = bulb.room.lo, &hi = bulb.room.hi;
+    std::copy_n(std::array{lo.x, lo.y, lo.z}.begin(), 3, llo + i * 3);
+    std::copy_n(std::array{hi.x, hi.y, hi.z}.begin(), 3, lhi + i * 3);
     lr[i] = bulb.range;
   }
   glUniform3fv(U(program, "uLightPos"), 4, lp);

@@ -333,8 +333,7 @@ TEST(FramePlan, ABulbLightsItsOwnRoomOnly) {
   desktop::FramePlan plan;
   desktop::UiLayout ui;
   struct Case {
-    Vec3 at;
-    std::array<float, 3> lo, hi;
+    Vec3 at, lo, hi;
     bool lightsB;
   };
   for (const Case& c : {Case{{-2, 2, 0}, {-5, -2.5f, -5}, {5, 2.5f, 5}, false},
@@ -344,8 +343,8 @@ TEST(FramePlan, ABulbLightsItsOwnRoomOnly) {
     ui.Build(f.world.scene(), 1280, 720);
     ASSERT_TRUE(plan.Make(f.world.scene(), ui, 1280, 720, 0));
     ASSERT_EQ(plan.bulbs.size(), 1u);
-    EXPECT_EQ(plan.bulbs[0].lo, c.lo);
-    EXPECT_EQ(plan.bulbs[0].hi, c.hi);
+    EXPECT_EQ(plan.bulbs[0].room.lo, c.lo);
+    EXPECT_EQ(plan.bulbs[0].room.hi, c.hi);
     bool sawB = false;
     for (const desktop::PlannedDraw& d : plan.colour)
       if (!d.key->anchor && d.key->rooms == 2u) {

@@ -204,7 +204,9 @@ void Autoplayer::Frame() {
       Note(at);
     }
   }
+  const bool revived = !caught && wasCaught_;
   wasCaught_ = caught;
+  if (revived && options_.stillAfterRevive > 0) StandStillAfterRevive();
   hands_.Frame();
   std::string broke = invariants_.Check();
   if (broke.empty()) broke = BrokenPanelRule(runtime_);
@@ -216,6 +218,26 @@ void Autoplayer::Frame() {
   sense_.Update();
   if (Careful()) RememberTrail();
   Tally();
+}
+
+void Autoplayer::StandStillAfterRevive() {
+  const int seen = result_.detections;
+  const int struck = result_.catches;
+  const double until = runtime_.GetClock().Time() + options_.stillAfterRevive;
+  hands_.Move({0, 0});
+  while (runtime_.GetClock().Time() < until && !hands_.Gone() && result_.detections == seen &&
+         result_.catches == struck) {
+    hands_.Frame();
+    sense_.Update();
+    Tally();
+  }
+  char line[96];
+  if (result_.detections == seen && result_.catches == struck)
+    std::snprintf(line, sizeof line, "not found standing still %.0f s after a revive",
+                  options_.stillAfterRevive);
+  else
+    std::snprintf(line, sizeof line, "found standing still after a revive");
+  Note(line);
 }
 
 // The report's figures; nothing here steers the play. They are measured from outside it: where

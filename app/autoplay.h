@@ -53,6 +53,9 @@ struct AutoplayOptions {
   bool ghost = false;
   AutoplayStyle style = AutoplayStyle::kCareful;
   std::uint64_t seed = 1;  // varies the careful player's choices
+  // Game seconds to stand still after each revive, where the player came back, before playing on;
+  // whether the enemy found them meanwhile is noted. For the report on revives, not for winning.
+  double stillAfterRevive = 0;
 };
 
 struct AutoplayResult {
@@ -102,6 +105,9 @@ class Autoplayer final : private Walker {
   // enemy was near where it begins.
   std::size_t NextRun(const std::vector<std::vector<AutoplayStep>>& runs);
   void Tally();
+  // Stands still where the revive put the player for options_.stillAfterRevive game seconds, or
+  // until the enemy spots or strikes them, and notes which.
+  void StandStillAfterRevive();
   // After a step failed: a few steps in a direction of the seed, so that the next try comes at it
   // from elsewhere (a drawer pulled out across the way, a leaf in the corner).
   void TryAnotherWay();

@@ -56,6 +56,8 @@ constexpr const char* kUsage =
     "  --mode enemy|ghost    the mode the autoplayer chooses (default enemy)\n"
     "  --style careful|careless  how the autoplayer plays (default careful: it keeps out of\n"
     "                        the enemy's way; careless: the shortest road, whatever comes)\n"
+    "  --still-after-revive S  with --autoplay, stand still for S game seconds after each revive\n"
+    "                        and tell whether the enemy found the player meanwhile\n"
     "  --ads FILE            how the ad networks behave in this run (see "
     "content/settings/ads.json)\n"
     "  --monkey FRAMES       play at random for FRAMES frames, checking the game's rules\n"
@@ -99,10 +101,11 @@ struct RunOptions {
   bool ghost = false;
   bool careless = false;
   bool styleGiven = false;
-  std::int64_t monkey = 0;  // frames of random play; 0: none
-  int drawEvery = 1;        // the autoplayer's window draws every Nth frame
-  bool gamepad = false;     // the autoplayer's window hands are a virtual game controller
-  bool loopback = false;    // headless, mixed through the loopback device
+  double stillAfterRevive = 0;  // game seconds the autoplayer stands still after each revive
+  std::int64_t monkey = 0;      // frames of random play; 0: none
+  int drawEvery = 1;            // the autoplayer's window draws every Nth frame
+  bool gamepad = false;         // the autoplayer's window hands are a virtual game controller
+  bool loopback = false;        // headless, mixed through the loopback device
   desktop::WindowOptions window;
 };
 
@@ -175,6 +178,9 @@ class RunOptionReader {
                     [](std::int64_t v) { return v >= 1; });
     if (a == "--draw-every")
       return Number(a, o_.drawEvery, "wants a number of frames >= 1", [](int v) { return v >= 1; });
+    if (a == "--still-after-revive")
+      return Number(a, o_.stillAfterRevive, "wants a number of seconds from 0 to 600",
+                    [](double v) { return std::isfinite(v) && v >= 0 && v <= 600; });
     if (a == "--store") {
       if (!Text(a, o_.store)) return false;
       if (!o_.store.empty()) return true;
@@ -292,6 +298,8 @@ bool OptionsGoTogether(const RunOptions& o, std::FILE* err) {
     wrong = "--draw-every goes with --autoplay in the window";
   else if (o.styleGiven && !o.autoplay)
     wrong = "--style goes with --autoplay";
+  else if (o.stillAfterRevive > 0 && !o.autoplay)
+    wrong = "--still-after-revive goes with --autoplay";
   else if (o.loopback && !o.headless)
     wrong = "--audio loopback mixes a --headless run (the window plays on the audio device)";
   else if (o.monkey > 0 && !o.script.empty())
@@ -325,6 +333,7 @@ int Play(Runtime& runtime, const RunOptions& o, const std::optional<Script>& scr
     options.ghost = o.ghost;
     options.style = o.careless ? AutoplayStyle::kCareless : AutoplayStyle::kCareful;
     options.seed = o.seed;
+    options.stillAfterRevive = o.stillAfterRevive;
     const auto play = [&](AutoplayHands& hands) {
       Autoplayer player(runtime, hands, options, std::move(road));
       const AutoplayResult r = player.Play(20 * 60);

@@ -6,7 +6,9 @@
 
 Runs `lockhouse run --headless --autoplay --seed S --style careful|careless` for seeds 1..N
 (100 by default), at most --jobs at once (4 by default), and once more the careful style with
-revives refused (`--ads` with a file whose rewarded videos all fail: a catch loses the level).
+revives refused (`--ads` with a file whose rewarded videos all fail: a catch loses the level),
+and both styles once more standing still for 30 s after each revive (`--still-after-revive 30`),
+to tell whether the enemy finds a player who stays where the revive put them.
 It writes a report (docs/balance.md by default) with wins, catches, revives, detections and times,
 the time from the sting to the strike, where and how far off the enemy first saw the player, the
 escapes and the warning its steps gave, checks them against the targets, and draws a heat map of
@@ -36,8 +38,11 @@ SEEN = re.compile(r"Autoplay: seen at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\) from (
                   r"(?:steps heard ([\d.]+) s before|no steps heard before)")
 STRUCK = re.compile(r"Autoplay: struck ([\d.]+) s after the sting")
 ESCAPED = re.compile(r"Autoplay: escaped a chase")
+STILL_NOTE = re.compile(r"Autoplay: (not found|found) standing still")
 STYLES = ("careful", "careless")
 REFUSED = "careful, revives refused"
+STILL = ("careful, still after revives", "careless, still after revives")
+STILL_SECONDS = 30
 
 
 def play(lockhouse, style, seed, content=None, ads=None):
@@ -47,6 +52,8 @@ def play(lockhouse, style, seed, content=None, ads=None):
         command += ["--content", content]
     if ads:
         command += ["--ads", ads]
+    if style in STILL:
+        command += ["--still-after-revive", str(STILL_SECONDS)]
     run = subprocess.run(command, capture_output=True, text=True, check=False)
     summary = SUMMARY.search(run.stdout)
     if not summary:
@@ -63,6 +70,7 @@ def play(lockhouse, style, seed, content=None, ads=None):
                  for m in SEEN.finditer(run.stdout)],
         "struck": [float(m.group(1)) for m in STRUCK.finditer(run.stdout)],
         "escapes": len(ESCAPED.findall(run.stdout)),
+        "still": [m.group(1) == "not found" for m in STILL_NOTE.finditer(run.stdout)],
     }
 
 
@@ -190,7 +198,7 @@ def histogram(values, edges):
     return cells
 
 
-def figures(by_style, refused):
+def figures(by_style, refused, still):
     """The second table: how each chase began and ended, and the targets."""
     lines = []
     careful, careless = by_style["careful"], by_style["careless"]
@@ -211,6 +219,11 @@ def figures(by_style, refused):
                                                                    [0, 4, 8, 12, 16])) +
                      f"; its steps or breath heard before the sighting in "
                      f"{share(len(warned), len(seen))}, for (quartiles) {quartiles(warned)}.")
+    stood = [ok for r in still for ok in r["still"]]
+    unfound = sum(stood)
+    lines.append(f"- **standing still after a revive** (both styles again with "
+                 f"`--still-after-revive {STILL_SECONDS}`: after each revive the player stays where it "
+                 f"came back for {STILL_SECONDS} s): not found in {share(unfound, len(stood))} revives.")
     won_refused = sum(1 for r in refused if r["won"])
     c_clean = sum(1 for r in careful if r["catches"] == 0)
     c_median = statistics.median([r["catches"] for r in careful])
@@ -239,6 +252,8 @@ def figures(by_style, refused):
          min(awake.values()) >= 0.5),
         ("careful: struck at least 1.5 s after the sting in 90 % of catches",
          f"{share(slow, len(struck))}", not struck or slow >= 0.9 * len(struck)),
+        (f"a still player at a revive point not found within {STILL_SECONDS} s in 90 % of revives",
+         f"{share(unfound, len(stood))}", bool(stood) and unfound >= 0.9 * len(stood)),
     ]
     lines += ["", "| target | result | |", "|---|---|---|"]
     lines += [f"| {t} | {r} | {verdict(ok)} |" for t, r, ok in targets]
@@ -256,18 +271,21 @@ def main(argv):
     ap.add_argument("--out", default=str(ROOT / "docs" / "balance.md"))
     ap.add_argument("--picture", default=str(ROOT / "docs" / "images" / "catches.png"))
     a = ap.parse_args(argv)
-    jobs = [(style, seed) for style in STYLES + (REFUSED,) for seed in range(1, a.seeds + 1)]
+    jobs = [(style, seed) for style in STYLES + (REFUSED,) + STILL
+            for seed in range(1, a.seeds + 1)]
     with ThreadPoolExecutor(max_workers=a.jobs) as pool:
         runs = list(pool.map(lambda j: play(a.lockhouse, *j, a.content,
                                             a.no_video if j[0] == REFUSED else None), jobs))
     by_style = {s: [r for r in runs if r["style"] == s] for s in STYLES}
     refused = [r for r in runs if r["style"] == REFUSED]
-    heat_map(a.picture, [p for r in runs for p in r["where"]])
+    still = [r for r in runs if r["style"] in STILL]
+    # The catch map is of the games as played; the still runs stop to be found, not to play.
+    heat_map(a.picture, [p for r in runs if r["style"] not in STILL for p in r["where"]])
     lines = [
         "| style | wins | runs with a catch | catches | revives | detections | time to win, median (range) | enemy awake, median share of the game |",
         "|---|---|---|---|---|---|---|---|",
     ] + [row(s, by_style[s]) for s in STYLES] + [row(REFUSED, refused)]
-    table = "\n".join(lines) + "\n\n" + figures(by_style, refused)
+    table = "\n".join(lines) + "\n\n" + figures(by_style, refused, still)
     out = Path(a.out)
     text = out.read_text() if out.exists() else ""
     begin, end = "<!-- balance:begin -->", "<!-- balance:end -->"

@@ -100,6 +100,11 @@ TEST(Cli, BadArgumentsSayWhatIsWrong) {
       {{"run", "--headless", "--ads", "/nonexistent/ads.json"}, "cannot read the ad settings"},
       {{"run", "--headless", "--autoplay", "--draw-every", "0"}, "--draw-every wants a number"},
       {{"run", "--headless", "--autoplay", "--draw-every", "2"}, "--draw-every goes with"},
+      {{"run", "--headless", "--autoplay", "--still-after-revive", "-1"},
+       "--still-after-revive wants a number of seconds"},
+      {{"run", "--headless", "--autoplay", "--still-after-revive", "nan"},
+       "--still-after-revive wants a number of seconds"},
+      {{"run", "--headless", "--still-after-revive", "30"}, "--still-after-revive goes with"},
   };
   for (const auto& [args, message] : cases) {
     const auto r = RunCli(args);

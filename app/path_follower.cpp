@@ -1,7 +1,9 @@
 #include "app/path_follower.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "app/viewpoint.h"
@@ -150,6 +152,8 @@ bool PathFollower::Unstick(const Vec3& here, const Vec3& end, int attempt) {
     Frames(60);
   } else if (door && door->isOpen && GoRoundLeaf(*door, here)) {
     // An open door's leaf stood in the way; the player is past its free end now.
+  } else if (GoRoundOpenThing(here, end)) {
+    // A drawer pulled out, or a leaf out of view, stood against the player; round it now.
   } else {
     // Step back and to a side, then find the way again.
     AutoplayHands& hands = walker_.Hands();
@@ -226,20 +230,136 @@ bool PathFollower::GoRoundLeaf(const DoorController& door, const Vec3& here) {
   const Vec3 end = hinge + along * (box->size.x + 0.9f);
   const Vec3 waypoints[3] = {end + across * (side * 0.9f), end - across * (side * 1.2f),
                              hinge + along * (box->size.x * 0.5f) - across * (side * 1.2f)};
-  AutoplayHands& hands = walker_.Hands();
-  const float sensitivity = p->rigidbodyFirstPersonController->lookSensitivity;
-  for (const Vec3& w : waypoints) {
-    for (int f = 0; f < 90; ++f) {
-      p = ThePlayer();
-      if (!p || walker_.Caught()) return true;
-      Vec3 to = w - p->Object().Position();
-      to.y = 0;
-      if (to.Length() < 0.4f) break;
-      const float yaw = WrapDegrees(YawOf(to) - YawOf(p->Object().Forward()));
-      hands.Look({yaw / sensitivity, 0});
-      hands.Move({0, std::fabs(yaw) > 45 ? 0.0f : 0.6f});
-      walker_.Frame();
+  for (const Vec3& w : waypoints)
+    if (!WalkStraight(w)) break;
+  return true;
+}
+
+// A drawer pulled out or a leaf swung open, low or out of view, is not on the mesh either: the
+// player stopped against it walks round it, wide of its corners (one or two of them, whichever
+// way is shortest and on the floor), to where the way on to the end no longer meets it.
+bool PathFollower::GoRoundOpenThing(const Vec3& here, const Vec3& end) {
+  Scene* scene = runtime_.ActiveScene();
+  Navigation* nav = runtime_.Engine().navigation;
+  if (!scene || !nav) return false;
+  std::vector<DoorController*> doors;
+  for (const auto& root : scene->Roots()) root->GetComponentsInChildren(doors);
+  constexpr float kTouching = 1.0f;  // the body's reach and a little: this near, it is in the way
+  constexpr float kWide = 0.9f;      // how wide of its corners the player passes
+  constexpr float kBody = 0.3f;      // a straight walk this near its side meets it
+  for (const DoorController* door : doors) {
+    const SceneObject& thing = door->Object();
+    if (!door->isOpen || std::fabs(thing.Position().y - here.y) > kSameFloor) continue;
+    Vec3 across = thing.Right(), along = thing.Forward();
+    across.y = along.y = 0;
+    if (across.Length() < 1e-3f || along.Length() < 1e-3f) continue;
+    across = across.Normalized();
+    along = along.Normalized();
+    // Its footprint: the rectangle along its own axes round all its solid parts.
+    std::vector<BoxCollider*> boxes;
+    thing.GetComponentsInChildren(boxes);
+    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+    for (const BoxCollider* box : boxes) {
+      const SceneObject& part = box->Object();
+      for (const float sx : {-0.5f, 0.5f})
+        for (const float sz : {-0.5f, 0.5f}) {
+          const Vec3 corner =
+              part.TransformPoint(box->center + Vec3{sx * box->size.x, 0, sz * box->size.z});
+          const Vec3 rel = corner - thing.Position();
+          const float uv[2] = {Vec3::Dot(rel, across), Vec3::Dot(rel, along)};
+          for (int i = 0; i < 2; ++i) {
+            lo[i] = std::fmin(lo[i], uv[i]);
+            hi[i] = std::fmax(hi[i], uv[i]);
+          }
+        }
     }
+    if (lo[0] > hi[0]) continue;
+    const auto local = [&](const Vec3& point) {
+      const Vec3 rel = point - thing.Position();
+      return std::pair{Vec3::Dot(rel, across), Vec3::Dot(rel, along)};
+    };
+    const auto [hu, hv] = local(here);
+    const float outU = std::max({0.0f, lo[0] - hu, hu - hi[0]});
+    const float outV = std::max({0.0f, lo[1] - hv, hv - hi[1]});
+    if (std::hypot(outU, outV) > kTouching) continue;
+    // Whether a straight walk keeps clear of it, and on the floor (not across the counter it
+    // slides out of).
+    std::vector<Vec3> path;
+    const auto onFloor = [&](const Vec3& from, const Vec3& to) {
+      Vec3 a, b;
+      return nav->SamplePosition(from, 2.5f, a) && nav->SamplePosition(to, 2.5f, b) &&
+             nav->FindPath(a, b, path) && path.size() <= 2;
+    };
+    const auto clear = [&](const Vec3& from, const Vec3& to) {
+      if (!onFloor(from, to)) return false;
+      const auto [u0, v0] = local(from);
+      const auto [u1, v1] = local(to);
+      float t0 = 0, t1 = 1;
+      const float p0[2] = {u0, v0}, dp[2] = {u1 - u0, v1 - v0};
+      for (int i = 0; i < 2; ++i) {
+        const float a0 = lo[i] - kBody, a1 = hi[i] + kBody;
+        if (std::fabs(dp[i]) < 1e-5f) {
+          if (p0[i] < a0 || p0[i] > a1) return true;
+          continue;
+        }
+        float a = (a0 - p0[i]) / dp[i], b = (a1 - p0[i]) / dp[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::fmax(t0, a);
+        t1 = std::fmin(t1, b);
+        if (t0 > t1) return true;
+      }
+      return false;
+    };
+    // The corners, wide of it, that lie on the floor (not inside the counter it slides out of).
+    std::vector<Vec3> corners;
+    for (const float u : {lo[0] - kWide, hi[0] + kWide})
+      for (const float v : {lo[1] - kWide, hi[1] + kWide}) {
+        const Vec3 at = thing.Position() + across * u + along * v;
+        Vec3 floor;
+        if (nav->SamplePosition(Vec3{at.x, here.y, at.z}, 2.0f, floor) &&
+            std::hypot(floor.x - at.x, floor.z - at.z) < 0.3f)
+          corners.push_back(Vec3{at.x, here.y, at.z});
+      }
+    const Vec3 goal{end.x, here.y, end.z};
+    std::vector<Vec3> way;
+    float shortest = 1e9f;
+    for (const Vec3& a : corners) {
+      if (!clear(here, a)) continue;
+      const float toA = Vec3::Distance(here, a);
+      if (clear(a, goal) && toA + Vec3::Distance(a, goal) < shortest) {
+        shortest = toA + Vec3::Distance(a, goal);
+        way = {a};
+      }
+      for (const Vec3& b : corners) {
+        const float length = toA + Vec3::Distance(a, b) + Vec3::Distance(b, goal);
+        if (&a != &b && clear(a, b) && clear(b, goal) && length < shortest) {
+          shortest = length;
+          way = {a, b};
+        }
+      }
+    }
+    if (way.empty()) continue;
+    walker_.Note("going round " + thing.Name());
+    for (const Vec3& w : way)
+      if (!WalkStraight(w)) break;
+    return true;
+  }
+  return false;
+}
+
+bool PathFollower::WalkStraight(const Vec3& w) {
+  AutoplayHands& hands = walker_.Hands();
+  for (int f = 0; f < 90; ++f) {
+    PlayerHandler* p = ThePlayer();
+    if (!p || !p->rigidbodyFirstPersonController || walker_.Caught()) return false;
+    Vec3 to = w - p->Object().Position();
+    to.y = 0;
+    if (to.Length() < 0.4f) break;
+    const float sensitivity = p->rigidbodyFirstPersonController->lookSensitivity;
+    const float yaw = WrapDegrees(YawOf(to) - YawOf(p->Object().Forward()));
+    hands.Look({yaw / sensitivity, 0});
+    hands.Move({0, std::fabs(yaw) > 45 ? 0.0f : 0.6f});
+    walker_.Frame();
   }
   hands.Move({});
   return true;

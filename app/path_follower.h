@@ -67,6 +67,10 @@ class PathFollower {
   // Stopped short: opens the door ahead, or backs away; true when the player is near enough.
   bool Unstick(const Vec3& here, const Vec3& end, int attempt);
   bool GoRoundLeaf(const DoorController& door, const Vec3& here);
+  bool GoRoundOpenThing(const Vec3& here, const Vec3& end);
+  // Walks straight to a point over the floor plan (a few seconds at most); false when the walk
+  // cannot go on (caught).
+  bool WalkStraight(const Vec3& point);
   void StandClearOf(const DoorController& door);
   void Frames(int count);
 

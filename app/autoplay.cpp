@@ -358,6 +358,16 @@ bool Autoplayer::Do(const AutoplayStep& step) {
       continue;
     }
     const WalkResult walked = GoTo(*target);
+    if (walked == WalkResult::kInterrupted && atDoorway_) {
+      // Stopped at a doorway to listen: on through it, or out of the way first.
+      atDoorway_ = false;
+      --attempt;
+      if (ListenAtDoorway() && evasions < 8) {
+        ++evasions;
+        Evade();
+      }
+      continue;
+    }
     if (walked == WalkResult::kInterrupted && evasions < 8) {
       ++evasions;
       --attempt;  // not a failed try: the way was given up for the enemy

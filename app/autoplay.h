@@ -20,8 +20,9 @@
 #include "engine/core/runtime.h"
 
 namespace lh {
+class DoorController;
 class HiddenTrigger;
-}
+}  // namespace lh
 
 namespace lh::app {
 
@@ -134,6 +135,12 @@ class Autoplayer final : private Walker {
   // Within the sweep of a door's leaf or a drawer (where the enemy comes through, or that may
   // open into the one standing there).
   bool BesideADoor(const Vec3& point) const;
+  // Where the house's doorways are (the middle of each, the hiding places' and drawers' aside).
+  std::vector<Vec3> Doorways();
+  // About to go through a doorway not listened at a moment ago.
+  bool AtANewDoorway();
+  // Stops at the doorway and listens; true when it is best not to go through now.
+  bool ListenAtDoorway();
   // Turns round on the spot, watching, over about two seconds.
   void LookAround();
   // Faces a point, turning no faster than a person would.
@@ -156,7 +163,12 @@ class Autoplayer final : private Walker {
   PlayInvariants invariants_;
   bool wasCaught_ = false;
   bool evading_ = false;
-  double braveUntil_ = -1e9;  // going on after hiding, not stopping for every sound
+  bool atDoorway_ = false;  // the walk stopped at a doorway, to listen
+  Vec3 listenedAt_{1e9f, 0, 0};
+  double listenedTime_ = -1e9;
+  std::vector<Vec3> doorways_;
+  std::vector<const DoorController*> doors_;  // each doorway's door, if it has one
+  double braveUntil_ = -1e9;                  // going on after hiding, not stopping for every sound
   std::size_t logSeen_ = 0;
   // For the report's figures only (Tally).
   bool warned_ = false, chasing_ = false;

@@ -1,6 +1,7 @@
 // The careful player's ways: it keeps out of the enemy's way with what a person has, its eyes and
 // ears (app/enemy_sense.h) and the memory of the way it came.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -28,16 +29,18 @@ constexpr float kRefuge = 14;                 // a refuge this far from it is as
 constexpr std::array kStepReach{3.0f, 6.0f};  // out of its way: a few steps aside
 constexpr std::array kRunReach{10.0f, 20.0f};          // away from a chase
 constexpr std::array kChaseReach{6.0f, 12.0f, 20.0f};  // the next goals of a run round the house
-constexpr double kChaseReplan = 1.0;  // seconds of a run before the next goal is chosen
-constexpr double kChaseRun = 40;      // seconds: longer, and the chase is not ending
-constexpr float kEyeHeight = 1.8;     // the player's middle above the floor
-constexpr float kOtherFloor = 3;      // a sound this far above or below is on another floor
-constexpr float kDoorSwing = 2.5;     // a leaf or a drawer sweeps this far: no place to wait
-constexpr float kPathClearance = 5;   // a way back that passes this close to it is no way back
-constexpr float kNearPlace = 10;      // a place this near where it was heard is its, for now
-constexpr double kStillThere = 4;     // seconds: a breath every three, and it stands there still
-constexpr float kTurnPerFrame = 4;    // degrees: about as fast as a person turns to look
-constexpr double kTrailEvery = 1.0;   // seconds between the points remembered of the way
+constexpr float kDoorwayNear = 2.2;    // this near a doorway's middle: stop and listen first
+constexpr double kListenedLasts = 12;  // seconds: listened at it, and going through
+constexpr double kChaseReplan = 1.0;   // seconds of a run before the next goal is chosen
+constexpr double kChaseRun = 40;       // seconds: longer, and the chase is not ending
+constexpr float kEyeHeight = 1.8;      // the player's middle above the floor
+constexpr float kOtherFloor = 3;       // a sound this far above or below is on another floor
+constexpr float kDoorSwing = 2.5;      // a leaf or a drawer sweeps this far: no place to wait
+constexpr float kPathClearance = 5;    // a way back that passes this close to it is no way back
+constexpr float kNearPlace = 10;       // a place this near where it was heard is its, for now
+constexpr double kStillThere = 4;      // seconds: a breath every three, and it stands there still
+constexpr float kTurnPerFrame = 4;     // degrees: about as fast as a person turns to look
+constexpr double kTrailEvery = 1.0;    // seconds between the points remembered of the way
 constexpr std::size_t kTrailLength = 120;
 
 float Sensitivity(const PlayerHandler& p) {
@@ -83,10 +86,81 @@ bool Autoplayer::Calm(double seconds) const {
 }
 
 bool Autoplayer::Interrupted() {
+  atDoorway_ = false;
   if (!Careful() || evading_) return false;
   // Just back from hiding: go on unless it is after the player.
   if (runtime_.GetClock().Time() < braveUntil_ && !sense_.Hunted()) return false;
-  return Threatened();
+  if (Threatened()) return true;
+  atDoorway_ = AtANewDoorway();
+  return atDoorway_;
+}
+
+std::vector<Vec3> Autoplayer::Doorways() {
+  if (!doorways_.empty()) return doorways_;
+  Scene* scene = runtime_.ActiveScene();
+  if (!scene) return {};
+  std::vector<DoorController*> doors;
+  for (const auto& root : scene->Roots()) root->GetComponentsInChildren(doors);
+  std::vector<const DoorController*> niches;
+  for (const HiddenTrigger* place : HidingPlaces())
+    if (place->doorController) niches.push_back(place->doorController.get());
+  for (const DoorController* door : doors) {
+    const SceneObject& leaf = door->Object();
+    const auto* box = leaf.GetComponent<BoxCollider>();
+    if (!box || leaf.CompareTag("Drawer") ||
+        std::find(niches.begin(), niches.end(), door) != niches.end())
+      continue;
+    // The leaf's hinge stands at one side of its doorway; its middle is half a leaf along.
+    Vec3 along = leaf.Right();
+    along.y = 0;
+    doorways_.push_back(leaf.Position() + along.Normalized() * (box->size.x * 0.5f));
+    doors_.push_back(door);
+  }
+  // The open doorway at the stairs' foot, which has no door.
+  if (const SceneObject* way = finder_.Find(*scene, "StairFootDoorway")) {
+    doorways_.push_back(way->Position());
+    doors_.push_back(nullptr);
+  }
+  return doorways_;
+}
+
+bool Autoplayer::AtANewDoorway() {
+  const PlayerHandler* p = ThePlayer();
+  if (!p) return false;
+  const Vec3 body = p->Object().Position();
+  const double now = runtime_.GetClock().Time();
+  const std::vector<Vec3> doorways = Doorways();
+  for (std::size_t i = 0; i < doorways.size(); ++i) {
+    // A shut door is opened on the way (the walk stops at it); a doorway standing open is where
+    // one listens before going through.
+    if (doors_[i] && !doors_[i]->isOpen) continue;
+    const Vec3& door = doorways[i];
+    Vec3 to = door - body;
+    if (std::fabs(to.y + kEyeHeight) > kOtherFloor) continue;
+    to.y = 0;
+    if (to.Length() > kDoorwayNear) continue;
+    // Listened here a moment ago: go through.
+    if (Vec3::Distance(door, listenedAt_) < 1 && now - listenedTime_ < kListenedLasts) return false;
+    listenedAt_ = door;
+    listenedTime_ = now;
+    return true;
+  }
+  return false;
+}
+
+bool Autoplayer::ListenAtDoorway() {
+  Note("listening at a doorway");
+  hands_.Move({});
+  const double end = runtime_.GetClock().Time() + Uniform(0.8, 1.4);
+  while (runtime_.GetClock().Time() < end && runtime_.GetClock().Time() < limit_ && !Caught()) {
+    Frame();
+    if (Threatened()) return true;
+  }
+  // Steps coming, on this floor: not through now. Where it was heard a moment ago, just through
+  // the doorway, and not going away: neither.
+  if (sense_.Approaching() && !HeardOnAnotherFloor() && sense_.HeardDistance() < kOpenNear)
+    return true;
+  return NearTheEnemy(listenedAt_);
 }
 
 // Whether a wall or a door stands between the enemy at `enemy` and a player standing at `feet`.

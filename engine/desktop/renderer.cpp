@@ -74,36 +74,40 @@ float shadow() {
 }
 void main() {
   if (vEmissive == 1) { oColor = vColor; return; }
+  // Lengths by their squares and one inverse square root each: a software renderer shades every
+  // pixel of the house this way, and a square root and a division cost it more than a multiply.
   vec3 n = normalize(vNormal);
-  vec3 v = normalize(uCamPos - vWorld);
+  vec3 toC = uCamPos - vWorld; float dC2 = dot(toC, toC); float invC = inversesqrt(dC2);
+  vec3 v = toC * invC;
   if (dot(n, v) < 0.0) n = -n;
   vec3 base = albedo(n);
-  float shininess = mix(64.0, 4.0, clamp(vRough, 0.0, 1.0));
-  float glossK = (1.0 - vRough) * (vTexture == 3 ? 1.2 : 0.5);
   vec3 light = uAmbient;
   // The flashlight: a cone from the camera, shadowed.
-  vec3 toF = uFlashPos - vWorld; float dF = length(toF); vec3 lF = toF / dF;
+  vec3 toF = uFlashPos - vWorld; float dF2 = dot(toF, toF); vec3 lF = toF * inversesqrt(dF2);
   float cone = smoothstep(0.80, 0.95, dot(-lF, uFlashDir));
-  float attF = cone / (1.0 + 0.02 * dF * dF);
-  if (attF > 0.0) {
-    float diff = max(dot(n, lF), 0.0);
-    float shine = pow(max(dot(n, normalize(lF + v)), 0.0), shininess) * glossK;
-    light += vec3(1.0, 0.95, 0.85) * 2.2 * attF * (uHeld > 0.5 ? 1.0 : shadow()) * (diff + shine);
-  }
+  float attF = cone / (1.0 + 0.02 * dF2);
+  float diff = max(dot(n, lF), 0.0);
+  // Its highlight: x / (k - k x + x) rises to 1 at x = 1 as x to the power k does (rough surfaces
+  // a broad one, smooth ones a tight one), without the logarithm and exponential of a power.
+  vec3 hv = lF + v;
+  float hx = max(dot(n, hv), 0.0) * inversesqrt(max(dot(hv, hv), 1e-8));
+  float shininess = mix(64.0, 4.0, clamp(vRough, 0.0, 1.0));
+  float shine = hx / (shininess - shininess * hx + hx) * (1.0 - vRough) * (vTexture == 3 ? 1.2 : 0.5);
+  light += vec3(1.0, 0.95, 0.85) * 2.2 * attF * (uHeld > 0.5 ? 1.0 : shadow()) * (diff + shine);
   // The flashlight's spill on what is in the hand, beside its beam.
   light += vec3(1.0, 0.95, 0.85) * 0.7 * uHeld * (0.3 + 0.7 * max(dot(n, v), 0.0));
 #if BULBS > 0
   for (int i = 0; i < BULBS; ++i) {
+    vec3 toL = uLightPos[i] - vWorld; float d2 = dot(toL, toL); float inv = inversesqrt(d2);
+    float att = clamp(1.0 - d2 * inv / uLightRange[i], 0.0, 1.0);
     // A bulb lights its own room only: it casts no shadow to stop it at the walls.
-    if (any(lessThan(vWorld, uLightLo[i])) || any(greaterThan(vWorld, uLightHi[i]))) continue;
-    vec3 toL = uLightPos[i] - vWorld; float d = length(toL); vec3 l = toL / d;
-    float att = clamp(1.0 - d / uLightRange[i], 0.0, 1.0); att *= att;
+    if (any(lessThan(vWorld, uLightLo[i])) || any(greaterThan(vWorld, uLightHi[i]))) att = 0.0;
     // The bulbs light without a highlight of their own: the flashlight's is the one that shows.
-    light += uLightColor[i] * att * max(dot(n, l), 0.0);
+    light += uLightColor[i] * (att * att * max(dot(n, toL), 0.0) * inv);
   }
 #endif
   vec3 c = base * light;
-  float fog = 1.0 - exp(-uFogDensity * length(uCamPos - vWorld));
+  float fog = 1.0 - exp2(-1.442695 * uFogDensity * dC2 * invC);
   oColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), vColor.a);
 })";
 
@@ -121,6 +125,13 @@ in vec2 vUv; out vec4 oColor;
 uniform sampler2D uPicture;
 void main() { oColor = texture(uPicture, vUv); })";
 
+// The same under a fade: the veil over the whole screen (a fader on its way to black) laid on the
+// picture as it is copied, instead of as one more pass over every pixel of the window.
+constexpr const char* kFadedPresentFs = R"(#version 330 core
+in vec2 vUv; out vec4 oColor;
+uniform sampler2D uPicture; uniform vec4 uFade;
+void main() { oColor = vec4(mix(texture(uPicture, vUv).rgb, uFade.rgb, uFade.a), 1.0); })";
+
 constexpr const char* kDepthVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel, uViewProj;
@@ -136,29 +147,39 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aKind;
 layout(location = 4) in vec2 aSize;
 uniform vec2 uScreen;
-out vec2 vUv; out vec4 vColor; flat out int vKind; out vec2 vSize;
+// The veil over the whole screen, on what the batch holds before it (its first vertices).
+uniform vec4 uFade; uniform int uFadeVertices;
+out vec2 vUv; out vec4 vColor; flat out int vKind; out vec2 vSize; flat out float vFade;
 void main() {
   vUv = aUv; vColor = aColor; vKind = int(aKind + 0.5); vSize = aSize;
+  vFade = gl_VertexID < uFadeVertices ? uFade.a : 0.0;
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 })";
 
-// The UI's shapes, one draw call for all of them. A software renderer runs every branch of a
-// shader for every pixel, so the frame's program holds only the shapes its UI has: flat quads and
-// letters always, the rounded buttons, panels and rings (kinds 2 to 4) when any shows, the blood
-// and the padlock (kinds 5 and 6) only in the frames that have them.
-constexpr unsigned kUiRounded = 1, kUiBlood = 2, kUiLock = 4, kUiVariants = 8;
+// The UI's shapes. A software renderer runs every branch of a shader for every pixel, so each draw
+// of the UI uses a program that holds only the shapes it draws: flat quads always, the letters
+// (kind 1), the rounded buttons, panels and rings (kinds 2 to 4), the blood (kind 5) and the
+// padlock (kind 6) only where they are drawn. The UI is drawn in a few draws, in its order: what
+// covers a large part of the screen (a dialogue's flat middle, the blood, the joystick's ring) on
+// its own, the small things between them together.
+constexpr unsigned kUiRounded = 1, kUiBlood = 2, kUiLock = 4, kUiLetters = 8, kUiVariants = 16;
+// A part of the UI that covers this share of the screen or more is drawn on its own.
+constexpr float kLargeUi = 0.04f;
+constexpr std::size_t kUiVertexFloats = 11;  // position, uv, colour, kind, size
 
 constexpr const char* kUiFs = R"(
-in vec2 vUv; in vec4 vColor; flat in int vKind; in vec2 vSize;
+in vec2 vUv; in vec4 vColor; flat in int vKind; in vec2 vSize; flat in float vFade;
 out vec4 oColor;
-uniform sampler2D uFont;
+uniform sampler2D uFont; uniform vec4 uFade;
 float roundedBox(vec2 p, vec2 hs, float r) {
   vec2 q = abs(p) - hs + r; return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
-void main() {
+void shape() {
   vec2 p = (vUv - 0.5) * vSize;
   if (vKind == 0) { oColor = vColor; return; }
+#ifdef LETTERS
   if (vKind == 1) { oColor = vec4(vColor.rgb, vColor.a * texture(uFont, vUv).r); return; }
+#endif
 #ifdef ROUNDED
   if (vKind == 2 || vKind == 3) {  // a button, a panel: rounded, with a rim
     float r = min(vSize.x, vSize.y) * (vKind == 2 ? 0.18 : 0.04);
@@ -208,11 +229,21 @@ void main() {
   }
 #endif
   oColor = vColor;
+}
+// Drawn over the house's faded picture, a shape under the veil is faded as the veil would have
+// faded it: blending its faded colour with its alpha comes to the same.
+void main() {
+  shape();
+  oColor.rgb = mix(oColor.rgb, uFade.rgb, vFade);
 })";
 
 // The shapes a UI kind needs in the program.
 unsigned UiShapesOf(int kind) {
-  return kind >= 2 && kind <= 4 ? kUiRounded : kind == 5 ? kUiBlood : kind == 6 ? kUiLock : 0;
+  return kind == 1                ? kUiLetters
+         : kind >= 2 && kind <= 4 ? kUiRounded
+         : kind == 5              ? kUiBlood
+         : kind == 6              ? kUiLock
+                                  : 0;
 }
 
 std::string UiFragmentShader(unsigned shapes) {
@@ -220,6 +251,7 @@ std::string UiFragmentShader(unsigned shapes) {
   if (shapes & kUiRounded) src += "#define ROUNDED\n";
   if (shapes & kUiBlood) src += "#define BLOOD\n";
   if (shapes & kUiLock) src += "#define LOCK\n";
+  if (shapes & kUiLetters) src += "#define LETTERS\n";
   return src + kUiFs;
 }
 
@@ -342,10 +374,11 @@ std::vector<std::uint8_t> MaterialLayers() {
 struct Renderer::Gl {
   // By whether the flashlight casts shadows, then by how many bulbs light the batch.
   std::array<std::array<GLuint, kMaxBatchBulbs + 1>, 2> scene{};
-  GLuint present = 0, presentVao = 0;
-  bool sceneWarm = false;  // each scene program drawn once into the house's target
+  GLuint present = 0, fadedPresent = 0, presentVao = 0;
+  bool presentWarm = false;  // the faded copy drawn once, before the first copy
+  bool sceneWarm = false;    // each scene program drawn once into the house's target
   GLuint depth = 0;
-  std::array<GLuint, kUiVariants> ui{};  // by the shapes they draw (kUiRounded, kUiBlood, kUiLock)
+  std::array<GLuint, kUiVariants> ui{};  // by the shapes they draw (kUiRounded, kUiBlood, ...)
   // A batch's triangles on the GPU, made again when its revision changes.
   struct GpuBatch {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -447,16 +480,28 @@ struct Renderer::Gl {
   static constexpr int kShadowSize = 512;
   FontAtlas atlas;
   std::vector<float> uiVerts;
-  unsigned uiShapes =
-      0;  // what the UI batch has of the shapes that cost (kUiRounded, kUiBlood, kUiLock)
+  // The batch's runs of quads of the same shapes, in order, and how many pixels each covers.
+  struct UiRun {
+    GLint first = 0, count = 0;
+    unsigned shapes = 0;
+    float area = 0;
+  };
+  std::vector<UiRun> uiRuns, uiDraws;
   bool uiCovers = false;  // something in it hides the whole screen
+  Color cover{};          // its colour, the screen cleared to it
+  // A flat quad over the whole screen, not opaque (a fader on its way): laid on the house's
+  // picture as it is copied and on the first `fadeVertices` of the batch, not drawn.
+  Color fade{0, 0, 0, 0};
+  GLint fadeVertices = 0;
   float uiWidth = 0, uiHeight = 0;
 
   // Begins the UI batch for a screen of width × height.
   void StartUi(int width, int height) {
     uiVerts.clear();
-    uiShapes = 0;
+    uiRuns.clear();
     uiCovers = false;
+    fade = {0, 0, 0, 0};
+    fadeVertices = 0;
     uiWidth = static_cast<float>(width);
     uiHeight = static_cast<float>(height);
   }
@@ -465,6 +510,7 @@ struct Renderer::Gl {
     for (const auto& byBulbs : scene)
       for (const GLuint p : byBulbs) glDeleteProgram(p);
     glDeleteProgram(present);
+    glDeleteProgram(fadedPresent);
     glDeleteVertexArrays(1, &presentVao);
     glDeleteProgram(depth);
     for (const GLuint p : ui) glDeleteProgram(p);
@@ -486,19 +532,84 @@ struct Renderer::Gl {
   GLint U(GLuint prog, const char* name) const { return glGetUniformLocation(prog, name); }
 
   void Quad(const ScreenRect& r, float u0, float v0, float u1, float v1, const Color& c, int kind) {
-    // A flat quad over the whole screen, opaque, hides everything the batch holds before it.
-    if (kind == 0 && c.a >= 0.999f && r.x <= 0 && r.y <= 0 && r.x + r.w >= uiWidth &&
-        r.y + r.h >= uiHeight) {
+    const bool whole =
+        kind == 0 && r.x <= 0 && r.y <= 0 && r.x + r.w >= uiWidth && r.y + r.h >= uiHeight;
+    // A flat quad over the whole screen, opaque, hides everything the batch holds before it: the
+    // screen is cleared to its colour.
+    if (whole && c.a >= 0.999f) {
       StartUi(static_cast<int>(uiWidth), static_cast<int>(uiHeight));
       uiCovers = true;
+      cover = c;
+      return;
     }
-    uiShapes |= UiShapesOf(kind);
+    // The first one that lets the house show through is a veil (a second is drawn as it is).
+    if (whole && fade.a <= 0) {
+      fade = c;
+      fadeVertices = static_cast<GLint>(uiVerts.size() / kUiVertexFloats);
+      return;
+    }
+    // A large panel: its middle is flat, only its rounded edge and rim need the panel's shape.
+    const float edge = std::min(r.w, r.h) * 0.04f + 4;  // the corners' radius, the rim inside it
+    if (kind == 3 && r.w * r.h >= kLargeUi * uiWidth * uiHeight && r.w > 3 * edge &&
+        r.h > 3 * edge) {
+      const float midW = r.w - 2 * edge, midH = r.h - 2 * edge;
+      Emit({r.x + edge, r.y + edge, midW, midH}, 0, 0, 1, 1,
+           {0.05f * c.r, 0.05f * c.g, 0.07f * c.b, 0.88f * c.a}, 0, midW, midH);
+      for (const ScreenRect& e :
+           {ScreenRect{r.x, r.y, r.w, edge}, ScreenRect{r.x, r.y + r.h - edge, r.w, edge},
+            ScreenRect{r.x, r.y + edge, edge, midH},
+            ScreenRect{r.x + r.w - edge, r.y + edge, edge, midH}})
+        Emit(e, (e.x - r.x) / r.w, 1 - (e.y + e.h - r.y) / r.h, (e.x + e.w - r.x) / r.w,
+             1 - (e.y - r.y) / r.h, c, kind, r.w, r.h);
+      return;
+    }
+    Emit(r, u0, v0, u1, v1, c, kind, r.w, r.h);
+  }
+
+  // A quad of `kind` into the batch; `w` × `h` is the size of the whole shape it is part of.
+  void Emit(const ScreenRect& r, float u0, float v0, float u1, float v1, const Color& c, int kind,
+            float w, float h) {
+    const unsigned shapes = UiShapesOf(kind);
+    const auto first = static_cast<GLint>(uiVerts.size() / kUiVertexFloats);
+    if (uiRuns.empty() || uiRuns.back().shapes != shapes) uiRuns.push_back({first, 0, shapes, 0});
+    uiRuns.back().count += 6;
+    uiRuns.back().area += std::abs(r.w * r.h);
     const float k = static_cast<float>(kind);
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
     const float corners[6][4] = {{x0, y0, u0, v1}, {x1, y0, u1, v1}, {x1, y1, u1, v0},
                                  {x0, y0, u0, v1}, {x1, y1, u1, v0}, {x0, y1, u0, v0}};
     for (const auto& q : corners)
-      uiVerts.insert(uiVerts.end(), {q[0], q[1], q[2], q[3], c.r, c.g, c.b, c.a, k, r.w, r.h});
+      uiVerts.insert(uiVerts.end(), {q[0], q[1], q[2], q[3], c.r, c.g, c.b, c.a, k, w, h});
+    static_assert(kUiVertexFloats == 11);
+  }
+
+  // The runs into at most kMostUiDrawCalls draws: each large run on its own, the small ones
+  // between them together, then the two neighbours that cover least together until few enough.
+  void PlanUiDraws() {
+    const float large = kLargeUi * uiWidth * uiHeight;
+    uiDraws.clear();
+    for (const UiRun& run : uiRuns) {
+      if (!uiDraws.empty() && run.area < large && uiDraws.back().area < large) {
+        UiRun& d = uiDraws.back();
+        d.count = run.first + run.count - d.first;
+        d.shapes |= run.shapes;
+        d.area += run.area;
+      } else {
+        uiDraws.push_back(run);
+      }
+    }
+    while (uiDraws.size() > static_cast<std::size_t>(kMostUiDrawCalls)) {
+      std::size_t best = 0;
+      for (std::size_t i = 1; i + 1 < uiDraws.size(); ++i)
+        if (uiDraws[i].area + uiDraws[i + 1].area < uiDraws[best].area + uiDraws[best + 1].area)
+          best = i;
+      UiRun& d = uiDraws[best];
+      const UiRun& next = uiDraws[best + 1];
+      d.count = next.first + next.count - d.first;
+      d.shapes |= next.shapes;
+      d.area += next.area;
+      uiDraws.erase(uiDraws.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+    }
   }
 
   void Text(const std::string& text, const ScreenRect& r, float px, const Color& c,
@@ -570,6 +681,8 @@ bool Renderer::Init(std::string& error) {
     }
   gl->present = Program(kPresentVs, kPresentFs, error);
   if (!gl->present) return false;
+  gl->fadedPresent = Program(kPresentVs, kFadedPresentFs, error);
+  if (!gl->fadedPresent) return false;
   glGenVertexArrays(1, &gl->presentVao);
   gl->depth = Program(kDepthVs, kDepthFs, error);
   if (!gl->depth) return false;
@@ -583,7 +696,7 @@ bool Renderer::Init(std::string& error) {
   glGenBuffers(1, &gl->uiVbo);
   glBindVertexArray(gl->uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, gl->uiVbo);
-  const GLsizei stride = 11 * sizeof(float);
+  const GLsizei stride = kUiVertexFloats * sizeof(float);
   const int sizes[5] = {2, 2, 4, 1, 2};
   std::size_t offset = 0;
   for (GLuint a = 0; a < 5; ++a) {
@@ -658,13 +771,17 @@ bool Renderer::Init(std::string& error) {
 
 namespace {
 
-// The night's dark, where there is no camera to draw from.
-void ClearToNight(int width, int height) {
+// The whole screen cleared to one colour, `fade` laid over it.
+void ClearScreen(int width, int height, Color c, const Color& fade) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
-  glClearColor(0.01f, 0.012f, 0.02f, 1);
+  const auto over = [&](float x, float f) { return x + (f - x) * fade.a; };
+  glClearColor(over(c.r, fade.r), over(c.g, fade.g), over(c.b, fade.b), 1);
   glClear(GL_COLOR_BUFFER_BIT);
 }
+
+// The night's dark, where there is no camera to draw from.
+constexpr Color kNight{0.01f, 0.012f, 0.02f, 1};
 
 }  // namespace
 
@@ -789,18 +906,29 @@ int Renderer::Gl::DrawHouse(int width, int height, float renderScale, bool shado
   return calls;
 }
 
-// The house's picture scaled up onto the whole screen, under the UI.
+// The house's picture scaled up onto the whole screen, under the UI, through the veil if there
+// is one.
 int Renderer::Gl::Present(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  glUseProgram(present);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneColor);
-  glUniform1i(U(present, "uPicture"), 0);
   glBindVertexArray(presentVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  const auto Copy = [&](GLuint program) {
+    glUseProgram(program);
+    glUniform1i(U(program, "uPicture"), 0);
+    if (program == fadedPresent) glUniform4f(U(program, "uFade"), fade.r, fade.g, fade.b, fade.a);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  };
+  // The faded copy drawn once before the first copy, under it: the software renderer compiles a
+  // program for the state of its first draw, which would otherwise hold up the first fade.
+  if (!presentWarm) {
+    Copy(fadedPresent);
+    presentWarm = true;
+  }
+  Copy(fade.a > 0 ? fadedPresent : present);
   return 1;
 }
 
@@ -929,18 +1057,23 @@ int Renderer::Gl::DrawUi(int width, int height) {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  const GLuint program = ui[uiShapes];
-  glUseProgram(program);
-  glUniform2f(U(program, "uScreen"), static_cast<float>(width), static_cast<float>(height));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, font);
-  glUniform1i(U(program, "uFont"), 0);
   glBindVertexArray(uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts.size() * sizeof(float)),
                uiVerts.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVerts.size() / 11));
-  return 1;
+  PlanUiDraws();
+  for (const UiRun& d : uiDraws) {
+    const GLuint program = ui[d.shapes];
+    glUseProgram(program);
+    glUniform2f(U(program, "uScreen"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(U(program, "uFont"), 0);
+    glUniform4f(U(program, "uFade"), fade.r, fade.g, fade.b, fade.a);
+    glUniform1i(U(program, "uFadeVertices"), fadeVertices);
+    glDrawArrays(GL_TRIANGLES, d.first, d.count);
+  }
+  return static_cast<int>(uiDraws.size());
 }
 
 FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int height,
@@ -955,10 +1088,9 @@ FrameStats Renderer::Draw(const Scene& scene, const UiLayout& ui, int width, int
   g.AddCard(card);
   FramePlan& plan = g.plan;
   if (g.uiCovers) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    ClearScreen(width, height, g.cover, g.fade);
   } else if (!plan.Make(scene, ui, width, height, time)) {
-    ClearToNight(width, height);
+    ClearScreen(width, height, kNight, g.fade);
   } else {
     g.Forget();
     stats.meshes = plan.Batches().Meshes();

@@ -40,6 +40,9 @@ struct FrameStats {
   int shadowTriangles = 0, houseTriangles = 0;  // what the shadow and house passes drew
 };
 
+// The most draw calls the UI takes in a frame (its large parts drawn on their own).
+constexpr int kMostUiDrawCalls = 6;
+
 class Renderer {
  public:
   Renderer();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/desktop/desktop.h"
 #include "engine/input/input_system.h"
 #include "platform/input.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 #include "tests/support/test_world.h"
 
@@ -377,6 +380,78 @@ TEST(DesktopWindow, AVirtualPadWalksLooksMovesTheFocusPressesAndRumbles) {
         w.Step(false);
         w.Step(false);
         EXPECT_NEAR(walker->MoveInput().y, 1, 1e-3f);
+        return 0;
+      });
+  EXPECT_EQ(rc, 0);
+}
+
+// The brightest of the pixels (0..255, the mean of red, green and blue) in a box of `half` pixels
+// each way round `at` (rows from the top).
+float Brightest(const desktop::Picture& p, Vec2 at, Vec2 half) {
+  float most = 0;
+  for (int y = static_cast<int>(at.y - half.y); y <= static_cast<int>(at.y + half.y); ++y)
+    for (int x = static_cast<int>(at.x - half.x); x <= static_cast<int>(at.x + half.x); ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * p.width + x) * 4;
+      most = std::max(most, (p.rgba[i] + p.rgba[i + 1] + p.rgba[i + 2]) / 3.0f);
+    }
+  return most;
+}
+
+// A sheet over the whole screen (the level's fader on its way to black) darkens the house and
+// every word drawn before it as a sheet drawn over them would, and leaves what is drawn after it
+// as it is; opaque, it leaves only what is drawn after it.
+TEST(DesktopWindow, ASheetOverTheScreenDarkensOnlyWhatIsUnderIt) {
+  TestWorld world{SmallWindow()};
+  Image* sheet = nullptr;
+  world.Start("Sheet", [&](Scene& s) {
+    s.CreateObject("Eye").AddComponent<Camera>();
+    SceneObject& wall = s.CreateObject("Wall");
+    wall.SetPosition({0, 0, 3});
+    auto& glow = wall.AddComponent<MeshRenderer>();
+    glow.size = {20, 20, 0.1f};
+    glow.color = {0.8f, 0.6f, 0.4f, 1};
+    glow.emissive = true;
+    SceneObject& canvas = s.CreateObject("Canvas");
+    canvas.AddComponent<UiRect>().size = {1920, 1080};
+    const auto Word = [&](const char* name, float x) {
+      SceneObject& o = canvas.CreateChild(name);
+      auto& r = o.AddComponent<UiRect>();
+      r.offset = {x, 0};
+      r.size = {600, 300};
+      auto& l = o.AddComponent<TextLabel>();
+      l.text = "MMM";
+      l.fontSize = 200;
+      l.color = {1, 1, 1, 1};
+    };
+    Word("Under", -500);
+    SceneObject& fader = canvas.CreateChild("fader");
+    fader.AddComponent<UiRect>().size = {1920, 1080};
+    sheet = &fader.AddComponent<Image>();
+    sheet->sprite = "black";
+    Word("Over", 500);
+  });
+  const int rc =
+      desktop::WithWindow(world.runtime, SmallWindowOptions(), stderr, [&](desktop::Window& w) {
+        // The house beside the words, the words' letters (the canvas is a third of the window).
+        const Vec2 house{320, 40}, under{320 - 500 / 3.0f, 180}, over{320 + 500 / 3.0f, 180};
+        const Vec2 word{90, 40}, spot{3, 3};
+        const auto Shot = [&](float alpha) {
+          sheet->color = {0, 0, 0, alpha};
+          w.Step(false);
+          const desktop::Picture p = w.Grab();
+          return std::array{Brightest(p, house, spot), Brightest(p, under, word),
+                            Brightest(p, over, word)};
+        };
+        const auto clear = Shot(0), veiled = Shot(0.5f), covered = Shot(1);
+        EXPECT_GT(clear[0], 100);
+        EXPECT_GT(clear[1], 200);
+        EXPECT_GT(clear[2], 200);
+        EXPECT_NEAR(veiled[0], clear[0] / 2, 3) << "the house under the sheet";
+        EXPECT_NEAR(veiled[1], clear[1] / 2, 3) << "the word under the sheet";
+        EXPECT_NEAR(veiled[2], clear[2], 3) << "the word over the sheet";
+        EXPECT_LT(covered[0], 3) << "the house under the opaque sheet";
+        EXPECT_LT(covered[1], 3) << "the word under the opaque sheet";
+        EXPECT_NEAR(covered[2], clear[2], 3) << "the word over the opaque sheet";
         return 0;
       });
   EXPECT_EQ(rc, 0);

@@ -447,7 +447,7 @@ TEST(HouseDrawing, EveryDoorwayJoinsTwoRoomsAndEveryRoomIsReached) {
 // Along the whole road through the house of either style of play (the opening cut scene, every
 // room, the closing scene; the careful one creeping along walls and peering round doorways), no
 // frame asks for more than 60 draw calls: the shadow's, the house's, the one that brings the
-// house's picture onto the screen and the UI's one; and what the player holds is drawn over the
+// house's picture onto the screen and the UI's few; and what the player holds is drawn over the
 // house without a shadow.
 // (One test a style, so that the two run side by side.)
 void HoldsDrawCallsAlongTheRoad(app::AutoplayStyle style) {
@@ -472,7 +472,8 @@ void HoldsDrawCallsAlongTheRoad(app::AutoplayStyle style) {
     for (const desktop::PlannedDraw& d : plan.shadow) EXPECT_FALSE(d.batch->held);
     for (std::size_t i = 1; i < plan.colour.size(); ++i)
       EXPECT_FALSE(plan.colour[i - 1].batch->held && !plan.colour[i].batch->held);
-    const int calls = static_cast<int>(plan.shadow.size() + plan.colour.size()) + 2;
+    const int calls =
+        static_cast<int>(plan.shadow.size() + plan.colour.size()) + 1 + desktop::kMostUiDrawCalls;
     most = std::max(most, calls);
     if (calls > 60 && ++over <= 5)  // the first few say where
       ADD_FAILURE() << calls << " draw calls at frame " << frame << " of the level, from ("

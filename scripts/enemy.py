@@ -48,16 +48,24 @@ REVIVE_PATROLS = [("Bedroom", 11), ("SecretRoom", 9), ("Kitchen", 1)]
 # rather than waiting on the landing behind that door for the player to open it.
 FALLBACK_PATROLS = [9, 10]
 
-# Zone volumes (centre, size) where the player walks.
+# How it sees and chases: the aim of its three front probes either side of its way and of the
+# three behind, how far they reach, and how it runs after one it has seen.
+FRONT_FAN = 40
+BACK_FAN = 40
+SIGHT = {"rayCastDistance": 18, "isBackRayCast": True}
+CHASE = {"agentSpeed": 3.5, "agentRunningSpeed": 5.5, "runWhileFollow": True, "attackDistance": 2.2}
+
+# Zone volumes (centre, size, tag) where the player walks; a zone's tag names the set it sends the
+# enemy to.
 ZONES = [
-    ((7, U + 2, 21), (13.4, 4, 17.4)),
-    ((19, U + 2, 27), (9.4, 4, 5.4)),
-    ((27, U + 2, 22.5), (25, 4, 8.4)),
-    ((19, U + 2, 15), (9.4, 4, 5.4)),
-    ((38, U + 2, 15), (3.4, 4, 5.4)),
-    ((27, 2, 21), (25.4, 4, 17.4)),
-    ((27, 2, 6), (25.4, 4, 11.4)),
-    ((7, 2, 15), (13.4, 4, 29.4)),
+    ((7, U + 2, 21), (13.4, 4, 17.4), "1"),
+    ((19, U + 2, 27), (9.4, 4, 5.4), "2"),
+    ((27, U + 2, 22.5), (25, 4, 8.4), "3"),
+    ((19, U + 2, 15), (9.4, 4, 5.4), "4"),
+    ((38, U + 2, 15), (3.4, 4, 5.4), "5"),
+    ((27, 2, 21), (25.4, 4, 17.4), "6"),
+    ((27, 2, 6), (25.4, 4, 11.4), "7"),
+    ((7, 2, 15), (13.4, 4, 29.4), "8"),
 ]
 
 
@@ -67,11 +75,12 @@ def trigger(name, centre, size, tag, extra=()):
 
 
 def enemy():
-    # The six probes' aim: a wide front fan (40 degrees either side) that spots a player in the
-    # open well off its way, far enough off to run, and three behind as wide.
-    probes = [("rayCastPosition_Middle", 0), ("rayCastPosition_Right", 40),
-              ("rayCastPosition_Left", -40), ("rayCastPosition_Back_Middle", 180),
-              ("rayCastPosition_Back_Right", 140), ("rayCastPosition_Back_Left", 220)]
+    # The six probes' aim: a wide front fan that spots a player in the open well off its way, far
+    # enough off to run, and three behind.
+    probes = [("rayCastPosition_Middle", 0), ("rayCastPosition_Right", FRONT_FAN),
+              ("rayCastPosition_Left", -FRONT_FAN), ("rayCastPosition_Back_Middle", 180),
+              ("rayCastPosition_Back_Right", 180 - BACK_FAN),
+              ("rayCastPosition_Back_Left", 180 + BACK_FAN)]
     fields = {name: "Enemy/" + name for name, _ in probes}
     animator = comp(
         "AnimationController",
@@ -96,13 +105,12 @@ def enemy():
         # Its body and its agent are of one width: the paths it is given fit its body.
         comp("CapsuleCollider", height=3.5, radius=RADIUS, center=[0, 1.75, 0]),
         comp("Rigidbody", isKinematic=True, useGravity=False, mass=90),
-        comp("NavAgent", speed=3.5, acceleration=12, angularSpeed=360, autoBraking=False,
+        comp("NavAgent", speed=CHASE["agentSpeed"], acceleration=12, angularSpeed=360, autoBraking=False,
              radius=RADIUS),
         animator,
         comp("EnemyController",
              agent="Enemy", animator="Enemy", lookAtTransform="Enemy/Face",
-             agentSpeed=3.5, agentRunningSpeed=5.5, idleTime=4, rayCastDistance=18,
-             attackDistance=2.2, distanceBTWPlayerandEnemy_X_Axis=15, graceAfterRevive=5,
+             idleTime=4, distanceBTWPlayerandEnemy_X_Axis=15, graceAfterRevive=5,
              strikeRumble=0.9, strikeRumbleSeconds=0.6,
              patrolPoints=[{"patrolPoints": ["PatrolPoints/Set%d/P%d" % (s + 1, p)
                                              for p in range(len(points))]}
@@ -114,7 +122,7 @@ def enemy():
              revivePatrols=[{"point": "PlayerSpawnPoint/" + point, "patrol": patrol - 1}
                             for point, patrol in REVIVE_PATROLS],
              revivePatrolSeconds=30, fallbackPatrols=[p - 1 for p in FALLBACK_PATROLS],
-             isBackRayCast=True, detectionLayer=SIGHT_MASK, runWhileFollow=True, **fields),
+             detectionLayer=SIGHT_MASK, **SIGHT, **CHASE, **fields),
     ], [figure(), obj("Face", [], position=(0, 3.0, 0.5)),
         # Its steps and its breath sound from one place, its body at about a player's ear height,
         # so a player hears one enemy in one place: level with them on their floor, and a storey
@@ -135,16 +143,22 @@ def patrol_points():
 
 
 def zones():
-    return obj("Zones", children=[trigger("Zone%d" % (i + 1), c, s, str(i + 1))
-                                  for i, (c, s) in enumerate(ZONES)])
+    return obj("Zones", children=[trigger("Zone%d" % (i + 1), c, s, tag)
+                                  for i, (c, s, tag) in enumerate(ZONES)])
+
+
+# Where it stops a while when it walks through (an idle point), or goes straight on to its next
+# point (a walk point).
+WAYPOINTS = [
+    ("BedroomIdle", (10, U + 1.5, 24), "IdleWayPoint"),
+    ("KitchenIdle", (19, 1.5, 24), "IdleWayPoint"),
+    ("LivingWalk", (34, 1.5, 6), "WalkWayPoint"),
+]
 
 
 def waypoints():
-    return obj("WayPoints", children=[
-        trigger("BedroomIdle", (10, U + 1.5, 24), (2, 3, 2), "IdleWayPoint"),
-        trigger("KitchenIdle", (19, 1.5, 24), (2, 3, 2), "IdleWayPoint"),
-        trigger("LivingWalk", (34, 1.5, 6), (2, 3, 2), "WalkWayPoint"),
-    ])
+    return obj("WayPoints", children=[trigger(name, at, (2, 3, 2), tag)
+                                      for name, at, tag in WAYPOINTS])
 
 
 def trap():

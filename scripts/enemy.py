@@ -11,21 +11,26 @@ RADIUS = 0.4  # the enemy's body, as wide as the agent the navigation mesh is ba
 
 # Patrol sets of four points; zone "N" selects set N. Where the player has work to do the zone
 # sends the enemy to the rooms beside theirs, not into them, so that a player who listens hears it
-# pass near and can time a move: in the stair hall and kitchen, to the upper floor above (it goes
-# up past them, and walks over their heads); in the living room, to the kitchen and the stair hall
-# behind its lower doors; in the hall, to the living room's far end. With the player at the east
-# end of the upper corridor or on the landing (where the upper big door lets them down) it keeps
-# to the kitchen's far side, off the stairs they come down by, and goes up only once they are
-# below. The last three are no zone's: the revives' and the fallbacks'.
+# pass near and can time a move. Once the upper big door is open: with the player at the east end
+# of the upper corridor, on the landing or coming down the stairs it paces the kitchen's south
+# side, by the table and the doorway at the stairs' foot, where one who runs straight down to the
+# table meets it; with the player in the stair hall by the bench or in the kitchen it goes up,
+# out of the kitchen by the doorway at the stairs' foot (its points lie nearer that doorway than
+# the kitchen door), not past the bench, and walks the upper floor over their heads. With the
+# player in the living room it keeps upstairs (from the kitchen and the stair hall it looked through
+# the open lower doors onto the sofa); with the player in the hall it comes down to the stair hall
+# and the kitchen door, out of sight of the living room. The last three are no zone's: the revives'
+# and the fallbacks'.
+KITCHEN_SOUTH = [(20.5, 0, 14.5), (21.5, 0, 18.5), (16, 0, 17), (17.5, 0, 14)]
 PATROLS = [
     [(4, U, 16), (10, U, 24), (16, U, 21), (26, U, 21)],            # 1 bedroom, corridor
     [(16, U, 21), (19, U, 27), (22, U, 27), (30, U, 21)],           # 2 library
-    [(20.5, 0, 14.5), (22, 0, 20), (16, 0, 26), (21, 0, 24)],       # 3 kitchen, far side
+    KITCHEN_SOUTH,                                                  # 3 kitchen, south side
     [(19, U, 15), (22, U, 14), (16, U, 21), (19, U, 21)],           # 4 office
-    [(22, 0, 20), (20.5, 0, 14.5), (21, 0, 24), (16, 0, 26)],       # 5 kitchen, far side
+    KITCHEN_SOUTH[1:] + KITCHEN_SOUTH[:1],                          # 5 kitchen, south side
     [(38, U, 21), (35, U, 27), (28, U, 21), (16, U, 21)],           # 6 upper floor
-    [(30, 0, 26), (19, 0, 26), (22, 0, 20), (34, 0, 22)],           # 7 stair hall, kitchen
-    [(34, 0, 6), (30, 0, 9), (36, 0, 3), (30, 0, 24)],              # 8 living room, far end
+    [(28, U, 21), (16, U, 21), (38, U, 21), (35, U, 27)],           # 7 upper floor
+    [(30, 0, 26), (20.5, 0, 25), (36, 0, 27), (22, 0, 22)],         # 8 stair hall, kitchen door
     [(20, 0, 6), (34, 0, 6), (26, 0, 9), (16, 0, 3)],               # 9 living room
     [(19, 0, 26), (22, 0, 16), (16, 0, 22), (22, 0, 27)],           # 10 kitchen
     [(28, 0, 22), (36, 0, 27), (19, 0, 24), (30, 0, 16)],           # 11 stair hall and kitchen
@@ -49,11 +54,13 @@ REVIVE_PATROLS = [("Bedroom", 11), ("SecretRoom", 9), ("Kitchen", 1)]
 FALLBACK_PATROLS = [9, 10]
 
 # How it sees and chases: the aim of its three front probes either side of its way and of the
-# three behind, how far they reach, and how it runs after one it has seen.
+# three behind, how far they reach, and how it runs after one it has seen: slower than a player
+# (6), so that one who turns and runs at once can get away, and one who walks into its reach is
+# struck at once.
 FRONT_FAN = 40
 BACK_FAN = 40
 SIGHT = {"rayCastDistance": 18, "isBackRayCast": True}
-CHASE = {"agentSpeed": 3.5, "agentRunningSpeed": 5.5, "runWhileFollow": True, "attackDistance": 2.2}
+CHASE = {"agentSpeed": 3.5, "agentRunningSpeed": 4.0, "runWhileFollow": True, "attackDistance": 2.2}
 
 # Zone volumes (centre, size, tag) where the player walks; a zone's tag names the set it sends the
 # enemy to.
@@ -63,7 +70,12 @@ ZONES = [
     ((27, U + 2, 22.5), (25, 4, 8.4), "3"),
     ((19, U + 2, 15), (9.4, 4, 5.4), "4"),
     ((38, U + 2, 15), (3.4, 4, 5.4), "5"),
-    ((27, 2, 21), (25.4, 4, 17.4), "6"),
+    # The kitchen, the stair hall by the bench and the corner under the landing (the lower door)
+    # send it up; the stairs and their foot, which the player comes down by, keep it where it is.
+    ((19, 2, 21), (9.4, 4, 17.4), "6"),
+    ((32, 2, 23.85), (15.4, 4, 11.7), "6"),
+    ((38, 2, 15.15), (3.4, 4, 5.7), "6"),
+    ((30.3, 3.5, 15.15), (12, 7, 5.7), "5"),
     ((27, 2, 6), (25.4, 4, 11.4), "7"),
     ((7, 2, 15), (13.4, 4, 29.4), "8"),
 ]

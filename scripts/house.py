@@ -530,7 +530,9 @@ def spawn_points():
         # enemy does not walk into a revived player.
         obj("Bedroom", [], position=(2, u + 1.8, 22), rotation=[0, 90, 0]),
         obj("SecretRoom", [], position=(27, u + 1.8, 26.8), rotation=[0, -90, 0]),
-        obj("Kitchen", [], position=(16, 1.8, 16), rotation=[0, 0, 0]),
+        # The kitchen's north-west corner by the counter, looking into the room: the enemy's ways
+        # through the kitchen keep to its south side and its doors.
+        obj("Kitchen", [], position=(15.2, 1.8, 28.8), rotation=[0, 135, 0]),
     ])
 
 

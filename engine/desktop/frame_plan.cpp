@@ -91,25 +91,39 @@ Mat4 View(const Vec3& eye, const Vec3& right, const Vec3& up, const Vec3& fwd) {
   return v;
 }
 
+const Camera* FramePlan::ViewCamera(const Scene& scene,
+                                    const RigidbodyFirstPersonController*& player) {
+  if (watch_.Changed(scene)) {
+    cameras_.clear();
+    players_.clear();
+    for (const Component* c : scene.CreatedComponents()) {
+      if (const auto* p = dynamic_cast<const RigidbodyFirstPersonController*>(c))
+        players_.push_back(p);
+      if (const auto* cam = dynamic_cast<const Camera*>(c)) cameras_.push_back(cam);
+    }
+  }
+  // The last player that is live, as the scene created them.
+  player = nullptr;
+  for (const auto& p : players_)
+    if (p && p->IsActiveAndEnabled()) player = p.get();
+  // A cut-scene camera that is on takes over from the player's.
+  const SceneObject* playerCam = player ? player->camera.get() : nullptr;
+  const Camera* camera = nullptr;
+  for (const auto& ref : cameras_) {
+    const Camera* cam = ref.get();
+    if (!cam || !cam->IsActiveAndEnabled()) continue;
+    if (!camera || &camera->Object() == playerCam) camera = cam;
+  }
+  return camera;
+}
+
 bool FramePlan::Make(const Scene& scene, const UiLayout& ui, int width, int height, double time) {
   shadow.clear();
   colour.clear();
   bulbs.clear();
   shadowTriangles = colourTriangles = 0;
-  // The camera: a cut-scene camera that is on takes over from the player's.
-  const Camera* camera = nullptr;
   const RigidbodyFirstPersonController* player = nullptr;
-  for (const Component* c : scene.CreatedComponents()) {
-    if (const auto* p = dynamic_cast<const RigidbodyFirstPersonController*>(c);
-        p && p->IsActiveAndEnabled())
-      player = p;
-  }
-  const SceneObject* playerCam = player ? player->camera.get() : nullptr;
-  for (const Component* c : scene.CreatedComponents()) {
-    const auto* cam = dynamic_cast<const Camera*>(c);
-    if (!cam || !cam->IsActiveAndEnabled()) continue;
-    if (!camera || &camera->Object() == playerCam) camera = cam;
-  }
+  const Camera* camera = ViewCamera(scene, player);
   if (!camera) return false;
   // Under a cover that hides the whole screen (the black of the opening's lead-in, a fader gone
   // dark) the house is not drawn at all.

@@ -9,9 +9,15 @@
 #include <vector>
 
 #include "engine/core/scene.h"
+#include "engine/desktop/components_watch.h"
 #include "engine/desktop/mat4.h"
 #include "engine/desktop/scene_batches.h"
 #include "engine/desktop/ui_layout.h"
+
+namespace lh {
+class Camera;
+class RigidbodyFirstPersonController;
+}  // namespace lh
 
 namespace lh::desktop {
 
@@ -57,7 +63,14 @@ class FramePlan {
   int shadowTriangles = 0, colourTriangles = 0;  // what each pass draws
 
  private:
+  // The camera drawn from: a cut scene's that is on, else the player's.
+  const Camera* ViewCamera(const Scene& scene, const RigidbodyFirstPersonController*& player);
+
   SceneBatches batches_;
+  // The scene's cameras and players, found again when its components change.
+  ComponentsWatch watch_;
+  std::vector<Ref<const Camera>> cameras_;
+  std::vector<Ref<const RigidbodyFirstPersonController>> players_;
 };
 
 }  // namespace lh::desktop

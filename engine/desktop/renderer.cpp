@@ -529,7 +529,14 @@ struct Renderer::Gl {
     glDeleteRenderbuffers(1, &sceneDepth);
   }
 
-  GLint U(GLuint prog, const char* name) const { return glGetUniformLocation(prog, name); }
+  // A uniform's location, looked up by its name once a program: looking it up at each draw cost
+  // the frame more than setting it. (Names are the literals of this file: their addresses do.)
+  std::map<std::pair<GLuint, const char*>, GLint> locations;
+  GLint U(GLuint prog, const char* name) {
+    const auto [it, fresh] = locations.try_emplace({prog, name}, -1);
+    if (fresh) it->second = glGetUniformLocation(prog, name);
+    return it->second;
+  }
 
   void Quad(const ScreenRect& r, float u0, float v0, float u1, float v1, const Color& c, int kind) {
     const bool whole =

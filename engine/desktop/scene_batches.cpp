@@ -12,12 +12,6 @@
 namespace lh::desktop {
 namespace {
 
-// An object that moves as a whole, with what lies under it: a body, an animated thing, a camera.
-bool MovesAsAWhole(const SceneObject& o) {
-  return o.GetComponent<Rigidbody>() || o.GetComponent<AnimationController>() ||
-         o.GetComponent<Camera>();
-}
-
 // How far a limb swings forward (degrees about its object's right axis) in the state of the
 // animation controller that moves its figure, as the state says: a stride of the legs and arms
 // (the arms at 0.8 of it), or a strike that raises the arms once over the state.
@@ -103,19 +97,35 @@ void SceneBatches::AddMesh(const SceneObject& o, const SceneObject* anchor, bool
   parts_.push_back(part);
 }
 
+const SceneBatches::Drawn& SceneBatches::DrawnOf(const SceneObject& o) {
+  const auto [it, fresh] = drawn_.try_emplace(&o);
+  Drawn& d = it->second;
+  if (!fresh) return d;
+  // An object that moves as a whole, with what lies under it: a body, an animated thing, a
+  // camera.
+  d.moves = o.GetComponent<Rigidbody>() || o.GetComponent<AnimationController>() ||
+            o.GetComponent<Camera>();
+  for (const auto& c : o.Components())
+    if (const auto* m = dynamic_cast<const MeshRenderer*>(c.get())) d.meshes.push_back(m);
+  d.light = o.GetComponent<Light>();
+  d.room = o.GetComponent<RenderRoom>();
+  d.doorway = o.GetComponent<RenderDoorway>();
+  return d;
+}
+
 void SceneBatches::Collect(const SceneObject& o, const SceneObject* anchor, bool held,
                            double time) {
   if (&o == camera_) held = true;
-  if (MovesAsAWhole(o)) {
+  const Drawn& drawn = DrawnOf(o);
+  if (drawn.moves) {
     anchor = &o;
     frames_[{&o, 0}] = Model(o.Position(), o.Rotation(), {}, {1, 1, 1});
   }
   if (&o == body_) {
     // The player's own body is not drawn; what it carries under its camera is.
-  } else if (o.GetComponent<MeshRenderer>()) {
-    for (const auto& c : o.Components()) {
-      const auto* m = dynamic_cast<const MeshRenderer*>(c.get());
-      if (!m || !m->Enabled()) continue;
+  } else {
+    for (const MeshRenderer* m : drawn.meshes) {
+      if (!m->Enabled()) continue;
       Quat r = o.Rotation();
       const SceneObject* a = anchor;
       if (!m->limb.empty()) {
@@ -146,7 +156,7 @@ void SceneBatches::Collect(const SceneObject& o, const SceneObject* anchor, bool
         for (std::size_t i = first; i < parts_.size(); ++i) parts_[i].key = {&o, 1};
     }
   }
-  if (const Light* l = o.GetComponent<Light>(); l && l->Enabled()) lights_.push_back(&o);
+  if (drawn.light && drawn.light->Enabled()) lights_.push_back(&o);
   for (const auto& ch : o.Children())
     if (ch->ActiveSelf() && !ch->IsDestroyPending()) Collect(*ch, anchor, held, time);
 }
@@ -192,10 +202,13 @@ bool SceneBatches::Shut(const Box& opening, const std::vector<Ref<SceneObject>>&
 }
 
 void SceneBatches::FindRooms(const SceneObject& o) {
-  const Vec3 p = o.Position();
-  if (const RenderRoom* r = o.GetComponent<RenderRoom>(); r && r->Enabled())
+  const Drawn& drawn = DrawnOf(o);
+  if (const RenderRoom* r = drawn.room; r && r->Enabled()) {
+    const Vec3 p = o.Position();
     roomBoxes_.push_back({p - r->size * 0.5f, p + r->size * 0.5f});
-  if (const RenderDoorway* d = o.GetComponent<RenderDoorway>(); d && d->Enabled()) {
+  }
+  if (const RenderDoorway* d = drawn.doorway; d && d->Enabled()) {
+    const Vec3 p = o.Position();
     const Box opening{p - d->size * 0.5f, p + d->size * 0.5f};
     if (!Shut(opening, d->doors)) doorBoxes_.push_back(opening);
   }
@@ -345,6 +358,7 @@ void SceneBatches::Update(const Scene& scene, const SceneObject* body, const Sce
   remade_ = 0;
   roomBoxes_.clear();
   doorBoxes_.clear();
+  if (watch_.Changed(scene)) drawn_.clear();
   for (const auto& root : scene.Roots())
     if (root->ActiveSelf()) FindRooms(*root);
   const auto same = [](const std::vector<Box>& a, const std::vector<Box>& b) {

@@ -6,14 +6,23 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/core/scene.h"
+#include "engine/desktop/components_watch.h"
 #include "engine/desktop/mat4.h"
 #include "engine/desktop/mesh_shapes.h"
 #include "engine/desktop/room_visibility.h"
 #include "platform/ui.h"
+
+namespace lh {
+class MeshRenderer;
+class Light;
+class RenderRoom;
+class RenderDoorway;
+}  // namespace lh
 
 namespace lh::desktop {
 
@@ -88,6 +97,16 @@ class SceneBatches {
     bool held;
     std::uint32_t reach;  // the rooms a still part reaches into
   };
+  // What the drawing reads of an object's components, found once: looked up by type on every
+  // object of the house each frame, it was most of the frame's plan.
+  struct Drawn {
+    bool moves = false;  // a body, an animated thing, a camera: it moves as a whole
+    std::vector<const MeshRenderer*> meshes;
+    const Light* light = nullptr;
+    const RenderRoom* room = nullptr;
+    const RenderDoorway* doorway = nullptr;
+  };
+  const Drawn& DrawnOf(const SceneObject& o);
   void Collect(const SceneObject& o, const SceneObject* anchor, bool held, double time);
   void AddMesh(const SceneObject& o, const SceneObject* anchor, bool held, const Quat& rot,
                Shape shape, const Vec3& centre, const Vec3& size, const Quat& turn,
@@ -109,6 +128,8 @@ class SceneBatches {
   RoomVisibility rooms_;
   std::vector<Box> roomBoxes_, doorBoxes_, lastRooms_, lastDoors_;
   std::vector<float> scratch_;
+  std::unordered_map<const SceneObject*, Drawn> drawn_;
+  ComponentsWatch watch_;  // what is in drawn_ is forgotten when the components change
   std::uint64_t nextRevision_ = 1;
   int remade_ = 0, meshes_ = 0;
 };

@@ -177,6 +177,44 @@ TEST(SceneBatches, StillThingsShareTheirRoomsBatchAndMovingOnesKeepTheirOwn) {
   EXPECT_EQ(f.Of(nullptr, 1u)->indices.size(), 72u);
 }
 
+// What the batches read of each object's components is kept from frame to frame, and found again
+// when a component comes or goes, and in a scene started after the last.
+TEST(SceneBatches, FollowTheComponentsAsTheyComeAndGo) {
+  Furnished f;
+  f.Update();
+  EXPECT_EQ(f.Of(nullptr, 1u)->indices.size(), 108u);
+  Furnished::Mesh(*f.table, {0.5f, 2, 0.5f});  // a lamp's stand on the table
+  f.Update();
+  EXPECT_EQ(f.Of(nullptr, 1u)->indices.size(), 144u);
+  Light& bulb = f.table->AddComponent<Light>();
+  f.Update();
+  ASSERT_EQ(f.batches.Lights().size(), 1u);
+  EXPECT_EQ(f.batches.Lights()[0], f.table);
+  f.table->RemoveComponent(bulb);
+  f.world.Frames(1);
+  f.Update();
+  EXPECT_TRUE(f.batches.Lights().empty());
+  f.table->AddComponent<Rigidbody>();  // it moves as a whole now, with a batch of its own
+  f.Update();
+  ASSERT_NE(f.Of(f.table), nullptr);
+  EXPECT_EQ(f.Of(f.table)->indices.size(), 72u);
+  EXPECT_EQ(f.Of(nullptr, 1u)->indices.size(), 72u);
+
+  // Another scene, which may stand where the last one stood in memory.
+  SceneObject* lamp = nullptr;
+  f.world.Start("Hall", [&](Scene& s) {
+    s.CreateObject("Hall").AddComponent<RenderRoom>().size = {10, 5, 10};
+    lamp = &s.CreateObject("Lamp");
+    lamp->AddComponent<Light>();
+    Furnished::Mesh(*lamp, {0.3f, 0.3f, 0.3f});
+  });
+  f.batches.Update(f.world.scene(), nullptr, nullptr, 0);
+  ASSERT_EQ(f.batches.Lights().size(), 1u);
+  EXPECT_EQ(f.batches.Lights()[0], lamp);
+  ASSERT_EQ(f.batches.Batches().size(), 1u);
+  EXPECT_EQ(f.batches.Batches().begin()->second.indices.size(), 36u);
+}
+
 // The faces turned away from the eye are not drawn, so every shape must be closed, with each
 // triangle wound counter-clockwise seen from the side its normals face: each edge is met as often
 // one way as the other (an open shape's back side closes it), the solids enclose a volume with

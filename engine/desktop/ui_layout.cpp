@@ -18,8 +18,7 @@ bool FullScreen(const Vec2& size) {
 
 // A fader's darkness from its animation's states: "Clear" is see-through, "Dark" opaque, and a
 // transition between them goes the way it heads.
-float FadeOf(const SceneObject& o) {
-  const AnimationController* a = o.GetComponent<AnimationController>();
+float FadeOf(const AnimationController* a) {
   if (!a) return 1;
   const auto weight = [](const std::string& state) { return state == "Clear" ? 0.0f : 1.0f; };
   if (!a->IsInTransition()) return weight(a->CurrentState());
@@ -51,6 +50,7 @@ void UiLayout::Build(const Scene& scene, int screenWidth, int screenHeight) {
   // turned on its side), so that nothing runs off its sides.
   scale_ = w >= h ? std::min(w / kRefW, h / kRefH) : std::min(w / kPortraitW, h / kRefW);
   const ScreenRect screen{0, 0, w, h};
+  if (watch_.Changed(scene)) parts_.clear();
   for (const auto& root : scene.Roots())
     if (root->ActiveSelf()) Visit(*root, screen, false, nullptr, -1);
   // The dialogue on top is the one that opened last.
@@ -82,14 +82,33 @@ bool UiLayout::KeptLive(const SceneObject& o) const {
                              [&](const Ref<SceneObject>& k) { return k.get() == &o; });
 }
 
+const UiLayout::Parts& UiLayout::PartsOf(const SceneObject& o) {
+  const auto [it, fresh] = parts_.try_emplace(&o);
+  Parts& p = it->second;
+  if (!fresh) return p;
+  for (const auto& c : o.Components())  // an object may bind several keys
+    if (const auto* k = dynamic_cast<const KeyBinding*>(c.get())) p.keys.push_back(k);
+  p.rect = o.GetComponent<UiRect>();
+  p.modal = o.GetComponent<Modal>();
+  if (!p.rect) return p;  // the rest matters only on a widget
+  p.image = o.GetComponent<Image>();
+  p.notice = o.GetComponent<Notice>();
+  p.label = o.GetComponent<TextLabel>();
+  p.button = o.GetComponent<Button>();
+  p.slider = o.GetComponent<Slider>();
+  p.toggle = o.GetComponent<Toggle>();
+  p.fader = o.GetComponent<AnimationController>();
+  return p;
+}
+
 void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underRect,
                      const Modal* dialogue, int parentItem) {
   ScreenRect r = parent;
-  for (const auto& c : o.Components())  // an object may bind several keys
-    if (const auto* k = dynamic_cast<const KeyBinding*>(c.get()); k && k->Enabled())
-      bindings_.push_back(k);
-  const UiRect* ui = o.GetComponent<UiRect>();
-  if (const Modal* m = o.GetComponent<Modal>(); m && m->Enabled()) dialogue = m;
+  const Parts& parts = PartsOf(o);
+  for (const KeyBinding* k : parts.keys)
+    if (k->Enabled()) bindings_.push_back(k);
+  const UiRect* ui = parts.rect;
+  if (const Modal* m = parts.modal; m && m->Enabled()) dialogue = m;
   if (ui) {
     if (!underRect || FullScreen(ui->size)) {
       // The root canvas, and full-screen widgets: the parent's whole rectangle.
@@ -107,15 +126,15 @@ void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underR
     UiItem item;
     item.object = &o;
     item.rect = r;
-    if (const Image* img = o.GetComponent<Image>(); img && img->Enabled()) item.image = img;
-    item.fade = FadeOf(o);
+    if (const Image* img = parts.image; img && img->Enabled()) item.image = img;
+    item.fade = FadeOf(parts.fader);
     item.dialogue = dialogue;
     item.modal = dialogue != nullptr;
-    if (const Notice* n = o.GetComponent<Notice>(); n && n->Enabled()) item.notice = true;
-    if (const TextLabel* t = o.GetComponent<TextLabel>(); t && t->Enabled()) item.label = t;
-    if (Button* b = o.GetComponent<Button>(); b && b->Enabled()) item.button = b;
-    if (Slider* s = o.GetComponent<Slider>(); s && s->Enabled()) item.slider = s;
-    if (const Toggle* t = o.GetComponent<Toggle>(); t && t->Enabled()) item.toggle = t;
+    if (const Notice* n = parts.notice; n && n->Enabled()) item.notice = true;
+    if (const TextLabel* t = parts.label; t && t->Enabled()) item.label = t;
+    if (Button* b = parts.button; b && b->Enabled()) item.button = b;
+    if (Slider* s = parts.slider; s && s->Enabled()) item.slider = s;
+    if (const Toggle* t = parts.toggle; t && t->Enabled()) item.toggle = t;
     items_.push_back(item);
     parents_.push_back(parentItem);
     parentItem = static_cast<int>(items_.size()) - 1;
@@ -127,7 +146,7 @@ void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underR
   std::vector<const SceneObject*> dialogues;
   for (const auto& child : o.Children()) {
     if (!child->ActiveSelf() || child->IsDestroyPending()) continue;
-    if (child->GetComponent<Modal>()) {
+    if (PartsOf(*child).modal) {
       slots.push_back(children.size());
       dialogues.push_back(child.get());
     }
@@ -135,8 +154,8 @@ void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underR
   }
   if (dialogues.size() > 1) {
     std::stable_sort(dialogues.begin(), dialogues.end(),
-                     [](const SceneObject* a, const SceneObject* b) {
-                       return a->GetComponent<Modal>()->Order() < b->GetComponent<Modal>()->Order();
+                     [&](const SceneObject* a, const SceneObject* b) {
+                       return PartsOf(*a).modal->Order() < PartsOf(*b).modal->Order();
                      });
     for (std::size_t i = 0; i < slots.size(); ++i) children[slots[i]] = dialogues[i];
   }

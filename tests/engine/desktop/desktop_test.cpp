@@ -116,6 +116,24 @@ TEST(DesktopUi, FingersHitTheTopmostButtonAndDialoguesCoverWhatIsUnder) {
   EXPECT_EQ(ui.ButtonAt(cornerAt), c.corner);
 }
 
+// The layout keeps what it reads of each widget's components, and reads it again when one comes
+// or goes.
+TEST(DesktopUi, AWidgetAnswersAsItsComponentsChange) {
+  Canvas c;
+  UiLayout ui;
+  const Vec2 cornerAt{1720, 200}, dialogueAt{960, 700};
+  ui.Build(c.world.scene(), 1920, 1080);
+  ASSERT_EQ(ui.ButtonAt(cornerAt), c.corner);
+  ASSERT_EQ(ui.ButtonAt(dialogueAt), nullptr);
+  Button& face = c.dialogue->AddComponent<Button>();
+  ui.Build(c.world.scene(), 1920, 1080);
+  EXPECT_EQ(ui.ButtonAt(dialogueAt), &face);
+  c.corner->Object().RemoveComponent(*c.corner);
+  c.world.Frames(1);
+  ui.Build(c.world.scene(), 1920, 1080);
+  EXPECT_EQ(ui.ButtonAt(cornerAt), nullptr);
+}
+
 // Two dialogues over the same spot and the controls beside them: the pause dialogue, and a
 // notice that keeps the pause button live. The pause dialogue comes first among the canvas's
 // children, so that the drawing order alone would put the notice over it.

@@ -171,6 +171,9 @@ constexpr const char* kUiFs = R"(
 in vec2 vUv; in vec4 vColor; flat in int vKind; in vec2 vSize; flat in float vFade;
 out vec4 oColor;
 uniform sampler2D uFont; uniform vec4 uFade;
+#ifdef BLOOD
+uniform sampler2D uBlood;
+#endif
 float roundedBox(vec2 p, vec2 hs, float r) {
   vec2 q = abs(p) - hs + r; return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
@@ -201,15 +204,9 @@ void shape() {
   }
 #endif
 #ifdef BLOOD
-  if (vKind == 5) {  // blood over the whole screen, thickest at its edges, in smooth runs
-    vec2 c = vUv - 0.5;
-    float edge = max(abs(c.x) * 2.0, abs(c.y) * 2.0);
-    float ang = atan(c.y, c.x);
-    float runs = 0.07 * sin(ang * 7.0 + 0.8) + 0.05 * sin(ang * 13.0 + 2.3) +
-                 0.03 * sin(ang * 29.0 + 4.1);
-    float a = smoothstep(0.5, 1.0, edge + runs) * 0.85 + 0.12;
-    float deep = smoothstep(0.75, 1.05, edge + runs);
-    oColor = vec4(mix(vec3(0.42, 0.0, 0.0), vec3(0.22, 0.0, 0.01), deep), a * vColor.a);
+  if (vKind == 5) {  // blood over the whole screen: its picture, made once (BloodPicture)
+    vec4 b = texture(uBlood, vUv);
+    oColor = vec4(b.rgb, b.a * vColor.a);
     return;
   }
 #endif
@@ -369,6 +366,35 @@ std::vector<std::uint8_t> MaterialLayers() {
   return out;
 }
 
+// The blood over the whole screen when the player is caught, thickest at its edges, in smooth
+// runs: its colour and cover across the screen, made once. Worked out for each pixel by the UI's
+// shader, its trigonometry cost the software renderer more than the rest of the frame's UI.
+constexpr int kBloodSize = 256;
+
+std::vector<std::uint8_t> BloodPicture() {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(kBloodSize) * kBloodSize * 4);
+  const auto smooth = [](float lo, float hi, float x) {
+    const float t = std::clamp((x - lo) / (hi - lo), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+  };
+  for (int y = 0; y < kBloodSize; ++y)
+    for (int x = 0; x < kBloodSize; ++x) {
+      const float cx = (static_cast<float>(x) + 0.5f) / kBloodSize - 0.5f;
+      const float cy = (static_cast<float>(y) + 0.5f) / kBloodSize - 0.5f;
+      const float edge = std::max(std::abs(cx), std::abs(cy)) * 2;
+      const float ang = std::atan2(cy, cx);
+      const float runs = 0.07f * std::sin(ang * 7 + 0.8f) + 0.05f * std::sin(ang * 13 + 2.3f) +
+                         0.03f * std::sin(ang * 29 + 4.1f);
+      const float a = smooth(0.5f, 1.0f, edge + runs) * 0.85f + 0.12f;
+      const float deep = smooth(0.75f, 1.05f, edge + runs);
+      const float rgba[4] = {0.42f + (0.22f - 0.42f) * deep, 0, 0.01f * deep, a};
+      std::uint8_t* px = &out[(static_cast<std::size_t>(y) * kBloodSize + x) * 4];
+      for (int c = 0; c < 4; ++c)
+        px[c] = static_cast<std::uint8_t>(std::lround(std::clamp(rgba[c], 0.0f, 1.0f) * 255));
+    }
+  return out;
+}
+
 }  // namespace
 
 struct Renderer::Gl {
@@ -446,7 +472,7 @@ struct Renderer::Gl {
     }
   }
   GLuint uiVao = 0, uiVbo = 0;
-  GLuint font = 0;
+  GLuint font = 0, blood = 0;
   GLuint shadowFbo = 0, shadowTex = 0, materials = 0;
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   int sceneW = 0, sceneH = 0;
@@ -521,6 +547,7 @@ struct Renderer::Gl {
     glDeleteVertexArrays(1, &uiVao);
     glDeleteBuffers(1, &uiVbo);
     glDeleteTextures(1, &font);
+    glDeleteTextures(1, &blood);
     glDeleteTextures(1, &shadowTex);
     glDeleteTextures(1, &materials);
     glDeleteFramebuffers(1, &shadowFbo);
@@ -670,6 +697,27 @@ struct Renderer::Gl {
   void AddUi(const UiLayout& layout, const std::vector<Overlay>& overlays);
   void AddCard(const std::vector<CardPart>& card);
   int DrawUi(int width, int height);
+  // The UI's state: blended over what is drawn, with its textures (the letters, the blood).
+  void UiState() {
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, blood);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, font);
+  }
+  // A UI program in use for a screen of width × height, with the veil of a fade over its first
+  // `veiled` vertices.
+  void UseUi(GLuint program, int width, int height, const Color& veil = {0, 0, 0, 0},
+             GLint veiled = 0) {
+    glUseProgram(program);
+    glUniform2f(U(program, "uScreen"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(U(program, "uFont"), 0);
+    glUniform1i(U(program, "uBlood"), 1);
+    glUniform4f(U(program, "uFade"), veil.r, veil.g, veil.b, veil.a);
+    glUniform1i(U(program, "uFadeVertices"), veiled);
+  }
 };
 
 Renderer::Renderer() = default;
@@ -712,23 +760,6 @@ bool Renderer::Init(std::string& error) {
                           reinterpret_cast<const void*>(offset * sizeof(float)));
     offset += static_cast<std::size_t>(sizes[a]);
   }
-  {
-    // Each UI program drawn once, with nothing to show, as the UI draws: the software renderer
-    // compiles a program for the state it is drawn in at its first draw, which would otherwise
-    // hold up the first frame with the blood or a padlock.
-    const std::array<float, 33> none{};
-    glBufferData(GL_ARRAY_BUFFER, sizeof none, none.data(), GL_STREAM_DRAW);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (const GLuint program : gl->ui) {
-      glUseProgram(program);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
-    glFinish();
-  }
-  glBindVertexArray(0);
-
   glGenTextures(1, &gl->font);
   glBindTexture(GL_TEXTURE_2D, gl->font);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -736,6 +767,30 @@ bool Renderer::Init(std::string& error) {
                GL_UNSIGNED_BYTE, gl->atlas.Pixels().data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+  glGenTextures(1, &gl->blood);
+  glBindTexture(GL_TEXTURE_2D, gl->blood);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kBloodSize, kBloodSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               BloodPicture().data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  {
+    // Each UI program drawn once, with nothing to show, as the UI draws (its textures bound as
+    // they are then): the software renderer compiles a program for the state it is drawn in at
+    // its first draw, which would otherwise hold up the first frame with the blood or a padlock.
+    const std::array<float, 33> none{};
+    glBufferData(GL_ARRAY_BUFFER, sizeof none, none.data(), GL_STREAM_DRAW);
+    gl->UiState();
+    for (const GLuint program : gl->ui) {
+      gl->UseUi(program, 1, 1);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glFinish();
+  }
+  glBindVertexArray(0);
 
   {
     const std::vector<std::uint8_t> layers = MaterialLayers();
@@ -1061,23 +1116,14 @@ void Renderer::Gl::AddCard(const std::vector<CardPart>& card) {
 // The UI batch onto the screen in one draw call, if it holds anything.
 int Renderer::Gl::DrawUi(int width, int height) {
   if (uiVerts.empty()) return 0;
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, font);
+  UiState();
   glBindVertexArray(uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts.size() * sizeof(float)),
                uiVerts.data(), GL_STREAM_DRAW);
   PlanUiDraws();
   for (const UiRun& d : uiDraws) {
-    const GLuint program = ui[d.shapes];
-    glUseProgram(program);
-    glUniform2f(U(program, "uScreen"), static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(U(program, "uFont"), 0);
-    glUniform4f(U(program, "uFade"), fade.r, fade.g, fade.b, fade.a);
-    glUniform1i(U(program, "uFadeVertices"), fadeVertices);
+    UseUi(ui[d.shapes], width, height, fade, fadeVertices);
     glDrawArrays(GL_TRIANGLES, d.first, d.count);
   }
   return static_cast<int>(uiDraws.size());

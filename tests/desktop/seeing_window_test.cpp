@@ -2,7 +2,8 @@
 // facing the player, with the room's back wall behind it, under the flashlight, its pale face
 // reads lighter than the wall behind it, and its eyes glow red, at each of the settings' qualities
 // (the fast one coarser and without the flashlight's shadows). The picture at the default quality
-// is kept as enemy-at-6m.png. And a solid thing hides what lies inside it, its back faces culled.
+// is kept as enemy-at-6m.png. And a solid thing hides what lies inside it, its back faces culled;
+// and the blood of a catch covers the screen's edges in dark red and leaves its middle to see.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "platform/render.h"
 #include "tests/desktop/game_hands.h"
 #include "ui/game_settings.h"
+#include "ui/ui_manager.h"
 
 namespace lh::test {
 namespace {
@@ -146,6 +148,33 @@ TEST(SeeingWindow, ASolidThingHidesWhatLiesInsideIt) {
       EXPECT_EQ(red, 0) << "the core shows through the box at (" << c.x << ", " << c.y << ")";
       EXPECT_GT(Brightness(shot, c, 6), 40) << "the box's pale face is lit";
     }
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+TEST(SeeingWindow, TheBloodOfACatchReddensTheEdgesAndLeavesTheMiddleToSee) {
+  Game g(kW, kH);
+  const int rc = InWindow(g, [&](desktop::Window& w) {
+    ASSERT_NE(InTheLaundry(g, w, {7, 0, 28}), nullptr);
+    UIManager* ui = UIManager::instance();
+    ASSERT_TRUE(ui && ui->bloodImage);
+    const desktop::Picture clear = w.Grab();
+    ui->bloodImage->SetEnabled(true);
+    w.Step(false);
+    const desktop::Picture blood = w.Grab();
+    const auto at = [](const desktop::Picture& p, int x, int y) {
+      return &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+    };
+    for (const auto& [x, y] : {std::pair{8, 360}, {1272, 360}, {640, 8}, {640, 712}, {8, 8}}) {
+      const std::uint8_t* px = at(blood, x, y);
+      EXPECT_GT(px[0], 40) << "no blood at the edge at (" << x << ", " << y << ")";
+      EXPECT_LT(px[1] + px[2], px[0] / 3) << "the edge at (" << x << ", " << y << ") is not red";
+    }
+    // The middle is only tinged: the house under it still shows.
+    const float before = Brightness(clear, {640, 360}, 20),
+                after = Brightness(blood, {640, 360}, 20);
+    EXPECT_GT(before, 20);
+    EXPECT_GT(after, before * 0.7f);
   });
   EXPECT_EQ(rc, 0);
 }

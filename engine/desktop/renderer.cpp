@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -294,6 +295,22 @@ GLuint Program(const char* vs, const char* fs, std::string& error) {
   return p;
 }
 
+// The bound vertex array's attributes, 0 onwards, from the bound buffer's vertices of floats laid
+// one after another: `sizes` floats each.
+void FloatAttributes(std::initializer_list<int> sizes) {
+  int floats = 0;
+  for (const int n : sizes) floats += n;
+  const GLsizei stride = floats * static_cast<GLsizei>(sizeof(float));
+  std::size_t offset = 0;
+  GLuint a = 0;
+  for (const int n : sizes) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a++, n, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset * sizeof(float)));
+    offset += static_cast<std::size_t>(n);
+  }
+}
+
 // ---------------------------------------------------------------- materials
 // The procedural patterns, made once into the layers of a texture array (texture code - 1):
 // wood, plaster, metal, tiles, fabric. Each texel is the factor on the colour, over 1.5.
@@ -412,6 +429,14 @@ struct Renderer::Gl {
   };
   std::map<BatchKey, GpuBatch> gpu;
   FramePlan plan;
+  // A batch's vertices as the scene programs read them, into the vertex array `vao`.
+  static void BatchLayout(GLuint vao, GLuint vbo, GLuint ibo) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    static_assert(kBatchVertexFloats == 3 + 3 + 4 + 3);
+    FloatAttributes({3, 3, 4, 3});
+  }
   const GpuBatch& Upload(const BatchKey& key, const Batch& b) {
     GpuBatch& g = gpu[key];
     if (g.revision == b.revision) return g;
@@ -419,18 +444,7 @@ struct Renderer::Gl {
       glGenVertexArrays(1, &g.vao);
       glGenBuffers(1, &g.vbo);
       glGenBuffers(1, &g.ibo);
-      glBindVertexArray(g.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-      const GLsizei stride = kBatchVertexFloats * sizeof(float);
-      const int sizes[4] = {3, 3, 4, 3};
-      std::size_t offset = 0;
-      for (GLuint a = 0; a < 4; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offset * sizeof(float)));
-        offset += static_cast<std::size_t>(sizes[a]);
-      }
+      BatchLayout(g.vao, g.vbo, g.ibo);
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -751,15 +765,8 @@ bool Renderer::Init(std::string& error) {
   glGenBuffers(1, &gl->uiVbo);
   glBindVertexArray(gl->uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, gl->uiVbo);
-  const GLsizei stride = kUiVertexFloats * sizeof(float);
-  const int sizes[5] = {2, 2, 4, 1, 2};
-  std::size_t offset = 0;
-  for (GLuint a = 0; a < 5; ++a) {
-    glEnableVertexAttribArray(a);
-    glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offset * sizeof(float)));
-    offset += static_cast<std::size_t>(sizes[a]);
-  }
+  static_assert(kUiVertexFloats == 2 + 2 + 4 + 1 + 2);
+  FloatAttributes({2, 2, 4, 1, 2});
   glGenTextures(1, &gl->font);
   glBindTexture(GL_TEXTURE_2D, gl->font);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -893,19 +900,30 @@ void Renderer::Gl::SetFrameUniforms(GLuint program) {
   glUniform1i(U(program, "uMaterials"), 1);
 }
 
-// Each scene program drawn once, with nothing to show, into the house's target as the house is
-// drawn: the software renderer compiles a program for the state of its first draw, which would
-// otherwise hold up the first frame that shows a batch with one more bulb.
+// Each scene program drawn once, with nothing to show (a triangle of one point), into the house's
+// target as the house is drawn, from vertices laid out as a batch's: the software renderer
+// compiles a program, its pixels' part and its vertices' part, for the state of its first draw,
+// which would otherwise hold up the first frame that shows a batch with one more bulb.
 void Renderer::Gl::WarmScenePrograms() {
   if (sceneWarm) return;
   sceneWarm = true;
-  glBindVertexArray(presentVao);
+  GLuint vao = 0, buffers[2] = {};
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(2, buffers);
+  BatchLayout(vao, buffers[0], buffers[1]);
+  const std::array<float, 3 * kBatchVertexFloats> point{};
+  const std::array<std::uint32_t, 3> corners{0, 1, 2};
+  glBufferData(GL_ARRAY_BUFFER, sizeof point, point.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof corners, corners.data(), GL_STATIC_DRAW);
   for (const auto& byBulbs : scene)
     for (const GLuint program : byBulbs) {
       glUseProgram(program);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
     }
   glFinish();
+  glBindVertexArray(0);
+  glDeleteBuffers(2, buffers);
+  glDeleteVertexArrays(1, &vao);
 }
 
 // The house lit, drawn at a fraction of the screen's resolution, as phones do.

@@ -25,12 +25,16 @@ Vec2 WindowScreen::ToScreen(int x, int y) const {
   return {static_cast<float>(x) * sx, static_cast<float>(height_) - static_cast<float>(y) * sy};
 }
 
-RigidbodyFirstPersonController* WindowScreen::Player() const {
+RigidbodyFirstPersonController* WindowScreen::Player() {
   const Scene* s = runtime_.ActiveScene();
   if (!s) return nullptr;
-  for (Component* c : s->CreatedComponents())
-    if (auto* p = dynamic_cast<RigidbodyFirstPersonController*>(c); p && p->IsActiveAndEnabled())
-      return p;
+  if (players_.Changed(*s)) {
+    found_.clear();
+    for (Component* c : s->CreatedComponents())
+      if (auto* p = dynamic_cast<RigidbodyFirstPersonController*>(c)) found_.push_back(p);
+  }
+  for (const auto& p : found_)
+    if (p && p->IsActiveAndEnabled()) return p.get();
   return nullptr;
 }
 

@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "engine/core/runtime.h"
+#include "engine/desktop/components_watch.h"
 #include "engine/desktop/ui_layout.h"
 #include "platform/input.h"
 
@@ -36,7 +39,7 @@ class WindowScreen {
   Vec2 ToScreen(int x, int y) const;
 
   // The player's controller in the active scene, if one is active.
-  RigidbodyFirstPersonController* Player() const;
+  RigidbodyFirstPersonController* Player();
 
  private:
   Runtime& runtime_;
@@ -44,6 +47,9 @@ class WindowScreen {
   UiLayout layout_;
   int width_ = 1, height_ = 1;
   bool watch_ = false;
+  // The scene's players, found again when its components change.
+  ComponentsWatch players_;
+  std::vector<Ref<RigidbodyFirstPersonController>> found_;
 };
 
 }  // namespace lh::desktop

@@ -52,7 +52,7 @@ out vec4 oColor;
 uniform vec3 uCamPos; uniform vec3 uFlashPos; uniform vec3 uFlashDir;
 uniform sampler2DShadow uShadow; uniform sampler2DArray uMaterials;
 uniform vec3 uLightPos[4]; uniform vec3 uLightColor[4];
-uniform float uLightRange[4]; uniform vec3 uLightLo[4]; uniform vec3 uLightHi[4];
+uniform float uLightInvRange[4]; uniform vec3 uLightLo[4]; uniform vec3 uLightHi[4];
 uniform vec3 uAmbient; uniform vec3 uFogColor; uniform float uFogDensity;
 // 1 for what the player holds: it is drawn over the house, and may reach into the wall before
 // the player, where the shadow map would put it in the dark.
@@ -100,7 +100,7 @@ void main() {
 #if BULBS > 0
   for (int i = 0; i < BULBS; ++i) {
     vec3 toL = uLightPos[i] - vWorld; float d2 = dot(toL, toL); float inv = inversesqrt(d2);
-    float att = clamp(1.0 - d2 * inv / uLightRange[i], 0.0, 1.0);
+    float att = clamp(1.0 - d2 * inv * uLightInvRange[i], 0.0, 1.0);
     // A bulb lights its own room only: it casts no shadow to stop it at the walls.
     if (any(lessThan(vWorld, uLightLo[i])) || any(greaterThan(vWorld, uLightHi[i]))) att = 0.0;
     // The bulbs light without a highlight of their own: the flashlight's is the one that shows.
@@ -1033,11 +1033,11 @@ void Renderer::Gl::SetBulbs(std::uint64_t lights, GLuint program) {
     const Vec3 &lo = bulb.room.lo, &hi = bulb.room.hi;
     std::copy_n(std::array{lo.x, lo.y, lo.z}.begin(), 3, llo + i * 3);
     std::copy_n(std::array{hi.x, hi.y, hi.z}.begin(), 3, lhi + i * 3);
-    lr[i] = bulb.range;
+    lr[i] = 1 / bulb.range;  // the shader multiplies by it
   }
   glUniform3fv(U(program, "uLightPos"), 4, lp);
   glUniform3fv(U(program, "uLightColor"), 4, lc);
-  glUniform1fv(U(program, "uLightRange"), 4, lr);
+  glUniform1fv(U(program, "uLightInvRange"), 4, lr);
   glUniform3fv(U(program, "uLightLo"), 4, llo);
   glUniform3fv(U(program, "uLightHi"), 4, lhi);
 }

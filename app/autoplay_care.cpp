@@ -309,7 +309,7 @@ void Autoplayer::RunFromChase() {
   const double end = std::fmin(limit_, runtime_.GetClock().Time() + kChaseRun);
   std::vector<Vec3> corners;
   Note("running from the enemy");
-  while (sense_.Hunted() && !Caught() && runtime_.GetClock().Time() < end) {
+  while (sense_.Hunted() && !Caught() && runtime_.GetClock().Time() < end && !Over()) {
     PlayerHandler* p = ThePlayer();
     Vec3 feet;
     if (!p || !nav || !FeetOnMesh(runtime_, *p, feet)) break;

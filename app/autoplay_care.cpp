@@ -29,6 +29,7 @@ constexpr float kRefuge = 14;                 // a refuge this far from it is as
 constexpr std::array kStepReach{3.0f, 6.0f};  // out of its way: a few steps aside
 constexpr std::array kRunReach{10.0f, 20.0f};          // away from a chase
 constexpr std::array kChaseReach{6.0f, 12.0f, 20.0f};  // the next goals of a run round the house
+constexpr float kItsDoorway = 8;       // a doorway this near it is one it may come through next
 constexpr float kDoorwayNear = 2.2;    // this near a doorway's middle: stop and listen first
 constexpr double kListenedLasts = 12;  // seconds: listened at it, and going through
 constexpr double kChaseReplan = 1.0;   // seconds of a run before the next goal is chosen
@@ -171,6 +172,16 @@ bool Autoplayer::InSightOf(const Vec3& enemy, const Vec3& feet) const {
   const Vec3 to = feet + Vec3{0, 1.5f, 0} - from;
   RaycastHit hit;
   return !physics->Raycast(from, to, to.Length(), LayerBit(0) | LayerBit(9), hit);
+}
+
+bool Autoplayer::SeenFromItsWay(const Vec3& enemy, const Vec3& feet) {
+  if (InSightOf(enemy, feet)) return true;
+  // Behind a wall from it now, but not from the doorway beside it that it may come through next.
+  for (const Vec3& door : Doorways())
+    if (std::fabs(door.y - enemy.y) < kOtherFloor && Vec3::Distance(door, enemy) < kItsDoorway &&
+        InSightOf(door, feet))
+      return true;
+  return false;
 }
 
 void Autoplayer::RememberTrail() {
@@ -387,17 +398,25 @@ void Autoplayer::Evade() {
     const Vec3* best = nullptr;
     float bestScore = -1e9f;
     std::vector<Vec3> corners;
+    // Not yet seen, and where it will not see the player from its way either (a wall between it
+    // and them, and between them and the doorway it may come through): better keep still there
+    // than step out into the open.
+    if (!hunted && !SeenFromItsWay(enemy, feet) && !BesideADoor(feet)) candidates.clear();
     for (const Vec3& point : candidates) {
       const float away = Vec3::Distance(point, enemy);
       const float walk = Vec3::Distance(point, feet);
       if (walk < 3 || BesideADoor(point)) continue;
       if (!nav->FindPath(feet, point, corners)) continue;
       bool clear = true;
-      for (const Vec3& c : corners) clear = clear && Vec3::Distance(c, enemy) > kPathClearance;
+      // From where the player stands, however near it is: the way on keeps clear of it, or
+      // (with it this near) at least goes away from it.
+      const float nearNow = std::fmin(kPathClearance, Vec3::Distance(feet, enemy) + 0.5f);
+      for (std::size_t i = 1; i < corners.size(); ++i)
+        clear = clear && Vec3::Distance(corners[i], enemy) > nearNow;
       // Out of its sight first, then far from it, and near enough to reach before it comes.
       // Running from a chase, distance is all: it gives up on a player more than 15 away.
       const float score = hunted ? away - 0.1f * walk
-                                 : (InSightOf(enemy, point) ? 0.0f : 10.0f) +
+                                 : (SeenFromItsWay(enemy, point) ? 0.0f : 10.0f) +
                                        std::fmin(away, kRefuge) - 0.3f * walk;
       if (clear && score > bestScore) {
         bestScore = score;

@@ -133,6 +133,19 @@ in vec2 vUv; out vec4 oColor;
 uniform sampler2D uPicture; uniform vec4 uFade;
 void main() { oColor = vec4(mix(texture(uPicture, vUv).rgb, uFade.rgb, uFade.a), 1.0); })";
 
+// The same with the blood of a catch over the whole screen (its picture over uBloodRect, in the
+// window's pixels, uBloodA its share) under the fade.
+constexpr const char* kBloodyPresentFs = R"(#version 330 core
+in vec2 vUv; out vec4 oColor;
+uniform sampler2D uPicture; uniform sampler2D uBlood; uniform vec4 uFade;
+uniform vec4 uBloodRect; uniform float uBloodA;
+void main() {
+  vec2 at = (gl_FragCoord.xy - uBloodRect.xy) / uBloodRect.zw;
+  vec4 b = texture(uBlood, vec2(at.x, 1.0 - at.y));
+  vec3 c = mix(texture(uPicture, vUv).rgb, b.rgb, b.a * uBloodA);
+  oColor = vec4(mix(c, uFade.rgb, uFade.a), 1.0);
+})";
+
 constexpr const char* kDepthVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel, uViewProj;
@@ -150,10 +163,14 @@ layout(location = 4) in vec2 aSize;
 uniform vec2 uScreen;
 // The veil over the whole screen, on what the batch holds before it (its first vertices).
 uniform vec4 uFade; uniform int uFadeVertices;
+// The same for the blood, laid on what the batch holds before it.
+uniform int uBloodVertices;
 out vec2 vUv; out vec4 vColor; flat out int vKind; out vec2 vSize; flat out float vFade;
+flat out float vBloody;
 void main() {
   vUv = aUv; vColor = aColor; vKind = int(aKind + 0.5); vSize = aSize;
   vFade = gl_VertexID < uFadeVertices ? uFade.a : 0.0;
+  vBloody = gl_VertexID < uBloodVertices ? 1.0 : 0.0;
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 })";
 
@@ -170,10 +187,11 @@ constexpr std::size_t kUiVertexFloats = 11;  // position, uv, colour, kind, size
 
 constexpr const char* kUiFs = R"(
 in vec2 vUv; in vec4 vColor; flat in int vKind; in vec2 vSize; flat in float vFade;
+flat in float vBloody;
 out vec4 oColor;
 uniform sampler2D uFont; uniform vec4 uFade;
 #ifdef BLOOD
-uniform sampler2D uBlood;
+uniform sampler2D uBlood; uniform vec4 uBloodRect; uniform float uBloodA;
 #endif
 float roundedBox(vec2 p, vec2 hs, float r) {
   vec2 q = abs(p) - hs + r; return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
@@ -232,6 +250,12 @@ void shape() {
 // faded it: blending its faded colour with its alpha comes to the same.
 void main() {
   shape();
+#ifdef BLOOD
+  // The blood laid on the house's picture as it was copied reddens what is drawn under it the same.
+  vec2 at = (gl_FragCoord.xy - uBloodRect.xy) / uBloodRect.zw;
+  vec4 b = texture(uBlood, vec2(at.x, 1.0 - at.y));
+  oColor.rgb = mix(oColor.rgb, b.rgb, b.a * uBloodA * vBloody);
+#endif
   oColor.rgb = mix(oColor.rgb, uFade.rgb, vFade);
 })";
 
@@ -417,8 +441,8 @@ std::vector<std::uint8_t> BloodPicture() {
 struct Renderer::Gl {
   // By whether the flashlight casts shadows, then by how many bulbs light the batch.
   std::array<std::array<GLuint, kMaxBatchBulbs + 1>, 2> scene{};
-  GLuint present = 0, fadedPresent = 0, presentVao = 0;
-  bool presentWarm = false;  // the faded copy drawn once, before the first copy
+  GLuint present = 0, fadedPresent = 0, bloodyPresent = 0, presentVao = 0;
+  bool presentWarm = false;  // the faded and bloody copies drawn once, before the first copy
   bool sceneWarm = false;    // each scene program drawn once into the house's target
   GLuint depth = 0;
   std::array<GLuint, kUiVariants> ui{};  // by the shapes they draw (kUiRounded, kUiBlood, ...)
@@ -533,6 +557,10 @@ struct Renderer::Gl {
   // picture as it is copied and on the first `fadeVertices` of the batch, not drawn.
   Color fade{0, 0, 0, 0};
   GLint fadeVertices = 0;
+  // The blood over the whole screen, laid on the copy and the first `bloodVertices` the same way.
+  float bloodA = 0;
+  ScreenRect bloodRect{0, 0, 1, 1};  // never empty: the shaders divide by its size
+  GLint bloodVertices = 0;
   float uiWidth = 0, uiHeight = 0;
 
   // Begins the UI batch for a screen of width × height.
@@ -542,6 +570,9 @@ struct Renderer::Gl {
     uiCovers = false;
     fade = {0, 0, 0, 0};
     fadeVertices = 0;
+    bloodA = 0;
+    bloodRect = {0, 0, 1, 1};
+    bloodVertices = 0;
     uiWidth = static_cast<float>(width);
     uiHeight = static_cast<float>(height);
   }
@@ -551,6 +582,7 @@ struct Renderer::Gl {
       for (const GLuint p : byBulbs) glDeleteProgram(p);
     glDeleteProgram(present);
     glDeleteProgram(fadedPresent);
+    glDeleteProgram(bloodyPresent);
     glDeleteVertexArrays(1, &presentVao);
     glDeleteProgram(depth);
     for (const GLuint p : ui) glDeleteProgram(p);
@@ -594,6 +626,15 @@ struct Renderer::Gl {
     if (whole && fade.a <= 0) {
       fade = c;
       fadeVertices = static_cast<GLint>(uiVerts.size() / kUiVertexFloats);
+      return;
+    }
+    // The blood over the whole screen, under no veil yet: laid on the copy of the house's picture
+    // too, and on what the batch holds before it (the controls, the captions).
+    if (kind == 5 && bloodA <= 0 && fade.a <= 0 && r.x <= 0 && r.y <= 0 && r.x + r.w >= uiWidth &&
+        r.y + r.h >= uiHeight) {
+      bloodA = c.a;
+      bloodRect = r;
+      bloodVertices = static_cast<GLint>(uiVerts.size() / kUiVertexFloats);
       return;
     }
     // A large panel: its middle is flat, only its rounded edge and rim need the panel's shape.
@@ -731,6 +772,9 @@ struct Renderer::Gl {
     glUniform1i(U(program, "uBlood"), 1);
     glUniform4f(U(program, "uFade"), veil.r, veil.g, veil.b, veil.a);
     glUniform1i(U(program, "uFadeVertices"), veiled);
+    glUniform4f(U(program, "uBloodRect"), bloodRect.x, bloodRect.y, bloodRect.w, bloodRect.h);
+    glUniform1f(U(program, "uBloodA"), bloodA);
+    glUniform1i(U(program, "uBloodVertices"), bloodVertices);
   }
 };
 
@@ -752,6 +796,8 @@ bool Renderer::Init(std::string& error) {
   if (!gl->present) return false;
   gl->fadedPresent = Program(kPresentVs, kFadedPresentFs, error);
   if (!gl->fadedPresent) return false;
+  gl->bloodyPresent = Program(kPresentVs, kBloodyPresentFs, error);
+  if (!gl->bloodyPresent) return false;
   glGenVertexArrays(1, &gl->presentVao);
   gl->depth = Program(kDepthVs, kDepthFs, error);
   if (!gl->depth) return false;
@@ -995,20 +1041,30 @@ int Renderer::Gl::Present(int width, int height) {
   glDisable(GL_BLEND);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneColor);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, blood);
+  glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(presentVao);
   const auto Copy = [&](GLuint program) {
     glUseProgram(program);
     glUniform1i(U(program, "uPicture"), 0);
-    if (program == fadedPresent) glUniform4f(U(program, "uFade"), fade.r, fade.g, fade.b, fade.a);
+    if (program != present) glUniform4f(U(program, "uFade"), fade.r, fade.g, fade.b, fade.a);
+    if (program == bloodyPresent) {
+      glUniform1i(U(program, "uBlood"), 1);
+      glUniform4f(U(program, "uBloodRect"), bloodRect.x, bloodRect.y, bloodRect.w, bloodRect.h);
+      glUniform1f(U(program, "uBloodA"), bloodA);
+    }
     glDrawArrays(GL_TRIANGLES, 0, 3);
   };
-  // The faded copy drawn once before the first copy, under it: the software renderer compiles a
-  // program for the state of its first draw, which would otherwise hold up the first fade.
+  // The faded and bloody copies drawn once before the first copy, under it: the software renderer
+  // compiles a program for the state of its first draw, which would otherwise hold up the first
+  // fade or catch.
   if (!presentWarm) {
     Copy(fadedPresent);
+    Copy(bloodyPresent);
     presentWarm = true;
   }
-  Copy(fade.a > 0 ? fadedPresent : present);
+  Copy(bloodA > 0 ? bloodyPresent : fade.a > 0 ? fadedPresent : present);
   return 1;
 }
 
@@ -1141,7 +1197,9 @@ int Renderer::Gl::DrawUi(int width, int height) {
                uiVerts.data(), GL_STREAM_DRAW);
   PlanUiDraws();
   for (const UiRun& d : uiDraws) {
-    UseUi(ui[d.shapes], width, height, fade, fadeVertices);
+    // A draw of what lies under the blood laid on the copy takes the program with the blood.
+    UseUi(ui[d.shapes | (d.first < bloodVertices ? kUiBlood : 0)], width, height, fade,
+          fadeVertices);
     glDrawArrays(GL_TRIANGLES, d.first, d.count);
   }
   return static_cast<int>(uiDraws.size());

@@ -397,50 +397,60 @@ float Brightest(const desktop::Picture& p, Vec2 at, Vec2 half) {
   return most;
 }
 
+// A camera before a glowing wall of `wall`'s colour, and a canvas of a white word `text` at `x`
+// left of the middle, a picture of `sprite` over the whole screen (its Image into `sheet`) and the
+// same word at `x` right of the middle, over it.
+void WordsRoundASheet(TestWorld& world, const char* sprite, const char* text, float x,
+                      const Color& wall, Image*& sheet) {
+  world.Start("Sheet", [&, sprite, text, x, wall](Scene& s) {
+    s.CreateObject("Eye").AddComponent<Camera>();
+    SceneObject& back = s.CreateObject("Wall");
+    back.SetPosition({0, 0, 3});
+    auto& glow = back.AddComponent<MeshRenderer>();
+    glow.size = {20, 20, 0.1f};
+    glow.color = wall;
+    glow.emissive = true;
+    SceneObject& canvas = s.CreateObject("Canvas");
+    canvas.AddComponent<UiRect>().size = {1920, 1080};
+    const auto Word = [&](const char* name, float at) {
+      SceneObject& o = canvas.CreateChild(name);
+      auto& r = o.AddComponent<UiRect>();
+      r.offset = {at, 0};
+      r.size = {600, 300};
+      auto& l = o.AddComponent<TextLabel>();
+      l.text = text;
+      l.fontSize = 200;
+      l.color = {1, 1, 1, 1};
+    };
+    Word("Under", -x);
+    SceneObject& over = canvas.CreateChild("Sheet");
+    over.AddComponent<UiRect>().size = {1920, 1080};
+    sheet = &over.AddComponent<Image>();
+    sheet->sprite = sprite;
+    Word("Over", x);
+  });
+}
+
+// The house at `house`, the word under the sheet and the word over it in a picture of the
+// 640 × 360 window (the canvas is a third of it), each the brightest of its box.
+std::array<float, 3> HouseAndWords(const desktop::Picture& p, Vec2 house, float x, Vec2 word) {
+  return {Brightest(p, house, {2, 2}), Brightest(p, {320 - x / 3, 180}, word),
+          Brightest(p, {320 + x / 3, 180}, word)};
+}
+
 // A sheet over the whole screen (the level's fader on its way to black) darkens the house and
 // every word drawn before it as a sheet drawn over them would, and leaves what is drawn after it
 // as it is; opaque, it leaves only what is drawn after it.
 TEST(DesktopWindow, ASheetOverTheScreenDarkensOnlyWhatIsUnderIt) {
   TestWorld world{SmallWindow()};
   Image* sheet = nullptr;
-  world.Start("Sheet", [&](Scene& s) {
-    s.CreateObject("Eye").AddComponent<Camera>();
-    SceneObject& wall = s.CreateObject("Wall");
-    wall.SetPosition({0, 0, 3});
-    auto& glow = wall.AddComponent<MeshRenderer>();
-    glow.size = {20, 20, 0.1f};
-    glow.color = {0.8f, 0.6f, 0.4f, 1};
-    glow.emissive = true;
-    SceneObject& canvas = s.CreateObject("Canvas");
-    canvas.AddComponent<UiRect>().size = {1920, 1080};
-    const auto Word = [&](const char* name, float x) {
-      SceneObject& o = canvas.CreateChild(name);
-      auto& r = o.AddComponent<UiRect>();
-      r.offset = {x, 0};
-      r.size = {600, 300};
-      auto& l = o.AddComponent<TextLabel>();
-      l.text = "MMM";
-      l.fontSize = 200;
-      l.color = {1, 1, 1, 1};
-    };
-    Word("Under", -500);
-    SceneObject& fader = canvas.CreateChild("fader");
-    fader.AddComponent<UiRect>().size = {1920, 1080};
-    sheet = &fader.AddComponent<Image>();
-    sheet->sprite = "black";
-    Word("Over", 500);
-  });
+  WordsRoundASheet(world, "black", "MMM", 500, {0.8f, 0.6f, 0.4f, 1}, sheet);
   const int rc =
       desktop::WithWindow(world.runtime, SmallWindowOptions(), stderr, [&](desktop::Window& w) {
-        // The house beside the words, the words' letters (the canvas is a third of the window).
-        const Vec2 house{320, 40}, under{320 - 500 / 3.0f, 180}, over{320 + 500 / 3.0f, 180};
-        const Vec2 word{90, 40}, spot{3, 3};
         const auto Shot = [&](float alpha) {
           sheet->color = {0, 0, 0, alpha};
           w.Step(false);
-          const desktop::Picture p = w.Grab();
-          return std::array{Brightest(p, house, spot), Brightest(p, under, word),
-                            Brightest(p, over, word)};
+          return HouseAndWords(w.Grab(), {320, 40}, 500, {90, 40});
         };
         const auto clear = Shot(0), veiled = Shot(0.5f), covered = Shot(1);
         EXPECT_GT(clear[0], 100);
@@ -452,6 +462,30 @@ TEST(DesktopWindow, ASheetOverTheScreenDarkensOnlyWhatIsUnderIt) {
         EXPECT_LT(covered[0], 3) << "the house under the opaque sheet";
         EXPECT_LT(covered[1], 3) << "the word under the opaque sheet";
         EXPECT_NEAR(covered[2], clear[2], 3) << "the word over the opaque sheet";
+        return 0;
+      });
+  EXPECT_EQ(rc, 0);
+}
+
+// The blood of a catch over the whole screen reddens the house and what is drawn before it (the
+// controls at the screen's edge) as if it were drawn over them, and not what is drawn after it.
+TEST(DesktopWindow, TheBloodOverTheScreenReddensOnlyWhatIsUnderIt) {
+  TestWorld world{SmallWindow()};
+  Image* blood = nullptr;
+  WordsRoundASheet(world, "blood", "M", 800, {0.2f, 0.6f, 0.9f, 1}, blood);
+  const int rc =
+      desktop::WithWindow(world.runtime, SmallWindowOptions(), stderr, [&](desktop::Window& w) {
+        // The house at the top edge, the two letters at the left and right edges.
+        const auto Shot = [&](bool on) {
+          blood->SetEnabled(on);
+          w.Step(false);
+          return HouseAndWords(w.Grab(), {320, 4}, 800, {40, 40});
+        };
+        const auto clear = Shot(false), bloody = Shot(true);
+        EXPECT_GT(clear[1], 200);
+        EXPECT_LT(bloody[0], clear[0] * 0.6f) << "the house under the blood";
+        EXPECT_LT(bloody[1], clear[1] * 0.9f) << "the letter under the blood";
+        EXPECT_NEAR(bloody[2], clear[2], 3) << "the letter over the blood";
         return 0;
       });
   EXPECT_EQ(rc, 0);

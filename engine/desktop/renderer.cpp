@@ -743,6 +743,9 @@ struct Renderer::Gl {
 
   // The steps of a frame (Renderer::Draw), each saying how many draw calls it made.
   int DrawShadowMap();
+  // A pass of solid, depth-tested faces into `fbo`, only those turned towards its eye (wound the
+  // other way when its view is mirrored).
+  void BeginSolidPass(GLuint fbo, bool mirrored, int width, int height);
   int DrawHouse(int width, int height, float renderScale, bool shadows, bool smooth);
   void SetFrameUniforms(GLuint program);
   void WarmScenePrograms();
@@ -900,16 +903,20 @@ constexpr Color kNight{0.01f, 0.012f, 0.02f, 1};
 
 }  // namespace
 
+void Renderer::Gl::BeginSolidPass(GLuint fbo, bool mirrored, int width, int height) {
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(mirrored ? GL_CW : GL_CCW);
+  glDisable(GL_BLEND);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(0, 0, width, height);
+}
+
 // The flashlight's depth map of what casts shadows.
 int Renderer::Gl::DrawShadowMap() {
   int calls = 0;
-  glEnable(GL_DEPTH_TEST);
   // Only the faces towards the light: the nearest surface is what the map keeps.
-  glEnable(GL_CULL_FACE);
-  glFrontFace(plan.lightMirrored ? GL_CW : GL_CCW);
-  glDisable(GL_BLEND);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glViewport(0, 0, kShadowSize, kShadowSize);
+  BeginSolidPass(shadowFbo, plan.lightMirrored, kShadowSize, kShadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
   // Depths pushed back by their slope: no acne on the floors the light grazes, and no light
   // leaking under a wall into the next room, as a large even bias would let in.
@@ -980,12 +987,7 @@ int Renderer::Gl::DrawHouse(int width, int height, float renderScale, bool shado
   SceneTarget(sw, sh, smooth);
   // Its own state: the shadow pass, which sets the same, is not drawn at every quality. Every
   // mesh is closed or has a back side of its own, so the faces turned away are not drawn.
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
-  glFrontFace(plan.mirrored ? GL_CW : GL_CCW);
-  glDisable(GL_BLEND);
-  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-  glViewport(0, 0, sw, sh);
+  BeginSolidPass(sceneFbo, plan.mirrored, sw, sh);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
   glActiveTexture(GL_TEXTURE1);

@@ -122,12 +122,15 @@ void EnemyController::GoToDestination() {
     StartRoutine(StartRayCast_Coroutine_Back(), kBackSight);
 }
 
+bool EnemyController::PathEndsWithin(Navigation& navigation, const Vec3& to, float reach) const {
+  return navigation.FindPath(Object().Position(), to, pathCorners_) && !pathCorners_.empty() &&
+         Vec3::Distance(pathCorners_.back(), to) < reach;
+}
+
 bool EnemyController::CanWalkTo(const Ref<SceneObject>& point) const {
   Navigation* navigation = Engine().navigation;
   if (!point || !navigation || !navigation->HasMesh()) return true;
-  std::vector<Vec3> corners;
-  return navigation->FindPath(Object().Position(), point->Position(), corners) &&
-         Vec3::Distance(corners.back(), point->Position()) < kPointReach;
+  return PathEndsWithin(*navigation, point->Position(), kPointReach);
 }
 
 const LevelPatrolPoints* EnemyController::Reachable(const LevelPatrolPoints* patrol) const {
@@ -290,9 +293,7 @@ bool EnemyController::CanReach(const SceneObject& what) const {
   Navigation* navigation = Engine().navigation;
   // Off the mesh it walks nowhere at all, toward any target: nothing to judge by, so it goes on.
   if (!navigation || !navigation->HasMesh() || !OnMesh()) return true;
-  std::vector<Vec3> corners;
-  return navigation->FindPath(Object().Position(), what.Position(), corners) && !corners.empty() &&
-         Vec3::Distance(corners.back(), what.Position()) < attackDistance;
+  return PathEndsWithin(*navigation, what.Position(), attackDistance);
 }
 
 void EnemyController::GoToPlayerCustom(SceneObject& targetPos, bool value) {

@@ -129,7 +129,11 @@ class EnemyController : public Component {
   const LevelPatrolPoints* Reachable(const LevelPatrolPoints* patrol) const;
   // A path leads to within striking distance of `what`.
   bool CanReach(const SceneObject& what) const;
+  // The mesh's path from the enemy to `to` ends within `reach` of it.
+  bool PathEndsWithin(Navigation& navigation, const Vec3& to, float reach) const;
 
+  // The path checks' corners, kept between them so that a check in play allocates nothing.
+  mutable std::vector<Vec3> pathCorners_;
   double graceEndsAt_ = -1;  // game time
   EnemyDoorways doorways_;
   const LevelPatrolPoints* revivePatrol_ = nullptr;

@@ -120,7 +120,7 @@ class Autoplayer final : private Walker {
   // and going away.
   bool Calm(double seconds) const;
   bool InSightOf(const Vec3& enemy, const Vec3& feet) const;
-  // In its sight where it stands, or from a doorway beside it.
+  // In its sight where it stands, a few steps on from there, or from a doorway beside it.
   bool SeenFromItsWay(const Vec3& enemy, const Vec3& feet);
   // Its steps come from the floor above or below, where it was not seen a moment ago.
   bool HeardOnAnotherFloor() const;

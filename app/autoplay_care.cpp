@@ -30,6 +30,8 @@ constexpr std::array kStepReach{3.0f, 6.0f};  // out of its way: a few steps asi
 constexpr std::array kRunReach{10.0f, 20.0f};          // away from a chase
 constexpr std::array kChaseReach{6.0f, 12.0f, 20.0f};  // the next goals of a run round the house
 constexpr float kItsDoorway = 8;       // a doorway this near it is one it may come through next
+constexpr float kItsSteps = 3;         // where it may stand a moment from now
+constexpr float kRoundabout = 1.5;     // a walk this much longer than the crow flies goes round
 constexpr float kDoorwayNear = 2.2;    // this near a doorway's middle: stop and listen first
 constexpr double kListenedLasts = 12;  // seconds: listened at it, and going through
 constexpr double kChaseReplan = 1.0;   // seconds of a run before the next goal is chosen
@@ -181,6 +183,21 @@ bool Autoplayer::SeenFromItsWay(const Vec3& enemy, const Vec3& feet) {
     if (std::fabs(door.y - enemy.y) < kOtherFloor && Vec3::Distance(door, enemy) < kItsDoorway &&
         InSightOf(door, feet))
       return true;
+  // Nor from a few steps on from where it stands, whichever way it turns: a leaf or a table
+  // between it and the player hides them only until it takes those steps.
+  Physics* physics = runtime_.Engine().physics;
+  Navigation* nav = runtime_.Engine().navigation;
+  if (!physics || !nav) return false;
+  for (int k = 0; k < 8; ++k) {
+    const Vec3 dir = Quat::AngleAxis(45.0f * static_cast<float>(k), Vec3::Up()) * Vec3::Forward();
+    Vec3 step;
+    RaycastHit hit;
+    if (!nav->SamplePosition(enemy + dir * kItsSteps, 1.0f, step) ||
+        physics->Raycast(enemy + Vec3{0, 1, 0}, step - enemy, Vec3::Distance(step, enemy),
+                         LayerBit(0) | LayerBit(9), hit))
+      continue;
+    if (InSightOf(step, feet)) return true;
+  }
   return false;
 }
 
@@ -370,6 +387,7 @@ void Autoplayer::RunFromChase() {
 
 void Autoplayer::Evade() {
   evading_ = true;
+  bool calmed = false;
   Navigation* nav = runtime_.Engine().navigation;
   for (int round = 0; round < 5 && runtime_.GetClock().Time() < limit_; ++round) {
     PlayerHandler* p = ThePlayer();
@@ -406,7 +424,8 @@ void Autoplayer::Evade() {
       const float away = Vec3::Distance(point, enemy);
       const float walk = Vec3::Distance(point, feet);
       if (walk < 3 || BesideADoor(point)) continue;
-      if (!nav->FindPath(feet, point, corners)) continue;
+      // A few paces aside, not a walk round by another room's doorways.
+      if (PathLength(feet, point, corners) > kRoundabout * walk + 1) continue;
       bool clear = true;
       // From where the player stands, however near it is: the way on keeps clear of it, or
       // (with it this near) at least goes away from it.
@@ -439,9 +458,14 @@ void Autoplayer::Evade() {
     const double giveUp = runtime_.GetClock().Time() + 20;
     bool again = false;
     while (runtime_.GetClock().Time() < giveUp && runtime_.GetClock().Time() < limit_) {
-      if (Calm(calm)) break;
+      if (Calm(calm)) {
+        calmed = true;
+        break;
+      }
       if (Caught()) break;
-      if (sense_.Perceived() && sense_.DistanceToLastKnown() < kTooClose) {
+      // Coming too near: somewhere else, if there was anywhere to go; else keep still here.
+      if (sense_.Hunted() ||
+          (best && sense_.Perceived() && sense_.DistanceToLastKnown() < kTooClose)) {
         again = true;
         break;
       }
@@ -452,7 +476,8 @@ void Autoplayer::Evade() {
   }
   while (Caught() && runtime_.GetClock().Time() < limit_) Frame();
   evading_ = false;
-  braveUntil_ = runtime_.GetClock().Time() + 3;
+  // It has gone: on, without stopping for every sound for a moment.
+  if (calmed) braveUntil_ = runtime_.GetClock().Time() + 3;
 }
 
 }  // namespace lh::app

@@ -213,7 +213,8 @@ def figures(by_style, refused, still):
                      f"(max {max(r['catches'] for r in runs)}); sting to strike (quartiles) "
                      f"{quartiles(struck)}, at least 1.5 s in "
                      f"{share(sum(1 for t in struck if t >= 1.5), len(struck))}; "
-                     f"{sum(r['escapes'] for r in runs)} chases ended in an escape; the enemy first "
+                     f"{sum(r['escapes'] for r in runs)} of {len(seen)} chases ended in an "
+                     f"escape; the enemy first "
                      f"saw the player from (units) "
                      + ", ".join(f"{k}: {n}" for k, n in histogram([s['from'] for s in seen],
                                                                    [0, 4, 8, 12, 16])) +

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/footprint.h"
 #include "app/viewpoint.h"
 #include "characters/player_handler.h"
 #include "platform/input.h"
@@ -22,6 +23,31 @@ constexpr float kNearEnough = 1.2f;    // a stop this close to the end is an arr
 constexpr float kSameFloor = 3.5f;     // the body stands this far above the floor at most
 constexpr double kStuckSeconds = 1.0;  // no headway for this long is a stop
 constexpr int kAttempts = 8;
+
+// The shortest way from `here` to `goal` by one or two of `corners`, each leg of it `clear`;
+// empty when there is none.
+template <typename Clear>
+std::vector<Vec3> ShortestWayRound(const std::vector<Vec3>& corners, const Vec3& here,
+                                   const Vec3& goal, const Clear& clear) {
+  std::vector<Vec3> way;
+  float shortest = 1e9f;
+  for (const Vec3& a : corners) {
+    if (!clear(here, a)) continue;
+    const float toA = Vec3::Distance(here, a);
+    if (clear(a, goal) && toA + Vec3::Distance(a, goal) < shortest) {
+      shortest = toA + Vec3::Distance(a, goal);
+      way = {a};
+    }
+    for (const Vec3& b : corners) {
+      const float length = toA + Vec3::Distance(a, b) + Vec3::Distance(b, goal);
+      if (&a != &b && clear(a, b) && clear(b, goal) && length < shortest) {
+        shortest = length;
+        way = {a, b};
+      }
+    }
+  }
+  return way;
+}
 
 // The door the player's view rests on, if the view rests on one.
 const DoorController* DoorAhead() {
@@ -247,97 +273,30 @@ bool PathFollower::GoRoundOpenThing(const Vec3& here, const Vec3& end) {
   constexpr float kTouching = 1.0f;  // the body's reach and a little: this near, it is in the way
   constexpr float kWide = 0.9f;      // how wide of its corners the player passes
   constexpr float kBody = 0.3f;      // a straight walk this near its side meets it
+  std::vector<Vec3> path;
+  // Whether a straight walk stays on the floor (not across the counter a drawer slides out of).
+  const auto onFloor = [&](const Vec3& from, const Vec3& to) {
+    Vec3 a, b;
+    return nav->SamplePosition(from, 2.5f, a) && nav->SamplePosition(to, 2.5f, b) &&
+           nav->FindPath(a, b, path) && path.size() <= 2;
+  };
   for (const DoorController* door : doors) {
     const SceneObject& thing = door->Object();
     if (!door->isOpen || std::fabs(thing.Position().y - here.y) > kSameFloor) continue;
-    Vec3 across = thing.Right(), along = thing.Forward();
-    across.y = along.y = 0;
-    if (across.Length() < 1e-3f || along.Length() < 1e-3f) continue;
-    across = across.Normalized();
-    along = along.Normalized();
-    // Its footprint: the rectangle along its own axes round all its solid parts.
-    std::vector<BoxCollider*> boxes;
-    thing.GetComponentsInChildren(boxes);
-    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
-    for (const BoxCollider* box : boxes) {
-      const SceneObject& part = box->Object();
-      for (const float sx : {-0.5f, 0.5f})
-        for (const float sz : {-0.5f, 0.5f}) {
-          const Vec3 corner =
-              part.TransformPoint(box->center + Vec3{sx * box->size.x, 0, sz * box->size.z});
-          const Vec3 rel = corner - thing.Position();
-          const float uv[2] = {Vec3::Dot(rel, across), Vec3::Dot(rel, along)};
-          for (int i = 0; i < 2; ++i) {
-            lo[i] = std::fmin(lo[i], uv[i]);
-            hi[i] = std::fmax(hi[i], uv[i]);
-          }
-        }
-    }
-    if (lo[0] > hi[0]) continue;
-    const auto local = [&](const Vec3& point) {
-      const Vec3 rel = point - thing.Position();
-      return std::pair{Vec3::Dot(rel, across), Vec3::Dot(rel, along)};
-    };
-    const auto [hu, hv] = local(here);
-    const float outU = std::max({0.0f, lo[0] - hu, hu - hi[0]});
-    const float outV = std::max({0.0f, lo[1] - hv, hv - hi[1]});
-    if (std::hypot(outU, outV) > kTouching) continue;
-    // Whether a straight walk keeps clear of it, and on the floor (not across the counter it
-    // slides out of).
-    std::vector<Vec3> path;
-    const auto onFloor = [&](const Vec3& from, const Vec3& to) {
-      Vec3 a, b;
-      return nav->SamplePosition(from, 2.5f, a) && nav->SamplePosition(to, 2.5f, b) &&
-             nav->FindPath(a, b, path) && path.size() <= 2;
-    };
+    Footprint footprint;
+    if (!footprint.Of(thing) || footprint.OutsideBy(here) > kTouching) continue;
     const auto clear = [&](const Vec3& from, const Vec3& to) {
-      if (!onFloor(from, to)) return false;
-      const auto [u0, v0] = local(from);
-      const auto [u1, v1] = local(to);
-      float t0 = 0, t1 = 1;
-      const float p0[2] = {u0, v0}, dp[2] = {u1 - u0, v1 - v0};
-      for (int i = 0; i < 2; ++i) {
-        const float a0 = lo[i] - kBody, a1 = hi[i] + kBody;
-        if (std::fabs(dp[i]) < 1e-5f) {
-          if (p0[i] < a0 || p0[i] > a1) return true;
-          continue;
-        }
-        float a = (a0 - p0[i]) / dp[i], b = (a1 - p0[i]) / dp[i];
-        if (a > b) std::swap(a, b);
-        t0 = std::fmax(t0, a);
-        t1 = std::fmin(t1, b);
-        if (t0 > t1) return true;
-      }
-      return false;
+      return onFloor(from, to) && !footprint.Meets(from, to, kBody);
     };
     // The corners, wide of it, that lie on the floor (not inside the counter it slides out of).
     std::vector<Vec3> corners;
-    for (const float u : {lo[0] - kWide, hi[0] + kWide})
-      for (const float v : {lo[1] - kWide, hi[1] + kWide}) {
-        const Vec3 at = thing.Position() + across * u + along * v;
-        Vec3 floor;
-        if (nav->SamplePosition(Vec3{at.x, here.y, at.z}, 2.0f, floor) &&
-            std::hypot(floor.x - at.x, floor.z - at.z) < 0.3f)
-          corners.push_back(Vec3{at.x, here.y, at.z});
-      }
-    const Vec3 goal{end.x, here.y, end.z};
-    std::vector<Vec3> way;
-    float shortest = 1e9f;
-    for (const Vec3& a : corners) {
-      if (!clear(here, a)) continue;
-      const float toA = Vec3::Distance(here, a);
-      if (clear(a, goal) && toA + Vec3::Distance(a, goal) < shortest) {
-        shortest = toA + Vec3::Distance(a, goal);
-        way = {a};
-      }
-      for (const Vec3& b : corners) {
-        const float length = toA + Vec3::Distance(a, b) + Vec3::Distance(b, goal);
-        if (&a != &b && clear(a, b) && clear(b, goal) && length < shortest) {
-          shortest = length;
-          way = {a, b};
-        }
-      }
+    for (const Vec3& at : footprint.CornersWideBy(kWide, here.y)) {
+      Vec3 floor;
+      if (nav->SamplePosition(at, 2.0f, floor) && std::hypot(floor.x - at.x, floor.z - at.z) < 0.3f)
+        corners.push_back(at);
     }
+    const std::vector<Vec3> way =
+        ShortestWayRound(corners, here, Vec3{end.x, here.y, end.z}, clear);
     if (way.empty()) continue;
     walker_.Note("going round " + thing.Name());
     for (const Vec3& w : way)

@@ -40,11 +40,11 @@ std::string BrokenPanelRule(const Scene& scene, int width, int height, bool padP
       return "the dialogue " + Named(&item) + " shows under the one on top";
     if (!(item.button || item.slider) || !item.Drawn()) continue;
     const UiItem* top = ui.TopAt(item.rect.Centre());
-    const std::string what = (item.slider ? "the slider " : "the button ") + Named(&item);
-    if (top != &item) return what + " shows, but a finger at its centre lands on " + Named(top);
+    const auto what = [&] { return (item.slider ? "the slider " : "the button ") + Named(&item); };
+    if (top != &item) return what() + " shows, but a finger at its centre lands on " + Named(top);
     const bool live = item.slider ? item.slider->interactable : item.button->interactable;
     if (live && std::find(focusable.begin(), focusable.end(), &item) == focusable.end())
-      return what + " shows and takes a finger, but the pad's focus cannot reach it";
+      return what() + " shows and takes a finger, but the pad's focus cannot reach it";
   }
   for (const KeyBinding::Key key : {KeyBinding::Key::kE, KeyBinding::Key::kQ,
                                     KeyBinding::Key::kEnter, KeyBinding::Key::kEscape}) {

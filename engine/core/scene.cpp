@@ -148,6 +148,7 @@ void Scene::ReParent(SceneObject& o, SceneObject* newParent) {
   const Quat rot = o.Rotation();
   const bool was = o.ActiveInHierarchy();
   std::unique_ptr<SceneObject> owned = Detach(o);
+  ++treeVersion_;
   o.parent_ = newParent;
   if (newParent)
     newParent->children_.push_back(std::move(owned));

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/scene_object.h"
@@ -49,6 +51,18 @@ class Scene {
   // Changes whenever a component is added to or removed from that list: systems that keep
   // their own list of some kind of component rebuild it then.
   std::uint64_t CreatedVersion() const { return createdVersion_; }
+  // Changes whenever an object moves under another parent (or to the root).
+  std::uint64_t TreeVersion() const { return treeVersion_; }
+  // What the engine's services keep about this scene between frames (what they found among its
+  // objects by their components' types, say, found again once CreatedVersion or TreeVersion has
+  // changed): one record of each type, made empty on first use, gone with the scene.
+  template <class T>
+  T& Kept() const {
+    for (const auto& [type, record] : kept_)
+      if (type == typeid(T)) return *static_cast<T*>(record.get());
+    kept_.emplace_back(typeid(T), std::make_shared<T>());
+    return *static_cast<T*>(kept_.back().second.get());
+  }
   // Stamps for objects whose pose changed, always growing (SceneObject::PoseStamp).
   std::uint64_t NextPoseStamp() { return ++poseStamps_; }
 
@@ -79,11 +93,13 @@ class Scene {
   std::vector<Component*> pendingStart_;
   std::vector<Component*> updating_;  // created, in creation order, less those without Update
   std::uint64_t createdVersion_ = 0;
+  std::uint64_t treeVersion_ = 0;
   std::uint64_t poseStamps_ = 0;
   std::vector<Ref<SceneObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   bool running_ = false;
   bool tearingDown_ = false;
+  mutable std::vector<std::pair<std::type_index, std::shared_ptr<void>>> kept_;
 };
 
 }  // namespace lh

@@ -50,9 +50,11 @@ void UiLayout::Build(const Scene& scene, int screenWidth, int screenHeight) {
   // turned on its side), so that nothing runs off its sides.
   scale_ = w >= h ? std::min(w / kRefW, h / kRefH) : std::min(w / kPortraitW, h / kRefW);
   const ScreenRect screen{0, 0, w, h};
-  if (watch_.Changed(scene)) parts_.clear();
+  parts_ = &scene.Kept<UiParts>();
+  parts_->Refresh(scene);
   for (const auto& root : scene.Roots())
-    if (root->ActiveSelf()) Visit(*root, screen, false, nullptr, -1);
+    if (root->ActiveSelf() && parts_->Holds(*root)) Visit(*root, screen, false, nullptr, -1);
+  parts_ = nullptr;
   // The dialogue on top is the one that opened last.
   for (const UiItem& item : items_)
     if (item.dialogue && (!top_ || item.dialogue->Order() > top_->Order())) top_ = item.dialogue;
@@ -82,29 +84,14 @@ bool UiLayout::KeptLive(const SceneObject& o) const {
                              [&](const Ref<SceneObject>& k) { return k.get() == &o; });
 }
 
-const UiLayout::Parts& UiLayout::PartsOf(const SceneObject& o) {
-  const auto [it, fresh] = parts_.try_emplace(&o);
-  Parts& p = it->second;
-  if (!fresh) return p;
-  for (const auto& c : o.Components())  // an object may bind several keys
-    if (const auto* k = dynamic_cast<const KeyBinding*>(c.get())) p.keys.push_back(k);
-  p.rect = o.GetComponent<UiRect>();
-  p.modal = o.GetComponent<Modal>();
-  if (!p.rect) return p;  // the rest matters only on a widget
-  p.image = o.GetComponent<Image>();
-  p.notice = o.GetComponent<Notice>();
-  p.label = o.GetComponent<TextLabel>();
-  p.button = o.GetComponent<Button>();
-  p.slider = o.GetComponent<Slider>();
-  p.toggle = o.GetComponent<Toggle>();
-  p.fader = o.GetComponent<AnimationController>();
-  return p;
+bool UiLayout::Walked(const SceneObject& child) const {
+  return child.ActiveSelf() && !child.IsDestroyPending() && parts_->Holds(child);
 }
 
 void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underRect,
                      const Modal* dialogue, int parentItem) {
   ScreenRect r = parent;
-  const Parts& parts = PartsOf(o);
+  const UiParts::Parts& parts = parts_->Of(o);
   for (const KeyBinding* k : parts.keys)
     if (k->Enabled()) bindings_.push_back(k);
   const UiRect* ui = parts.rect;
@@ -141,25 +128,32 @@ void UiLayout::Visit(const SceneObject& o, const ScreenRect& parent, bool underR
   }
   // The dialogues among the children are drawn in the order they opened, in the places the
   // dialogues take among them; the other children keep theirs.
+  const bool underUi = underRect || ui;
+  std::size_t opened = 0;
+  for (const auto& child : o.Children())
+    if (Walked(*child) && parts_->Of(*child).modal) ++opened;
+  if (opened < 2) {
+    for (const auto& child : o.Children())
+      if (Walked(*child)) Visit(*child, r, underUi, dialogue, parentItem);
+    return;
+  }
   std::vector<const SceneObject*> children;
   std::vector<std::size_t> slots;
   std::vector<const SceneObject*> dialogues;
   for (const auto& child : o.Children()) {
-    if (!child->ActiveSelf() || child->IsDestroyPending()) continue;
-    if (PartsOf(*child).modal) {
+    if (!Walked(*child)) continue;
+    if (parts_->Of(*child).modal) {
       slots.push_back(children.size());
       dialogues.push_back(child.get());
     }
     children.push_back(child.get());
   }
-  if (dialogues.size() > 1) {
-    std::stable_sort(dialogues.begin(), dialogues.end(),
-                     [&](const SceneObject* a, const SceneObject* b) {
-                       return PartsOf(*a).modal->Order() < PartsOf(*b).modal->Order();
-                     });
-    for (std::size_t i = 0; i < slots.size(); ++i) children[slots[i]] = dialogues[i];
-  }
-  for (const SceneObject* child : children) Visit(*child, r, underRect || ui, dialogue, parentItem);
+  std::stable_sort(dialogues.begin(), dialogues.end(),
+                   [&](const SceneObject* a, const SceneObject* b) {
+                     return parts_->Of(*a).modal->Order() < parts_->Of(*b).modal->Order();
+                   });
+  for (std::size_t i = 0; i < slots.size(); ++i) children[slots[i]] = dialogues[i];
+  for (const SceneObject* child : children) Visit(*child, r, underUi, dialogue, parentItem);
 }
 
 const UiItem* UiLayout::TopAt(const Vec2& p) const {

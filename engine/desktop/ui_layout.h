@@ -8,16 +8,11 @@
 // canvas. A rectangle as large as the reference screen stretches over its parent: full-screen
 // panels, the fader and the blood cover any shape of screen.
 
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/scene.h"
-#include "engine/desktop/components_watch.h"
+#include "engine/desktop/ui_parts.h"
 #include "platform/ui.h"
-
-namespace lh {
-class AnimationController;
-}  // namespace lh
 
 namespace lh::desktop {
 
@@ -84,21 +79,8 @@ class UiLayout {
   bool KeptLive(const SceneObject& o) const;
 
  private:
-  // What the layout reads of an object's components, found once: the whole scene (the house
-  // too) is walked at every layout, and looking each type up on every object was most of it.
-  struct Parts {
-    std::vector<const KeyBinding*> keys;
-    const UiRect* rect = nullptr;
-    const Modal* modal = nullptr;
-    const Image* image = nullptr;
-    const Notice* notice = nullptr;
-    const TextLabel* label = nullptr;
-    Button* button = nullptr;
-    Slider* slider = nullptr;
-    const Toggle* toggle = nullptr;
-    const AnimationController* fader = nullptr;
-  };
-  const Parts& PartsOf(const SceneObject& o);
+  // Whether the walk goes into this child: it shows, and it or what is under it has a widget.
+  bool Walked(const SceneObject& child) const;
   void Visit(const SceneObject& o, const ScreenRect& parent, bool underRect, const Modal* dialogue,
              int parentItem);
   bool Shown(const UiItem& item, bool parentShown) const;
@@ -108,8 +90,7 @@ class UiLayout {
   float scale_ = 1;
   const Modal* top_ = nullptr;
   bool padPlay_ = false;
-  std::unordered_map<const SceneObject*, Parts> parts_;
-  ComponentsWatch watch_;  // what is in parts_ is forgotten when the components change
+  UiParts* parts_ = nullptr;  // the scene's, while a layout is built
 };
 
 }  // namespace lh::desktop

@@ -134,6 +134,36 @@ TEST(DesktopUi, AWidgetAnswersAsItsComponentsChange) {
   EXPECT_EQ(ui.ButtonAt(cornerAt), nullptr);
 }
 
+// A layout made afresh for one look at the screen (as the checks after every frame make it)
+// walks only where widgets are, and finds them wherever the tree takes them: under objects with
+// no widget of their own, after the house holding them was hidden and shown, given to an object
+// that had none.
+TEST(DesktopUi, AFreshLayoutFindsTheWidgetsWhereverTheTreeTakesThem) {
+  Canvas c;
+  Scene& scene = c.world.scene();
+  SceneObject& house = scene.CreateObject("House");
+  SceneObject& shelf = house.CreateChild("Shelf");
+  SceneObject& corner = c.corner->Object();
+  SceneObject* panel = corner.Parent();
+  const auto shown = [&](std::string_view name) {
+    UiLayout ui;
+    ui.Build(scene, 1920, 1080);
+    return ui.Find(name) != nullptr;
+  };
+  ASSERT_TRUE(shown("Corner"));
+  corner.SetParent(&shelf);
+  EXPECT_TRUE(shown("Corner")) << "moved into the house";
+  house.SetActive(false);
+  EXPECT_FALSE(shown("Corner")) << "the house hidden";
+  house.SetActive(true);
+  EXPECT_TRUE(shown("Corner")) << "the house shown again";
+  corner.SetParent(panel);
+  EXPECT_TRUE(shown("Corner")) << "moved back";
+  EXPECT_FALSE(shown("Shelf"));
+  shelf.AddComponent<UiRect>();
+  EXPECT_TRUE(shown("Shelf")) << "a widget given to the shelf";
+}
+
 // Two dialogues over the same spot and the controls beside them: the pause dialogue, and a
 // notice that keeps the pause button live. The pause dialogue comes first among the canvas's
 // children, so that the drawing order alone would put the notice over it.

@@ -148,7 +148,7 @@ void PadControls::FocusFrame(std::vector<CardPart>& parts) {
   parts.push_back({{r.x + r.w, r.y, t, r.h}, c, {}, 0});
 }
 
-void PadControls::Steer(Vec2& move, Vec2& look, bool dialogue) {
+void PadControls::Steer(Vec2& move, Vec2& look, bool held) {
   if (!pads_) return;
   if (InputSystem* in = InputSystem::Of(screen_.Game().Engine())) {
     const InputSystem::RumbleRequest r = in->TakeRumble();
@@ -157,7 +157,7 @@ void PadControls::Steer(Vec2& move, Vec2& look, bool dialogue) {
   if (!pads_->Any()) return;
   const Vec2 stick = pads_->LeftStick();
   if (stick.Length() > move.Length()) move = stick;
-  if (!dialogue) look = look + pads_->RightStick() * kPadLookPerFrame;
+  if (!held) look = look + pads_->RightStick() * kPadLookPerFrame;
 }
 
 bool PadControls::PlugVirtual(std::string& error) {

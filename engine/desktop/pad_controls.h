@@ -29,8 +29,9 @@ class PadControls {
   // other event. Buttons do nothing while `covered` (an ad shows).
   bool Handle(const SDL_Event& e, bool covered);
   // The sticks into the walk (when deflected further than `move`) and the look (full tilt turns
-  // kPadLookPerFrame units a frame; none under a dialogue), and the game's rumble out to the pads.
-  void Steer(Vec2& move, Vec2& look, bool dialogue);
+  // kPadLookPerFrame units a frame; none while the view is `held`: a dialogue or a cut scene), and
+  // the game's rumble out to the pads.
+  void Steer(Vec2& move, Vec2& look, bool held);
   // A frame round the focused button, after `parts`.
   void FocusFrame(std::vector<CardPart>& parts);
   // The focus goes (a new scene).

@@ -61,17 +61,25 @@ void UiLayout::Build(const Scene& scene, int screenWidth, int screenHeight) {
   // What does not show goes, with everything on it.
   std::vector<bool> shown(items_.size());
   std::size_t kept = 0;
+  walks_ = false;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const int parent = parents_[i];
-    shown[i] = Shown(items_[i], parent < 0 || shown[static_cast<std::size_t>(parent)]);
+    const bool parentShown = parent < 0 || shown[static_cast<std::size_t>(parent)];
+    // A pad in play hides the joystick from the eye, not from the walk.
+    if (Joystick(items_[i]) && ShownBesideThePad(items_[i], parentShown)) walks_ = true;
+    shown[i] = Shown(items_[i], parentShown);
     if (shown[i]) items_[kept++] = items_[i];
   }
   items_.resize(kept);
 }
 
 bool UiLayout::Shown(const UiItem& item, bool parentShown) const {
-  if (!parentShown) return false;
   if (padPlay_ && Joystick(item)) return false;
+  return ShownBesideThePad(item, parentShown);
+}
+
+bool UiLayout::ShownBesideThePad(const UiItem& item, bool parentShown) const {
+  if (!parentShown) return false;
   if (!top_) return true;
   if (item.dialogue) return item.dialogue == top_;  // the dialogues under the top one wait
   if (item.notice) return false;

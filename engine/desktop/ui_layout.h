@@ -67,6 +67,10 @@ class UiLayout {
   bool OnDialogue(const Vec2& p) const;
   // The touch joystick shows: a finger beside the buttons walks or looks only then.
   bool SticksShown() const;
+  // The player walks and looks now: the screen has its joystick (shown, or hidden only because a
+  // pad plays) and no dialogue holds it. Keys and a pad's sticks steer only then, as a finger
+  // does: not under a dialogue, nor through a cut scene that takes the controls away.
+  bool Walks() const { return walks_; }
   // The item of the object with this name, or null.
   const UiItem* Find(std::string_view name) const;
   // The buttons a finger could press and the sliders it could drag now, in drawing order: what
@@ -84,12 +88,14 @@ class UiLayout {
   void Visit(const SceneObject& o, const ScreenRect& parent, bool underRect, const Modal* dialogue,
              int parentItem);
   bool Shown(const UiItem& item, bool parentShown) const;
+  bool ShownBesideThePad(const UiItem& item, bool parentShown) const;
   std::vector<UiItem> items_;
   std::vector<int> parents_;                 // each item's parent item while building (-1: none)
   std::vector<const KeyBinding*> bindings_;  // the scene's live key bindings, in its order
   float scale_ = 1;
   const Modal* top_ = nullptr;
   bool padPlay_ = false;
+  bool walks_ = false;
   UiParts* parts_ = nullptr;  // the scene's, while a layout is built
 };
 

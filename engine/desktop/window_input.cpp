@@ -136,9 +136,10 @@ float WindowInput::JoystickRadius() const {
 
 void WindowInput::Steer(bool covered, PadControls& pad) {
   RigidbodyFirstPersonController* player = screen_.Player();
-  // Look input under a dialogue (the pause panel among them) goes unused.
-  const bool dialogue = screen_.Layout().DialogueUp();
-  const Vec2 look = dialogue ? Vec2{} : controls_.TakeLook() * kTouchLook + mouseLook_ * kMouseLook;
+  // Under a dialogue (the pause panel among them) and through a cut scene that takes the
+  // controls away, nothing walks or looks: not a thumb, the keys, the mouse or a pad's sticks.
+  const bool steers = screen_.Layout().Walks();
+  const Vec2 look = steers ? controls_.TakeLook() * kTouchLook + mouseLook_ * kMouseLook : Vec2{};
   controls_.TakeLook();
   mouseLook_ = {};
   if (!player || covered) {
@@ -154,14 +155,15 @@ void WindowInput::Steer(bool covered, PadControls& pad) {
                static_cast<float>(held(SDL_SCANCODE_W) - held(SDL_SCANCODE_S))};
   if (k.x != 0 || k.y != 0) move = k;
   Vec2 padLook{};
-  pad.Steer(move, padLook, dialogue);
+  pad.Steer(move, padLook, !steers);
+  if (!steers) move = {};
   if (move.x != lastMove_.x || move.y != lastMove_.y || move.x != 0 || move.y != 0) {
     player->SetMoveInput(move);
     lastMove_ = move;
   }
   const auto arrows = static_cast<float>(held(SDL_SCANCODE_RIGHT) - held(SDL_SCANCODE_LEFT));
   const auto pitch = static_cast<float>(held(SDL_SCANCODE_UP) - held(SDL_SCANCODE_DOWN));
-  const Vec2 total = look + padLook + (dialogue ? Vec2{} : Vec2{arrows, pitch} * kArrowLook);
+  const Vec2 total = look + padLook + (steers ? Vec2{arrows, pitch} * kArrowLook : Vec2{});
   if (total.x != 0 || total.y != 0) player->AddLookInput(total);
 }
 

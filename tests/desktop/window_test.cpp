@@ -50,13 +50,15 @@ void Bind(SceneObject& on, KeyBinding::Key key, const std::vector<SceneObject*>&
 
 // The touch joystick's picture at the bottom left: a finger beside the buttons walks or looks
 // only while it shows.
-void AddJoystick(SceneObject& canvas) {
+Image& AddJoystick(SceneObject& canvas) {
   SceneObject& stick = canvas.CreateChild("MoveControl");
   auto& r = stick.AddComponent<UiRect>();
   r.anchor = {0, 0};
   r.offset = {260, 260};
   r.size = {360, 360};
-  stick.AddComponent<Image>().sprite = "joystick";
+  Image& picture = stick.AddComponent<Image>();
+  picture.sprite = "joystick";
+  return picture;
 }
 
 // A canvas with one dialogue answer in the middle (Enter presses it), counting its presses.
@@ -155,13 +157,14 @@ struct Paused {
   SceneObject* player = nullptr;
   SceneObject* dialogue = nullptr;
   Slider* slider = nullptr;
+  Image* joystick = nullptr;
   Paused() {
     world.Start("Ui", [this](Scene& s) {
       player = &s.CreateObject("Player");
       player->AddComponent<RigidbodyFirstPersonController>().camera = &player->CreateChild("Eye");
       SceneObject& canvas = s.CreateObject("Canvas");
       canvas.AddComponent<UiRect>().size = {1920, 1080};
-      AddJoystick(canvas);
+      joystick = &AddJoystick(canvas);
       SceneObject& use = canvas.CreateChild("performTask_BTN");
       auto& useRect = use.AddComponent<UiRect>();
       useRect.anchor = {1, 0};
@@ -254,6 +257,72 @@ TEST(DesktopWindow, ADialogueHoldsTheViewAndTheButtonsBesideIt) {
   EXPECT_EQ(rc, 0);
 }
 
+// Opens the small window over `world` with a virtual pad plugged in, and hands it to `play`.
+template <class Play>
+int WithPad(TestWorld& world, Play play) {
+  return desktop::WithWindow(world.runtime, SmallWindowOptions(), stderr, [&](desktop::Window& w) {
+    std::string why;
+    if (!w.PlugVirtualPad(why)) {
+      ADD_FAILURE() << "no virtual pad: " << why;
+      return 1;
+    }
+    return play(w);
+  });
+}
+
+// Keys and a pad steer only where a thumb on the joystick could: not under a dialogue, nor while a
+// cut scene has taken the controls away (the joystick's picture off); a pad in play, which hides
+// the joystick from the eye, still walks with the keys too.
+TEST(DesktopWindow, KeysAndAPadWalkAndLookOnlyWhereAThumbCould) {
+  Paused d;
+  const int rc = WithPad(d.world, [&](desktop::Window& w) {
+    auto* walker = d.player->GetComponent<RigidbodyFirstPersonController>();
+    // What W, the pad's left stick and its right stick do in three frames.
+    const auto walkWith = [&](bool key) {
+      if (key) w.PushKey(Key::kW, true);
+      if (!key) w.SetPadStick(false, {0, 1});
+      w.SetPadStick(true, {1, 0});
+      float most = 0;
+      for (int f = 0; f < 3; ++f) {
+        w.Step(false);
+        most = std::max(most, walker->MoveInput().y);
+      }
+      if (key) w.PushKey(Key::kW, false);
+      w.SetPadStick(false, {});
+      w.SetPadStick(true, {});
+      w.Step(false);
+      w.Step(false);
+      return most;
+    };
+    struct Case {
+      const char* screen;
+      bool dialogue, joystick, steers;
+    };
+    const Case cases[] = {
+        {"the pause dialogue up", true, true, false},
+        {"a cut scene: the joystick off", false, false, false},
+        {"play", false, true, true},
+    };
+    for (const Case& c : cases) {
+      d.dialogue->SetActive(c.dialogue);
+      d.joystick->SetEnabled(c.joystick);
+      w.Step(false);
+      const float yaw = d.Yaw();
+      for (const bool key : {true, false}) {
+        const float walked = walkWith(key);
+        if (c.steers)
+          EXPECT_NEAR(walked, 1, 1e-3f) << c.screen << (key ? ": W" : ": the left stick");
+        else
+          EXPECT_EQ(walked, 0) << c.screen << (key ? ": W" : ": the left stick");
+      }
+      EXPECT_EQ(d.Yaw() > yaw + 0.05f, c.steers) << c.screen << ": the right stick";
+      EXPECT_EQ(walker->MoveInput(), Vec2(0, 0)) << c.screen << ": still walking after";
+    }
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+}
+
 // A window that only watches (a replay plays the game) takes none of the player's keys, clicks or
 // fingers and leaves the screen's size to the game; F9 asks for the session's replay in either.
 TEST(DesktopWindow, AWatchingWindowTakesNoInputAndF9AsksForTheReplay) {
@@ -303,6 +372,7 @@ struct PadMenu {
       player->AddComponent<RigidbodyFirstPersonController>().camera = &player->CreateChild("Eye");
       SceneObject& canvas = s.CreateObject("Canvas");
       canvas.AddComponent<UiRect>().size = {1920, 1080};
+      AddJoystick(canvas);  // the player's screen: the pad walks where a thumb could
       for (int i = 0; i < 3; ++i) {
         const std::string name = "Item" + std::to_string(i);
         SceneObject& b = canvas.CreateChild(name);
@@ -319,69 +389,64 @@ struct PadMenu {
 
 TEST(DesktopWindow, AVirtualPadWalksLooksMovesTheFocusPressesAndRumbles) {
   PadMenu d;
-  const int rc =
-      desktop::WithWindow(d.world.runtime, SmallWindowOptions(), stderr, [&](desktop::Window& w) {
-        std::string why;
-        if (!w.PlugVirtualPad(why)) {
-          ADD_FAILURE() << "no virtual pad: " << why;
-          return 1;
-        }
-        const auto tap = [&](desktop::PadButton b) {
-          w.SetPadButton(b, true);
-          w.Step(false);
-          w.SetPadButton(b, false);
-          w.Step(false);
-        };
-        w.Step(false);  // the pad arrives
-        // The d-pad shows the focus on the top button and moves it; A presses the focused one.
-        EXPECT_FALSE(w.PadFocus());
-        tap(desktop::PadButton::kDown);
-        EXPECT_EQ(w.PadFocus(), "Item0");
-        tap(desktop::PadButton::kDown);
-        tap(desktop::PadButton::kDown);
-        tap(desktop::PadButton::kDown);  // past the last: it stays
-        EXPECT_EQ(w.PadFocus(), "Item2");
-        tap(desktop::PadButton::kUp);
-        tap(desktop::PadButton::kA);
-        EXPECT_EQ(d.pressed, std::vector<std::string>{"Item1"});
+  const int rc = WithPad(d.world, [&](desktop::Window& w) {
+    const auto tap = [&](desktop::PadButton b) {
+      w.SetPadButton(b, true);
+      w.Step(false);
+      w.SetPadButton(b, false);
+      w.Step(false);
+    };
+    w.Step(false);  // the pad arrives
+    // The d-pad shows the focus on the top button and moves it; A presses the focused one.
+    EXPECT_FALSE(w.PadFocus());
+    tap(desktop::PadButton::kDown);
+    EXPECT_EQ(w.PadFocus(), "Item0");
+    tap(desktop::PadButton::kDown);
+    tap(desktop::PadButton::kDown);
+    tap(desktop::PadButton::kDown);  // past the last: it stays
+    EXPECT_EQ(w.PadFocus(), "Item2");
+    tap(desktop::PadButton::kUp);
+    tap(desktop::PadButton::kA);
+    EXPECT_EQ(d.pressed, std::vector<std::string>{"Item1"});
 
-        // A resting stick inside the dead zone does nothing; tilted, it walks and turns.
-        auto* walker = d.player->GetComponent<RigidbodyFirstPersonController>();
-        w.SetPadStick(false, {0.1f, 0.1f});
-        w.SetPadStick(true, {0.12f, 0});
-        w.Step(false);
-        w.Step(false);
-        EXPECT_EQ(walker->MoveInput(), Vec2(0, 0));
-        EXPECT_FLOAT_EQ(d.player->Forward().x, 0);
-        w.SetPadStick(false, {0, 1});
-        w.SetPadStick(true, {1, 0});
-        w.Step(false);
-        w.Step(false);
-        EXPECT_NEAR(walker->MoveInput().y, 1, 1e-3f);
-        EXPECT_GT(d.player->Forward().x, 0.1f);
-        w.SetPadStick(false, {});
-        w.SetPadStick(true, {});
+    // A resting stick inside the dead zone does nothing; tilted, it walks and turns.
+    auto* walker = d.player->GetComponent<RigidbodyFirstPersonController>();
+    w.SetPadStick(false, {0.1f, 0.1f});
+    w.SetPadStick(true, {0.12f, 0});
+    w.Step(false);
+    w.Step(false);
+    EXPECT_EQ(walker->MoveInput(), Vec2(0, 0));
+    EXPECT_FLOAT_EQ(d.player->Forward().x, 0);
+    w.SetPadStick(false, {0, 1});
+    w.SetPadStick(true, {1, 0});
+    w.Step(false);
+    w.Step(false);
+    EXPECT_NEAR(walker->MoveInput().y, 1, 1e-3f);
+    EXPECT_GT(d.player->Forward().x, 0.1f);
+    w.SetPadStick(false, {});
+    w.SetPadStick(true, {});
 
-        // The game's rumble reaches the pad.
-        d.world.engine().input->Rumble(1, 0.3f);
-        w.Step(false);
-        w.Step(false);
-        EXPECT_EQ(w.PadRumbles(), 1);
+    // The game's rumble reaches the pad.
+    d.world.engine().input->Rumble(1, 0.3f);
+    w.Step(false);
+    w.Step(false);
+    EXPECT_EQ(w.PadRumbles(), 1);
 
-        // Pulled out with its stick tilted, it walks no more; plugged in again, it plays on.
-        w.SetPadStick(false, {0, 1});
-        w.Step(false);
-        w.UnplugVirtualPad();
-        w.Step(false);
-        w.Step(false);
-        EXPECT_EQ(walker->MoveInput(), Vec2(0, 0));
-        EXPECT_TRUE(w.PlugVirtualPad(why)) << why;
-        w.SetPadStick(false, {0, 1});
-        w.Step(false);
-        w.Step(false);
-        EXPECT_NEAR(walker->MoveInput().y, 1, 1e-3f);
-        return 0;
-      });
+    // Pulled out with its stick tilted, it walks no more; plugged in again, it plays on.
+    w.SetPadStick(false, {0, 1});
+    w.Step(false);
+    w.UnplugVirtualPad();
+    w.Step(false);
+    w.Step(false);
+    EXPECT_EQ(walker->MoveInput(), Vec2(0, 0));
+    std::string why;
+    EXPECT_TRUE(w.PlugVirtualPad(why)) << why;
+    w.SetPadStick(false, {0, 1});
+    w.Step(false);
+    w.Step(false);
+    EXPECT_NEAR(walker->MoveInput().y, 1, 1e-3f);
+    return 0;
+  });
   EXPECT_EQ(rc, 0);
 }
 

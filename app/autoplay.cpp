@@ -335,7 +335,9 @@ bool Autoplayer::Do(const AutoplayStep& step) {
   const char* button = step.action == AutoplayStep::Action::kTake  ? "pickUpHand_BTN"
                        : step.action == AutoplayStep::Action::kUse ? "performTask_BTN"
                                                                    : "doorOpenClose_BTN";
-  int evasions = 0;
+  // Times it got out of the way: where the thing lay near the enemy, and what it heard at a
+  // doorway on the way (kept apart, so that the one does not use up the other).
+  int evasions = 0, heardAtDoorways = 0;
   for (int attempt = 0; attempt < 6; ++attempt) {
     if (runtime_.GetClock().Time() > limit_) return false;
     Scene* scene = runtime_.ActiveScene();
@@ -362,8 +364,8 @@ bool Autoplayer::Do(const AutoplayStep& step) {
       // Stopped at a doorway to listen: on through it, or out of the way first.
       atDoorway_ = false;
       --attempt;
-      if (ListenAtDoorway() && evasions < 8) {
-        ++evasions;
+      if (ListenAtDoorway() && heardAtDoorways < 8) {
+        ++heardAtDoorways;
         Evade();
       }
       continue;

@@ -387,7 +387,7 @@ void Autoplayer::RunFromChase() {
 
 void Autoplayer::Evade() {
   evading_ = true;
-  bool calmed = false;
+  bool waitedItOut = false;
   Navigation* nav = runtime_.Engine().navigation;
   for (int round = 0; round < 5 && runtime_.GetClock().Time() < limit_; ++round) {
     PlayerHandler* p = ThePlayer();
@@ -401,7 +401,10 @@ void Autoplayer::Evade() {
       RunFromChase();
       if (!sense_.Hunted()) break;
     }
-    if (!hunted && Hide(feet, enemy)) break;
+    if (!hunted && Hide(feet, enemy)) {
+      waitedItOut = true;  // in a hiding place until it had gone, or long enough
+      break;
+    }
     // The refuge, whose way there keeps clear of it. Not yet seen, a few steps out of its way are
     // enough (its eyes look along its way, and a
     // long walk through the house may meet it): the floor round about. Hunted: as far as may be,
@@ -456,10 +459,12 @@ void Autoplayer::Evade() {
     hands_.Move({});
     const double calm = Uniform(1, 3);
     const double giveUp = runtime_.GetClock().Time() + 20;
-    bool again = false;
+    bool again = false, waited = false;
     while (runtime_.GetClock().Time() < giveUp && runtime_.GetClock().Time() < limit_) {
+      // Gone, after the player got out of its way or waited for it (not calm from the start:
+      // then there was nothing to wait out).
       if (Calm(calm)) {
-        calmed = true;
+        waitedItOut = best || waited;
         break;
       }
       if (Caught()) break;
@@ -471,13 +476,14 @@ void Autoplayer::Evade() {
       }
       Face(sense_.LastKnown());
       Frame();
+      waited = true;
     }
     if (!again) break;
   }
   while (Caught() && runtime_.GetClock().Time() < limit_) Frame();
   evading_ = false;
   // It has gone: on, without stopping for every sound for a moment.
-  if (calmed) braveUntil_ = runtime_.GetClock().Time() + 3;
+  if (waitedItOut) braveUntil_ = runtime_.GetClock().Time() + 3;
 }
 
 }  // namespace lh::app

@@ -592,10 +592,10 @@ def source_path(s):
 CARRY = {"player_Detected": {"referenceDistance": 6, "rolloff": 0.5}}
 
 
-def source(s):
+def source(s, position=None):
     return obj(s + "_AudioSource", [
         comp("AudioSource", clip=s + "_Clip", spatial=s not in ("gamePlay", "fail", "complete"),
-             music=s == "gamePlay", **CARRY.get(s, {}))])
+             music=s == "gamePlay", **CARRY.get(s, {}))], position=position)
 
 
 def sounds():
@@ -603,11 +603,15 @@ def sounds():
 
 
 def carry_sources(objects):
-    """Puts the sources of SOURCE_HOME on their owners."""
+    """Puts the sources of SOURCE_HOME on their owners: the enemy's cry, blow and laugh where its
+    steps and breath sound from, so that a player hears one enemy in one place (from its feet, a
+    cry face to face would be heard from below)."""
+    import enemy  # noqa: E402
+    places = {"Enemy": enemy.VOICE}
     for o in objects:
         for s, home in SOURCE_HOME.items():
             if o["name"] == home:
-                o.setdefault("children", []).append(source(s))
+                o.setdefault("children", []).append(source(s, places.get(home)))
     return objects
 
 

@@ -54,10 +54,10 @@ TEST(HouseEnemySounds, ItBreathesAsItComesThroughADoorwayAndWhileItStands) {
   EXPECT_GE(h.w.Started("Enemy/Breath", "EnemyBreath") - before, 1);
 }
 
-// Its steps and its breath are one enemy in one place: their captions say the same where, and a
-// storey's difference reads as above or below. The player stands in the upper corridor looking
-// east, over the kitchen.
-TEST(HouseEnemySounds, ItsStepsAndBreathAreCaptionedFromOnePlace) {
+// Its steps, its breath, its cry, its blow and its laugh are one enemy in one place: their captions
+// say the same where, and a storey's difference reads as above or below. The player stands in the
+// upper corridor looking east, over the kitchen.
+TEST(HouseEnemySounds, ItsSoundsAreCaptionedFromOnePlace) {
   StockHouse h;
   h.Begin();
   h.w.Frames(2);  // the settings are applied as the level starts
@@ -78,6 +78,13 @@ TEST(HouseEnemySounds, ItsStepsAndBreathAreCaptionedFromOnePlace) {
       {"in the kitchen under the player's feet", {20.5f, 0, 22}, "below, near"},
       {"in the kitchen a storey down and seven units south", {20, 0, 14}, "right, near"},
       {"on the player's floor, down the corridor", {32, 6, 21}, "ahead, far"},
+      {"on the player's floor, face to face", {22.3f, 6, 21}, "ahead, near"},
+  };
+  const GameManager& game = h.game();
+  const std::pair<const char*, AudioSource*> voices[] = {
+      {"It has seen you", game.player_Detected_AudioSource.get()},
+      {"It strikes", game.hit_AudioSource.get()},
+      {"It laughs", game.taunt_AudioSource.get()},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(enemy.agent->Warp(c.at)) << c.where;
@@ -94,6 +101,17 @@ TEST(HouseEnemySounds, ItsStepsAndBreathAreCaptionedFromOnePlace) {
     }
     EXPECT_EQ(steps, c.heard) << c.where;
     EXPECT_EQ(breath, c.heard) << c.where;
+    // Three lines show at most: each of its voices on its own after the steps.
+    for (const auto& [text, voice] : voices) {
+      ASSERT_NE(voice, nullptr) << text;
+      voice->Play();
+      h.w.Frames(1);
+      std::string heard = "none";
+      for (const Caption& caption : h.w.engine().audio->Captions())
+        if (caption.text == text) heard = caption.where;
+      EXPECT_EQ(heard, c.heard) << c.where << ": " << text;
+      voice->Stop();
+    }
   }
 }
 

@@ -179,9 +179,13 @@ void AudioSystem::SetCaptionsOn(bool on) {
 
 void AudioSystem::Hear(const AudioSource& source, const AudioClip& clip) {
   if (!captionsOn_ || clip.caption.empty()) return;
-  // The same sound again moves its line to the end, from its new place.
-  std::erase_if(heard_, [&](const Heard& h) { return h.text == clip.caption; });
-  heard_.push_back({clip.caption, source.Object().Position(), source.spatial, clock_.RealTime()});
+  // The same sound again moves its line to the end, from its new place; a source that sounds
+  // another clip (steps that break into a run) keeps one line, its newest, rather than pushing an
+  // older line of another sound off the three.
+  std::string from = source.Object().Path();
+  std::erase_if(heard_, [&](const Heard& h) { return h.text == clip.caption || h.source == from; });
+  heard_.push_back({clip.caption, std::move(from), source.Object().Position(), source.spatial,
+                    clock_.RealTime()});
   if (heard_.size() > 3) heard_.erase(heard_.begin());
   TellCaptions();
 }

@@ -163,6 +163,7 @@ class AudioSystem final : public System, public Audio {
   // Captions: the sounds they tell of, and what they say now.
   struct Heard {
     std::string text;
+    std::string source;  // the sounding object's path: one line for each
     Vec3 from{};
     bool placed = true;
     double at = 0;

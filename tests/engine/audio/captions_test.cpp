@@ -113,5 +113,30 @@ TEST(Captions, ThreeLinesAtMostWhileOnEachForAboutThreeSeconds) {
   EXPECT_TRUE(r.Lines().empty()) << "turned off, they go at once";
 }
 
+// One source, one line: steps that break into a run replace their walking line, from where the
+// run is, instead of pushing the line before them off the three.
+TEST(Captions, ASourceThatSoundsAnotherClipKeepsOneLine) {
+  Room r;
+  r.audio().SetCaptionsOn(true);
+  AudioSource& steps = *r.sources[2];
+  const auto walk = steps.clip;
+  const auto run = std::make_shared<AudioClip>(AudioClip{"Run", 0.5f, "", "The run"});
+  steps.Play();
+  r.sources[0]->Play();  // the cry as it spots the player
+  r.sources[1]->Play();  // the chase's music
+  steps.Play();          // a stride more of the walk
+  steps.Object().SetPosition({0, 0, 4});
+  steps.clip = run;
+  steps.Play();
+  EXPECT_EQ(r.Lines(),
+            (std::vector<std::string>{"The Door (behind, near)", "The Lock (behind, near)",
+                                      "The run (ahead, near)"}));
+  steps.clip = walk;
+  steps.Play();  // and back to the walk: still one line
+  EXPECT_EQ(r.Lines(),
+            (std::vector<std::string>{"The Door (behind, near)", "The Lock (behind, near)",
+                                      "The Trap (ahead, near)"}));
+}
+
 }  // namespace
 }  // namespace lh::test

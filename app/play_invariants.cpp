@@ -108,23 +108,27 @@ std::string SolidInBody(Runtime& runtime, const PlayerHandler& player) {
   const float radius = capsule->radius;
   // Every layer but the body's own (the rays would meet the body first).
   const std::uint32_t others = ~(1u << static_cast<unsigned>(body.Layer()));
+  Ray rays[16];
+  RaycastHit hits[16];
+  int n = 0;
   for (const float up : {0.0f, 0.8f}) {
     const Vec3 axis = body.Position() + Vec3{0, up, 0};
     for (int k = 0; k < 8; ++k) {
       const Vec3 dir = Quat::AngleAxis(45.0f * static_cast<float>(k), Vec3::Up()) * Vec3{0, 0, 1};
-      RaycastHit hit;
-      if (!physics->Raycast(axis + dir * kFrom, dir * -1.0f, kFrom + radius, others, hit) ||
-          !hit.object)
-        continue;
-      const SceneObject& solid = *hit.object;
-      if (&solid == &body || solid.GetComponent<InteractableObjects>()) continue;
-      if (const auto* rb = solid.GetComponent<Rigidbody>(); rb && !rb->IsKinematic()) continue;
-      if (solid.Name() == "Enemy") continue;  // a body that walks, not a solid
-      const float depth = radius - std::fabs(kFrom - hit.distance);
-      if (depth > kTouch)
-        return "the player's body at " + At(body.Position()) + " is " + std::to_string(depth) +
-               " inside \"" + solid.Path() + "\"";
+      rays[n++] = {axis + dir * kFrom, dir * -1.0f, kFrom + radius};
     }
+  }
+  if (physics->Raycasts(rays, others, hits) == 0) return {};
+  for (const RaycastHit& hit : hits) {
+    if (!hit.object) continue;
+    const SceneObject& solid = *hit.object;
+    if (&solid == &body || solid.GetComponent<InteractableObjects>()) continue;
+    if (const auto* rb = solid.GetComponent<Rigidbody>(); rb && !rb->IsKinematic()) continue;
+    if (solid.Name() == "Enemy") continue;  // a body that walks, not a solid
+    const float depth = radius - std::fabs(kFrom - hit.distance);
+    if (depth > kTouch)
+      return "the player's body at " + At(body.Position()) + " is " + std::to_string(depth) +
+             " inside \"" + solid.Path() + "\"";
   }
   return {};
 }

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/math.h"
@@ -141,12 +142,23 @@ struct RaycastHit {
   float distance = 0;
 };
 
+struct Ray {
+  Vec3 origin{};
+  Vec3 direction{};
+  float maxDistance = 0;
+};
+
 class Physics {
  public:
   virtual ~Physics() = default;
   // The first non-trigger shape along the ray, within `maxDistance`, on a layer in `layerMask`.
   virtual bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                        std::uint32_t layerMask, RaycastHit& hit) = 0;
+  // Raycast for each of `rays` at once, into `hits` (one for each ray): each finds what Raycast
+  // finds, and a ray that meets nothing leaves its hit empty (no object, no collider). Rays close
+  // to one another cost little more than one. Returns how many hit.
+  virtual int Raycasts(std::span<const Ray> rays, std::uint32_t layerMask,
+                       std::span<RaycastHit> hits) = 0;
   virtual Vec3 Gravity() const = 0;
 };
 

@@ -91,6 +91,7 @@ class PhysicsWorld::Core {
   btDiscreteDynamicsWorld& World() { return *world_; }
   const btVector3& GravityVector() const { return gravity_; }
   const StaticTreeBroadphase& Broadphase() const { return *broadphase_; }
+  StaticTreeBroadphase& Broadphase() { return *broadphase_; }
 
   // ---- components (physics_registry.cpp) ----
 

@@ -1,8 +1,12 @@
 #include "engine/physics/physics_ray.h"
 
+#include <LinearMath/btAabbUtil2.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "engine/physics/static_tree_broadphase.h"
 
 namespace lh {
 
@@ -177,6 +181,39 @@ void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to
   if ((to - from).length2() <= 0) return;  // a ray of no length meets nothing
   RayVisit visit(from, to, result);
   world.getBroadphase()->rayTest(from, to, visit);
+}
+
+void CastRays(StaticTreeBroadphase& broadphase, std::span<const RayJob> rays,
+              std::vector<const btDbvtNode*>& leaves) {
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+  bool any = false;
+  for (const RayJob& ray : rays) {
+    if ((ray.to - ray.from).length2() <= 0) continue;
+    lo.setMin(ray.from);
+    lo.setMin(ray.to);
+    hi.setMax(ray.from);
+    hi.setMax(ray.to);
+    any = true;
+  }
+  if (!any) return;
+  // A centimetre round the box: a leaf that a ray's test of its bounds passes by a rounding
+  // error outside the box is found too.
+  const btVector3 margin(0.01f, 0.01f, 0.01f);
+  broadphase.LeavesIn(lo - margin, hi + margin, leaves);
+  const btVector3 none(0, 0, 0);  // the ray tests' own box round the ray: none
+  for (const RayJob& ray : rays) {
+    if ((ray.to - ray.from).length2() <= 0) continue;
+    RayVisit visit(ray.from, ray.to, *ray.result);
+    // A leaf whose bounds the ray passes through has every tree node above it passed as well
+    // (their bounds hold its own), so the tree's walk would have come to it.
+    for (const btDbvtNode* leaf : leaves) {
+      const btVector3 bounds[2] = {leaf->volume.Mins() - none, leaf->volume.Maxs() - none};
+      btScalar tmin = 1;
+      if (btRayAabb2(ray.from, visit.m_rayDirectionInverse, visit.m_signs, bounds, tmin, 0,
+                     visit.m_lambda_max))
+        visit.process(static_cast<const btBroadphaseProxy*>(leaf->data));
+    }
+  }
 }
 
 }  // namespace lh

@@ -9,10 +9,26 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <span>
+#include <vector>
+
 namespace lh {
 
 void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
              btCollisionWorld::RayResultCallback& result);
+
+class StaticTreeBroadphase;
+
+// Many rays near one another (a body's probes all round it): the broad phase is walked once, for
+// the box they all lie in, and each ray then meets what was found there in the order its own
+// walk of the trees would meet it, so that each result is the one CastRay gives. `leaves` is
+// room for what the walk finds.
+struct RayJob {
+  btVector3 from, to;
+  btCollisionWorld::RayResultCallback* result = nullptr;
+};
+void CastRays(StaticTreeBroadphase& broadphase, std::span<const RayJob> rays,
+              std::vector<const btDbvtNode*>& leaves);
 
 // The exact tests, in the shape's own frame: the distance along the unit `dir` from `origin` to
 // the surface, with the surface's normal there; false when the ray misses within `length` or

@@ -57,9 +57,49 @@ PhysicsWorld* WorldOf(const Component& c) {
 
 }  // namespace
 
+// A ray as the queries take it: along its unit direction, no longer than the world's reach.
+namespace {
+
+struct Aim {
+  Vec3 origin{}, dir{};
+  float length = 0;
+  btVector3 from, to;
+  EngineRay ray{kAllLayers};
+  // False for a ray that meets nothing whatever the world holds.
+  bool Take(const Vec3& o, const Vec3& direction, float maxDistance, std::uint32_t layerMask) {
+    ray = EngineRay(layerMask);
+    dir = direction.Normalized();
+    if (dir == Vec3{} || !Finite(o) || !(maxDistance > 0)) return false;
+    origin = o;
+    length = std::min(maxDistance, kMaxRayDistance);
+    from = ToBt(origin);
+    to = from + ToBt(dir) * length;
+    return true;
+  }
+  // What the ray found, into `hit`.
+  bool Found(RaycastHit& hit) const {
+    if (!ray.collider) return false;
+    hit.object = Ref<SceneObject>(ray.collider->Object());
+    hit.collider = ray.collider;
+    hit.distance = ray.m_closestHitFraction * length;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = FromBt(ray.normal).Normalized();
+    return true;
+  }
+};
+
+}  // namespace
+
+struct PhysicsWorld::Batch {
+  std::vector<Aim> aims;
+  std::vector<RayJob> jobs;
+  std::vector<const btDbvtNode*> leaves;
+};
+
 // ---- PhysicsWorld ----
 
-PhysicsWorld::PhysicsWorld(Log& log) : core_(std::make_unique<Core>(log)) {}
+PhysicsWorld::PhysicsWorld(Log& log)
+    : core_(std::make_unique<Core>(log)), batch_(std::make_unique<Batch>()) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -76,21 +116,30 @@ bool PhysicsWorld::RaycastAsStepped(const Vec3& origin, const Vec3& direction, f
 bool PhysicsWorld::Cast(const Vec3& origin, const Vec3& direction, float maxDistance,
                         std::uint32_t layerMask, RaycastHit& hit, bool flush) {
   hit = RaycastHit{};
-  const Vec3 dir = direction.Normalized();
-  if (dir == Vec3{} || !Finite(origin) || !(maxDistance > 0)) return false;
+  Aim aim;
+  if (!aim.Take(origin, direction, maxDistance, layerMask)) return false;
   if (flush) core_->Flush();
-  const float length = std::min(maxDistance, kMaxRayDistance);
-  const btVector3 from = ToBt(origin);
-  const btVector3 to = from + ToBt(dir) * length;
-  EngineRay ray(layerMask);
-  CastRay(core_->World(), from, to, ray);
-  if (!ray.collider) return false;
-  hit.object = Ref<SceneObject>(ray.collider->Object());
-  hit.collider = ray.collider;
-  hit.distance = ray.m_closestHitFraction * length;
-  hit.point = origin + dir * hit.distance;
-  hit.normal = FromBt(ray.normal).Normalized();
-  return true;
+  CastRay(core_->World(), aim.from, aim.to, aim.ray);
+  return aim.Found(hit);
+}
+
+int PhysicsWorld::Raycasts(std::span<const Ray> rays, std::uint32_t layerMask,
+                           std::span<RaycastHit> hits) {
+  const std::size_t n = std::min(rays.size(), hits.size());
+  Batch& b = *batch_;
+  b.aims.resize(n);
+  b.jobs.clear();
+  core_->Flush();
+  for (std::size_t i = 0; i < n; ++i) {
+    hits[i] = RaycastHit{};
+    Aim& aim = b.aims[i];
+    if (aim.Take(rays[i].origin, rays[i].direction, rays[i].maxDistance, layerMask))
+      b.jobs.push_back({aim.from, aim.to, &aim.ray});
+  }
+  CastRays(core_->Broadphase(), b.jobs, b.leaves);
+  int found = 0;
+  for (std::size_t i = 0; i < n; ++i) found += b.aims[i].Found(hits[i]) ? 1 : 0;
+  return found;
 }
 
 bool PhysicsWorld::RaycastBulletOnly(const Vec3& origin, const Vec3& direction, float maxDistance) {

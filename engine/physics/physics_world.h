@@ -48,6 +48,8 @@ class PhysicsWorld final : public System, public Physics {
   // Physics
   bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                std::uint32_t layerMask, RaycastHit& hit) override;
+  int Raycasts(std::span<const Ray> rays, std::uint32_t layerMask,
+               std::span<RaycastHit> hits) override;
   Vec3 Gravity() const override;
 
   // System
@@ -82,6 +84,9 @@ class PhysicsWorld final : public System, public Physics {
   bool Cast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t layerMask,
             RaycastHit& hit, bool flush);
   std::unique_ptr<Core> core_;
+  // Room for Raycasts, kept so that a frame's probes allocate nothing.
+  struct Batch;
+  std::unique_ptr<Batch> batch_;
 };
 
 // Sends Bullet's own heap allocations through these functions (process-wide, for as long as the

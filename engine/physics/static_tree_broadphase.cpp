@@ -75,6 +75,13 @@ struct Visitor final : btDbvt::ICollide {
   btBroadphaseAabbCallback& callback;
 };
 
+// Keeps each leaf met.
+struct Gatherer final : btDbvt::ICollide {
+  explicit Gatherer(std::vector<const btDbvtNode*>& to) : leaves(to) {}
+  void Process(const btDbvtNode* leaf) override { leaves.push_back(leaf); }
+  std::vector<const btDbvtNode*>& leaves;
+};
+
 }  // namespace
 
 struct StaticTreeBroadphase::StaticProxy final : btDbvtProxy {
@@ -185,6 +192,17 @@ void StaticTreeBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& a
   moving_.aabbTest(aabbMin, aabbMax, callback);
   Visitor visit(callback);
   statics_.collideTV(statics_.m_root, btDbvtVolume::FromMM(aabbMin, aabbMax), visit);
+}
+
+void StaticTreeBroadphase::LeavesIn(const btVector3& lo, const btVector3& hi,
+                                    std::vector<const btDbvtNode*>& out) {
+  Commit();
+  out.clear();
+  Gatherer gather(out);
+  const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+  // The order of Bullet's own ray test of the moving tree, then of this one's.
+  for (const btDbvt& set : moving_.m_sets) set.collideTV(set.m_root, box, gather);
+  statics_.collideTV(statics_.m_root, box, gather);
 }
 
 void StaticTreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {

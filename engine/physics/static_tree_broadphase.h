@@ -46,6 +46,11 @@ class StaticTreeBroadphase final : public btBroadphaseInterface {
   void resetPool(btDispatcher* dispatcher) override;
   void printStats() override {}
 
+  // The tree leaves whose bounds overlap the box from `lo` to `hi`, what moves before the static
+  // geometry, each tree in the order its ray test visits it (a ray that stays in the box meets
+  // the leaves it meets in this order); replaces `out`.
+  void LeavesIn(const btVector3& lo, const btVector3& hi, std::vector<const btDbvtNode*>& out);
+
   // The pairs of overlapping bounds found since the broad phase was made, each put to the pair
   // cache's filter whether it is kept or not: the broad phase's work.
   std::uint64_t PairsTested() const { return filter_.tested; }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "engine/physics/physics_world.h"
 #include "tests/support/recorder.h"
@@ -170,6 +172,68 @@ TEST(Raycast, FollowsLayerEnableActiveAndDestroyAtOnce) {
   door->Destroy();
   w.Frames(1);
   EXPECT_EQ(doorHit(), "-");
+}
+
+// Rays cast together meet what each one cast alone meets, to the last bit: the nearest of two
+// walls in one place (the one a lone ray ends on), through triggers, past the shape a ray starts
+// in, on the layers asked for; a ray of no direction or length meets nothing.
+TEST(Raycast, RaysCastTogetherMeetWhatEachMeetsAlone) {
+  TestWorld w;
+  w.Start("Rays", [](Scene& s) {
+    Floor(s);
+    Box(s, "Wall", {0, 1, 5}, {4, 2, 0.2f});
+    Box(s, "Panelling", {0, 1, 5}, {4, 2, 0.2f}, 2);  // the same place: rays tie on them
+    Box(s, "Zone", {0, 1, 0}, {3, 2, 3}).GetComponent<BoxCollider>()->isTrigger = true;
+    s.CreateObject("Ball").AddComponent<SphereCollider>().radius = 0.6f;
+    auto& crate = Box(s, "Crate", {-3, 0.5f, 2}, {1, 1, 1});
+    crate.AddComponent<Rigidbody>();
+    auto& door = Box(s, "Door", {0, 1, -4}, {1.2f, 2, 0.1f});
+    door.AddComponent<Rigidbody>().SetKinematic(true);
+    door.SetLocalRotation(Quat::AngleAxis(30, Vec3::Up()));
+    auto& post = s.CreateObject("Post");
+    post.SetLocalPosition({4, 1, 1});
+    post.AddComponent<CapsuleCollider>().InitHeight(2);
+  });
+  w.Frames(30);  // the crate settles on the floor
+  Physics& physics = *w.engine().physics;
+  std::vector<Ray> all;
+  for (float x = -6; x <= 6; x += 1.5f)
+    for (float z = -6; z <= 6; z += 1.5f)
+      for (const float y : {0.4f, 1.3f})
+        for (int k = 0; k < 8; ++k) {
+          const Vec3 dir =
+              Quat::AngleAxis(45.0f * static_cast<float>(k) + 10, Vec3::Up()) * Vec3{0, -0.1f, 1};
+          all.push_back({{x, y, z}, dir, k % 2 ? 3.0f : 30.0f});
+        }
+  all.push_back({{0, 1, 0}, {0, 0, 0}, 10});
+  all.push_back({{0, 1, 0}, {0, 0, 1}, -1});
+  int hitsSeen = 0;
+  for (const std::uint32_t mask : {kAllLayers, ~LayerBit(2)}) {
+    std::vector<RaycastHit> together(all.size());
+    physics.Raycasts(all, mask, together);  // all at once, over the whole room
+    for (std::size_t from = 0; from < all.size(); from += 8) {
+      // A body's probes: eight from one spot.
+      const std::size_t n = std::min<std::size_t>(8, all.size() - from);
+      std::vector<RaycastHit> fan(n);
+      const int found = physics.Raycasts(std::span(all).subspan(from, n), mask, fan);
+      int alone = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const Ray& r = all[from + i];
+        SCOPED_TRACE("ray " + std::to_string(from + i) + " mask " + std::to_string(mask));
+        RaycastHit one;
+        alone += physics.Raycast(r.origin, r.direction, r.maxDistance, mask, one) ? 1 : 0;
+        for (const RaycastHit* h : {&together[from + i], &fan[i]}) {
+          ASSERT_EQ(h->object.get(), one.object.get());
+          EXPECT_EQ(h->collider, one.collider);
+          EXPECT_EQ(h->distance, one.distance);
+          EXPECT_TRUE(h->point == one.point && h->normal == one.normal);
+        }
+      }
+      EXPECT_EQ(found, alone);
+      hitsSeen += alone;
+    }
+  }
+  EXPECT_GT(hitsSeen, 200);
 }
 
 // Trigger contacts of a zone and a kinematic body walked in and out by code.

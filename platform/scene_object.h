@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,14 @@ namespace lh {
 
 class Scene;
 class SceneObject;
+class Component;
+
+namespace detail {
+// `c` as a T, or null. A final type is told by the component's own type alone (one comparison
+// of type names, where a cast walks the classes the component's type derives from).
+template <class T, class C>
+T* As(C* c);
+}  // namespace detail
 
 class Component : public Lifetime {
  public:
@@ -160,7 +169,7 @@ class SceneObject : public Lifetime {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->tornDown_) return t;
+      if (auto* t = detail::As<T>(c.get()); t && !c->tornDown_) return t;
     return nullptr;
   }
   // This object's component, or the nearest ancestor's.
@@ -173,7 +182,7 @@ class SceneObject : public Lifetime {
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out) const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->tornDown_) out.push_back(t);
+      if (auto* t = detail::As<T>(c.get()); t && !c->tornDown_) out.push_back(t);
     for (const auto& ch : children_) ch->GetComponentsInChildren(out);
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
@@ -227,6 +236,14 @@ class SceneObject : public Lifetime {
 // Shows or hides a referenced object; a missing reference changes nothing.
 inline void SetActiveIfSet(const Ref<SceneObject>& o, bool active) {
   if (o) o->SetActive(active);
+}
+
+template <class T, class C>
+T* detail::As(C* c) {
+  if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  else
+    return dynamic_cast<T*>(c);
 }
 
 template <class T>

@@ -3,7 +3,7 @@ set(allowed_system
     algorithm any array atomic bitset cctype charconv chrono cmath compare concepts coroutine cstddef
     cstdint cstdio cstdlib cstring deque exception filesystem functional initializer_list iterator
     limits list map memory numeric optional queue random set span sstream stdexcept string
-    string_view tuple type_traits unordered_map unordered_set utility variant vector)
+    string_view tuple type_traits typeinfo unordered_map unordered_set utility variant vector)
 set(bad "")
 foreach(dir level puzzle characters ui ads input platform)
   file(GLOB_RECURSE files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)

@@ -17,8 +17,8 @@ void UiParts::Refresh(const Scene& scene) {
   // In a running scene every component of an object active in the hierarchy has been created:
   // the created ones name every object the layout can reach that holds a part of it.
   for (const Component* c : scene.CreatedComponents()) {
-    if (!dynamic_cast<const UiRect*>(c) && !dynamic_cast<const Modal*>(c) &&
-        !dynamic_cast<const KeyBinding*>(c))
+    if (!detail::As<const UiRect>(c) && !detail::As<const Modal>(c) &&
+        !detail::As<const KeyBinding>(c))
       continue;
     for (const SceneObject* o = &c->Object(); o && holding_.insert(o).second; o = o->Parent()) {
     }
@@ -30,7 +30,7 @@ const UiParts::Parts& UiParts::Of(const SceneObject& o) {
   Parts& p = it->second;
   if (!fresh) return p;
   for (const auto& c : o.Components())  // an object may bind several keys
-    if (const auto* k = dynamic_cast<const KeyBinding*>(c.get())) p.keys.push_back(k);
+    if (const auto* k = detail::As<const KeyBinding>(c.get())) p.keys.push_back(k);
   p.rect = o.GetComponent<UiRect>();
   p.modal = o.GetComponent<Modal>();
   if (!p.rect) return p;  // the rest matters only on a widget

@@ -156,6 +156,39 @@ TEST(Lifecycle, ComponentLookUpOnAncestors) {
   EXPECT_EQ(leaf->Path(), "Root/Mid/Leaf");
 }
 
+// A component is found by its own type or a type it derives from, never by another type; a
+// final type (found by comparing types, not by a cast) no differently from the rest.
+struct Part : Component {};
+struct Hinge final : Part {};
+struct Latch final : Component {};
+TEST(Lifecycle, ComponentsAreFoundByTheirTypeOrABaseNeverAnother) {
+  TestWorld w;
+  SceneObject* door = nullptr;
+  SceneObject* bare = nullptr;
+  Hinge* hinge = nullptr;
+  Latch* latch = nullptr;
+  w.Start("Types", [&](Scene& s) {
+    door = &s.CreateObject("Door");
+    hinge = &door->AddComponent<Hinge>();
+    latch = &door->AddComponent<Latch>();
+    bare = &door->CreateChild("Leaf");
+    bare->AddComponent<Part>();
+  });
+  EXPECT_EQ(door->GetComponent<Hinge>(), hinge);
+  EXPECT_EQ(door->GetComponent<const Hinge>(), hinge);
+  EXPECT_EQ(door->GetComponent<Part>(), hinge);
+  EXPECT_EQ(door->GetComponent<Latch>(), latch);
+  EXPECT_EQ(bare->GetComponent<Hinge>(), nullptr) << "a Part is no Hinge";
+  EXPECT_EQ(bare->GetComponent<Latch>(), nullptr);
+  EXPECT_NE(bare->GetComponent<Part>(), nullptr);
+  std::vector<Hinge*> hinges;
+  door->GetComponentsInChildren(hinges);
+  EXPECT_EQ(hinges, std::vector<Hinge*>{hinge});
+  std::vector<Part*> parts;
+  door->GetComponentsInChildren(parts);
+  EXPECT_EQ(parts.size(), 2u);
+}
+
 // What keeps a copy of a world pose relies on the stamp growing with every change that can move
 // the object, its own or an ancestor's, and staying put otherwise.
 TEST(Lifecycle, PoseStampGrowsWithEveryMoveOfTheObjectOrAnAncestor) {

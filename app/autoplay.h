@@ -141,6 +141,8 @@ class Autoplayer final : private Walker {
   std::vector<Vec3> Doorways();
   // About to go through a doorway not listened at a moment ago.
   bool AtANewDoorway();
+  // At a shut door with the enemy perceived a moment ago just beyond it, not going away.
+  bool AtAShutDoorNearTheEnemy();
   // Stops at the doorway and listens; true when it is best not to go through now.
   bool ListenAtDoorway();
   // Turns round on the spot, watching, over about two seconds.

@@ -94,8 +94,25 @@ bool Autoplayer::Interrupted() {
   // Just back from hiding: go on unless it is after the player.
   if (runtime_.GetClock().Time() < braveUntil_ && !sense_.Hunted()) return false;
   if (Threatened()) return true;
+  // Not a door opened onto where the enemy was heard a moment ago, just beyond it.
+  if (AtAShutDoorNearTheEnemy()) return true;
   atDoorway_ = AtANewDoorway();
   return atDoorway_;
+}
+
+bool Autoplayer::AtAShutDoorNearTheEnemy() {
+  const PlayerHandler* p = ThePlayer();
+  if (!p) return false;
+  const Vec3 body = p->Object().Position();
+  const std::vector<Vec3> doorways = Doorways();
+  for (std::size_t i = 0; i < doorways.size(); ++i) {
+    if (!doors_[i] || doors_[i]->isOpen) continue;
+    Vec3 to = doorways[i] - body;
+    if (std::fabs(to.y + kEyeHeight) > kOtherFloor) continue;
+    to.y = 0;
+    if (to.Length() <= kDoorwayNear && NearTheEnemy(doorways[i])) return true;
+  }
+  return false;
 }
 
 std::vector<Vec3> Autoplayer::Doorways() {

@@ -120,8 +120,11 @@ class Autoplayer final : private Walker {
   // and going away.
   bool Calm(double seconds) const;
   bool InSightOf(const Vec3& enemy, const Vec3& feet) const;
-  // In its sight where it stands, a few steps on from there, or from a doorway beside it.
-  bool SeenFromItsWay(const Vec3& enemy, const Vec3& feet);
+  // Where the enemy at `enemy` may see from a moment from now: where it stands, a few steps on
+  // from there, and the doorways beside it.
+  std::vector<Vec3> ItsWay(const Vec3& enemy);
+  // In sight of any of those places.
+  bool SeenFrom(const std::vector<Vec3>& itsWay, const Vec3& feet) const;
   // Its steps come from the floor above or below, where it was not seen a moment ago.
   bool HeardOnAnotherFloor() const;
   // Whether a place lies where the enemy was perceived a moment ago, and it is not going away.

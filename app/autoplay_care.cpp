@@ -46,6 +46,14 @@ constexpr float kTurnPerFrame = 4;     // degrees: about as fast as a person tur
 constexpr double kTrailEvery = 1.0;    // seconds between the points remembered of the way
 constexpr std::size_t kTrailLength = 120;
 
+// A body standing this near a doorway's middle, on its floor.
+bool AtDoorway(const Vec3& body, const Vec3& door) {
+  Vec3 to = door - body;
+  if (std::fabs(to.y + kEyeHeight) > kOtherFloor) return false;
+  to.y = 0;
+  return to.Length() <= kDoorwayNear;
+}
+
 float Sensitivity(const PlayerHandler& p) {
   return p.rigidbodyFirstPersonController ? p.rigidbodyFirstPersonController->lookSensitivity
                                           : 1.0f;
@@ -105,13 +113,10 @@ bool Autoplayer::AtAShutDoorNearTheEnemy() {
   if (!p) return false;
   const Vec3 body = p->Object().Position();
   const std::vector<Vec3> doorways = Doorways();
-  for (std::size_t i = 0; i < doorways.size(); ++i) {
-    if (!doors_[i] || doors_[i]->isOpen) continue;
-    Vec3 to = doorways[i] - body;
-    if (std::fabs(to.y + kEyeHeight) > kOtherFloor) continue;
-    to.y = 0;
-    if (to.Length() <= kDoorwayNear && NearTheEnemy(doorways[i])) return true;
-  }
+  for (std::size_t i = 0; i < doorways.size(); ++i)
+    if (doors_[i] && !doors_[i]->isOpen && AtDoorway(body, doorways[i]) &&
+        NearTheEnemy(doorways[i]))
+      return true;
   return false;
 }
 
@@ -155,10 +160,7 @@ bool Autoplayer::AtANewDoorway() {
     // one listens before going through.
     if (doors_[i] && !doors_[i]->isOpen) continue;
     const Vec3& door = doorways[i];
-    Vec3 to = door - body;
-    if (std::fabs(to.y + kEyeHeight) > kOtherFloor) continue;
-    to.y = 0;
-    if (to.Length() > kDoorwayNear) continue;
+    if (!AtDoorway(body, door)) continue;
     // Listened here a moment ago: go through.
     if (Vec3::Distance(door, listenedAt_) < 1 && now - listenedTime_ < kListenedLasts) return false;
     listenedAt_ = door;
@@ -193,29 +195,32 @@ bool Autoplayer::InSightOf(const Vec3& enemy, const Vec3& feet) const {
   return !physics->Raycast(from, to, to.Length(), LayerBit(0) | LayerBit(9), hit);
 }
 
-bool Autoplayer::SeenFromItsWay(const Vec3& enemy, const Vec3& feet) {
-  if (InSightOf(enemy, feet)) return true;
-  // Behind a wall from it now, but not from the doorway beside it that it may come through next.
+std::vector<Vec3> Autoplayer::ItsWay(const Vec3& enemy) {
+  std::vector<Vec3> way{enemy};
+  // The doorway beside it that it may come through next.
   for (const Vec3& door : Doorways())
-    if (std::fabs(door.y - enemy.y) < kOtherFloor && Vec3::Distance(door, enemy) < kItsDoorway &&
-        InSightOf(door, feet))
-      return true;
-  // Nor from a few steps on from where it stands, whichever way it turns: a leaf or a table
-  // between it and the player hides them only until it takes those steps.
+    if (std::fabs(door.y - enemy.y) < kOtherFloor && Vec3::Distance(door, enemy) < kItsDoorway)
+      way.push_back(door);
+  // A few steps on from where it stands, whichever way it turns: a leaf or a table between it and
+  // the player hides them only until it takes those steps.
   Physics* physics = runtime_.Engine().physics;
   Navigation* nav = runtime_.Engine().navigation;
-  if (!physics || !nav) return false;
+  if (!physics || !nav) return way;
   for (int k = 0; k < 8; ++k) {
     const Vec3 dir = Quat::AngleAxis(45.0f * static_cast<float>(k), Vec3::Up()) * Vec3::Forward();
     Vec3 step;
     RaycastHit hit;
-    if (!nav->SamplePosition(enemy + dir * kItsSteps, 1.0f, step) ||
-        physics->Raycast(enemy + Vec3{0, 1, 0}, step - enemy, Vec3::Distance(step, enemy),
-                         LayerBit(0) | LayerBit(9), hit))
-      continue;
-    if (InSightOf(step, feet)) return true;
+    if (nav->SamplePosition(enemy + dir * kItsSteps, 1.0f, step) &&
+        !physics->Raycast(enemy + Vec3{0, 1, 0}, step - enemy, Vec3::Distance(step, enemy),
+                          LayerBit(0) | LayerBit(9), hit))
+      way.push_back(step);
   }
-  return false;
+  return way;
+}
+
+bool Autoplayer::SeenFrom(const std::vector<Vec3>& itsWay, const Vec3& feet) const {
+  return std::any_of(itsWay.begin(), itsWay.end(),
+                     [&](const Vec3& from) { return InSightOf(from, feet); });
 }
 
 void Autoplayer::RememberTrail() {
@@ -439,7 +444,8 @@ void Autoplayer::Evade() {
     // Not yet seen, and where it will not see the player from its way either (a wall between it
     // and them, and between them and the doorway it may come through): better keep still there
     // than step out into the open.
-    if (!hunted && !SeenFromItsWay(enemy, feet) && !BesideADoor(feet)) candidates.clear();
+    const std::vector<Vec3> itsWay = ItsWay(enemy);
+    if (!hunted && !SeenFrom(itsWay, feet) && !BesideADoor(feet)) candidates.clear();
     for (const Vec3& point : candidates) {
       const float away = Vec3::Distance(point, enemy);
       const float walk = Vec3::Distance(point, feet);
@@ -455,7 +461,7 @@ void Autoplayer::Evade() {
       // Out of its sight first, then far from it, and near enough to reach before it comes.
       // Running from a chase, distance is all: it gives up on a player more than 15 away.
       const float score = hunted ? away - 0.1f * walk
-                                 : (SeenFromItsWay(enemy, point) ? 0.0f : 10.0f) +
+                                 : (SeenFrom(itsWay, point) ? 0.0f : 10.0f) +
                                        std::fmin(away, kRefuge) - 0.3f * walk;
       if (clear && score > bestScore) {
         bestScore = score;

@@ -200,14 +200,13 @@ void CastRays(StaticTreeBroadphase& broadphase, std::span<const RayJob> rays,
   // error outside the box is found too.
   const btVector3 margin(0.01f, 0.01f, 0.01f);
   broadphase.LeavesIn(lo - margin, hi + margin, leaves);
-  const btVector3 none(0, 0, 0);  // the ray tests' own box round the ray: none
   for (const RayJob& ray : rays) {
     if ((ray.to - ray.from).length2() <= 0) continue;
     RayVisit visit(ray.from, ray.to, *ray.result);
     // A leaf whose bounds the ray passes through has every tree node above it passed as well
     // (their bounds hold its own), so the tree's walk would have come to it.
     for (const btDbvtNode* leaf : leaves) {
-      const btVector3 bounds[2] = {leaf->volume.Mins() - none, leaf->volume.Maxs() - none};
+      const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
       btScalar tmin = 1;
       if (btRayAabb2(ray.from, visit.m_rayDirectionInverse, visit.m_signs, bounds, tmin, 0,
                      visit.m_lambda_max))
